@@ -1,0 +1,1 @@
+#include "cadsim/drawing.h"

@@ -1,0 +1,34 @@
+#include "common/connection.h"
+
+#include "common/cad_model.h"
+#include "common/stringhelper.h"
+
+std::string TitleBlockPath(const std::string& full_name) {
+  const std::size_t folder_end = full_name.find_last_of("\\/");
+  const std::size_t last_dot = full_name.rfind('.');
+  const bool file_name_has_dot =
+      last_dot != std::string::npos && (folder_end == std::string::npos || last_dot > folder_end);
+  return (file_name_has_dot ? CutAtLast(full_name, ".") : full_name) + ".xls";
+}
+
+ConnectionOutcome OpenDrawingConnection(ErrorState& errors, Platform& platform,
+                                        DrawingConnection& connection) {
+  errors.step([&] { connection.application = AsRole(platform.AttachRunning(kCadProgId), role::kCadApplication); });
+  if (errors.failed() || !connection.application) {
+    errors.clear();
+    platform.ShowMessage(std::string{kNoConnectionMessage});
+    return ConnectionOutcome::NoConnection;
+  }
+  const Object& application = connection.application;
+  if (!errors.test([&] {
+        return application->Get(member::kActiveDocumentType).ToInt32() == member::kDrawingDocumentType;
+      }))
+    return ConnectionOutcome::NotADrawing;
+
+  errors.step([&] { connection.document = AsRole(GetObject(application, member::kActiveDocument), role::kDrawingDocument); });
+  errors.step([&] {
+    const std::string full_name = GetText(connection.document, member::kFullName);
+    if (!full_name.empty()) connection.title_block_path = TitleBlockPath(full_name);
+  });
+  return ConnectionOutcome::Ready;
+}

@@ -1,0 +1,100 @@
+// The statement-level error policy both programs run under: a statement that
+// fails does nothing further, its failure is recorded, and the next one runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+// What a failing statement throws. `number` is the error number the error
+// state records (an HRESULT for automation calls, a small positive number for
+// the programs' own failures); `description` keeps whatever text came with it.
+struct Failure {
+  std::int32_t number = 0;
+  std::string description;
+};
+
+// Error numbers of the programs' own failures, in the manner of the classic
+// runtime's numbers so that they read familiar in a debugger.
+namespace error {
+constexpr std::int32_t kOverflow = 6;
+constexpr std::int32_t kDivisionByZero = 11;
+constexpr std::int32_t kTypeMismatch = 13;
+constexpr std::int32_t kFileNotFound = 53;
+constexpr std::int32_t kBadFileMode = 54;
+constexpr std::int32_t kBadRecord = 62;       // input past end / record that does not parse
+constexpr std::int32_t kFileWriteFailed = 57; // device I/O error
+constexpr std::int32_t kPathNotFound = 76;
+constexpr std::int32_t kNoObject = 91;        // object variable not set
+constexpr std::int32_t kInvalidCall = 5;
+}  // namespace error
+
+[[noreturn]] inline void Fail(std::int32_t number, std::string description = {}) {
+  throw Failure{number, std::move(description)};
+}
+
+class ErrorState {
+ public:
+  // Runs one statement. Gives true when it succeeded; on failure the error is
+  // recorded and the statement's effects are whatever it did before throwing,
+  // so statements compute into locals and assign their target last.
+  template <class Statement>
+  bool step(Statement&& statement) {
+    try {
+      std::forward<Statement>(statement)();
+      return true;
+    } catch (const Failure& failure) {
+      record(failure);
+      return false;
+    }
+  }
+
+  // The test of a conditional or a loop. A test that fails counts as true:
+  // execution goes on with the first statement of the branch or body.
+  template <class Condition>
+  bool test(Condition&& condition) {
+    try {
+      return std::forward<Condition>(condition)();
+    } catch (const Failure& failure) {
+      record(failure);
+      return true;
+    }
+  }
+
+  // For Each over an enumeration. `start` gives the enumerator (a Failure
+  // when it cannot start); `next` moves it on and gives false at the end.
+  // A failed start enters the body once with the element as it was; the move
+  // after it then fails too, which ends the loop. A failed move ends it as well.
+  template <class Start, class Element, class Body>
+  void for_each(Start&& start, Element& element, Body&& body) {
+    decltype(start()) enumerator{};
+    bool started = step([&] { enumerator = start(); });
+    if (!started) {
+      body();
+      record(Failure{error::kNoObject, "enumeration did not start"});
+      return;
+    }
+    for (;;) {
+      bool more = false;
+      if (!step([&] { more = enumerator.Next(element); }) || !more) return;
+      body();
+    }
+  }
+
+  bool failed() const { return number_ != 0; }
+  std::int32_t number() const { return number_; }
+  const std::string& description() const { return description_; }
+  void clear() {
+    number_ = 0;
+    description_.clear();
+  }
+
+ private:
+  void record(const Failure& failure) {
+    number_ = failure.number != 0 ? failure.number : error::kInvalidCall;
+    description_ = failure.description;
+  }
+
+  std::int32_t number_ = 0;
+  std::string description_;
+};

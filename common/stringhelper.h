@@ -1,0 +1,15 @@
+// Stringhelper: the two text routines both programs share. Both compare
+// characters exactly (bytes of UTF-8, so a character never matches part of another).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Splits `text` at the first `separator`: `first` gets what stands before it,
+// `rest` what follows. Gives false, with both outputs empty, when the
+// separator does not occur (or is empty). `text` may be the same variable as `first`.
+bool SplitAtFirst(std::string text, std::string& first, std::string& rest, std::string separator);
+
+// The text before the last `separator`; the text unchanged when there is none
+// (or the separator is empty).
+std::string CutAtLast(std::string_view text, std::string_view separator);

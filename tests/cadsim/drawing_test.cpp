@@ -1,0 +1,249 @@
+#include "cadsim/drawing.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/cad_model.h"
+#include "common/error_state.h"
+
+namespace cadsim {
+namespace {
+
+using testing::ElementsAre;
+
+Drawing TwoSheets() {
+  Drawing drawing{.full_name = "D:\\Pläne\\Rahmen.dft"};
+  drawing.sheets.push_back(Sheet{.name = "Blatt 1",
+                                 .text_boxes = {TextBox{.id = "T1", .text = "Maßstab"}, TextBox{.id = "T2"}},
+                                 .single_texts = {SingleText{.id = "S1", .text = "Einzel"}},
+                                 .triple_texts = {TripleText{.id = "Q1", .texts = {"a", "b", "c"}}}});
+  drawing.sheets.push_back(Sheet{.name = "Blatt 2"});
+  return drawing;
+}
+
+std::int32_t FailureNumber(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Failure& failure) {
+    return failure.number;
+  }
+  return 0;
+}
+
+Object Sheets(Application& application) {
+  return GetObject(GetObject(application.Root(), member::kActiveDocument), member::kSheets);
+}
+
+Object SheetNamed(Application& application, const std::string& name) {
+  Value argument{name};
+  return Sheets(application)->Get(member::kDefaultMember, argument, PassBy::Value).ToObject();
+}
+
+Object ItemWithId(const Object& collection, const std::string& id) {
+  Value argument{id};
+  return collection->Call(name::kItem, argument, PassBy::Reference).ToObject();
+}
+
+std::vector<std::string> Names(Enumeration enumeration, MemberId name_member) {
+  std::vector<std::string> names;
+  Object element;
+  while (enumeration.Next(element)) names.push_back(GetText(element, name_member));
+  return names;
+}
+
+TEST(Drawing, ReachesEveryItemByMemberNumberAndFindsItAgainByItsName) {
+  Application application{TwoSheets()};
+  const Object root = application.Root();
+  EXPECT_EQ(root->Get(member::kActiveDocumentType).ToInt32(), 2);
+  const Object document = AsRole(GetObject(root, member::kActiveDocument), role::kDrawingDocument);
+  EXPECT_EQ(GetText(document, member::kFullName), "D:\\Pläne\\Rahmen.dft");
+  const Object sheets = AsRole(GetObject(document, member::kSheets), role::kSheetCollection);
+
+  EXPECT_THAT(Names(Enumerate(sheets, &role::kDrawingSheet), member::kSheetName), ElementsAre("Blatt 1", "Blatt 2"));
+  const Object sheet = SheetNamed(application, "Blatt 1");
+  EXPECT_EQ(GetText(AsRole(sheet, role::kDrawingSheet), member::kSheetName), "Blatt 1");
+
+  const Object boxes = GetObject(sheet, member::kTextBoxes);
+  EXPECT_EQ(boxes->Call(name::kCount).ToInt32(), 2);
+  EXPECT_THAT(Names(Enumerate(boxes, &role::kTextBoxItem), member::kTextBoxId), ElementsAre("T1", "T2"));
+  EXPECT_EQ(GetText(AsRole(ItemWithId(boxes, "T1"), role::kTextBoxItem), member::kTextBoxText), "Maßstab");
+
+  const Object single = AsRole(ItemWithId(GetObject(sheet, member::kSingleTexts), "S1"), role::kSingleTextItem);
+  EXPECT_EQ(GetText(single, member::kSingleText), "Einzel");
+  const Object triple = AsRole(ItemWithId(GetObject(sheet, member::kTripleTexts), "Q1"), role::kTripleTextItem);
+  EXPECT_EQ(GetText(triple, member::kTripleText3), "c");
+}
+
+TEST(Drawing, ObjectsAnswerOnlyToTheirOwnRole) {
+  Application application{TwoSheets()};
+  const Object sheet = SheetNamed(application, "Blatt 1");
+  EXPECT_FALSE(sheet->As(role::kTextBoxItem));
+  EXPECT_FALSE(application.Root()->As(role::kDrawingDocument));
+  EXPECT_FALSE(GetObject(sheet, member::kTextBoxes)->As(role::kTextBoxItem));
+  const Object box = ItemWithId(GetObject(sheet, member::kTextBoxes), "T1");
+  EXPECT_FALSE(box->As(role::kSingleTextItem));
+  EXPECT_TRUE(GetObject(box, member::kTextBoxFormat)->As(role::kTextBoxFormat));
+}
+
+TEST(Drawing, MissingNamesAndMembersFail) {
+  Application application{TwoSheets()};
+  const Object sheet = SheetNamed(application, "Blatt 1");
+  const Object boxes = GetObject(sheet, member::kTextBoxes);
+  EXPECT_EQ(FailureNumber([&] { SheetNamed(application, "Blatt 3"); }), kDispExceptionNumber);
+  EXPECT_EQ(FailureNumber([&] { SheetNamed(application, "blatt 1"); }), kDispExceptionNumber);
+  EXPECT_EQ(FailureNumber([&] { ItemWithId(boxes, "T9"); }), kDispExceptionNumber);
+  EXPECT_EQ(FailureNumber([&] { ItemWithId(GetObject(sheet, member::kSingleTexts), "T1"); }), kDispExceptionNumber);
+  EXPECT_EQ(FailureNumber([&] { boxes->Call("Counter"); }), kUnknownNameNumber);
+  EXPECT_EQ(FailureNumber([&] { sheet->Get(4711); }), kMemberNotFoundNumber);
+  Value text{std::string{"x"}};
+  EXPECT_EQ(FailureNumber([&] { sheet->Put(member::kSheetName, text, PassBy::Reference); }), kMemberNotFoundNumber);
+}
+
+TEST(Drawing, WritesGoIntoTheDrawingAndLeaveTheCallersValue) {
+  Application application{TwoSheets()};
+  const Object sheet = SheetNamed(application, "Blatt 1");
+  Value text{std::string{"neu"}};
+  ItemWithId(GetObject(sheet, member::kSingleTexts), "S1")->Put(member::kSingleText, text, PassBy::Reference);
+  ItemWithId(GetObject(sheet, member::kTripleTexts), "Q1")->Put(member::kTripleText2, text, PassBy::Reference);
+  EXPECT_EQ(text, Value{std::string{"neu"}});
+  EXPECT_EQ(application.drawing().sheets[0].single_texts[0].text, "neu");
+  EXPECT_EQ(application.drawing().sheets[0].triple_texts[0].texts[1], "neu");
+}
+
+TEST(Drawing, ATextWriteResetsTheKeptMembersUntilTheyAreWrittenBack) {
+  Application application{TwoSheets()};
+  const Object box = ItemWithId(GetObject(SheetNamed(application, "Blatt 1"), member::kTextBoxes), "T1");
+  const Object format = GetObject(box, member::kTextBoxFormat);
+  const Value saved_font = format->Get(member::kFormat8);
+  Value text{std::string{"1:50"}};
+  box->Put(member::kTextBoxText, text, PassBy::Reference);
+
+  const TextBox& stored = application.drawing().sheets[0].text_boxes[0];
+  EXPECT_EQ(stored.text, "1:50");
+  EXPECT_EQ(stored.format, DefaultFormat());
+  EXPECT_EQ(stored.own, DefaultOwn());
+  for (const auto& [member, value] : InitialFormat()) EXPECT_FALSE(DefaultFormat().at(member) == value) << member;
+  for (const auto& [member, value] : InitialOwn()) EXPECT_FALSE(DefaultOwn().at(member) == value) << member;
+
+  Value font = saved_font;
+  format->Put(member::kFormat8, font, PassBy::Reference);
+  Value width{std::int32_t{4}};
+  box->Put(member::kTextBox23, width, PassBy::Value);
+  EXPECT_EQ(format->Get(member::kFormat8), saved_font);
+  EXPECT_EQ(box->Get(member::kTextBox23), width);
+}
+
+TEST(Drawing, ATextBoxWithoutFormatRefusesMember10) {
+  Drawing drawing = TwoSheets();
+  drawing.sheets[0].text_boxes[0].has_format = false;
+  Application application{drawing};
+  const Object box = ItemWithId(GetObject(SheetNamed(application, "Blatt 1"), member::kTextBoxes), "T1");
+  EXPECT_EQ(FailureNumber([&] { box->Get(member::kTextBoxFormat); }), kDispExceptionNumber);
+}
+
+TEST(Drawing, LogsEveryCallWithItsArgument) {
+  Application application{TwoSheets()};
+  const Object sheets = Sheets(application);
+  application.ClearCalls();
+  Object sheet;
+  Enumeration enumeration = Enumerate(sheets, &role::kDrawingSheet);
+  ASSERT_TRUE(enumeration.Next(sheet));
+  Value text{std::string{"X"}};
+  ItemWithId(GetObject(sheet, member::kTextBoxes), "T1")->Put(member::kTextBoxText, text, PassBy::Reference);
+  EXPECT_THAT(application.CallTexts(),
+              ElementsAre("sheets enumerate", "sheets next", "sheet:Blatt 1 as DrawingSheet",
+                          "sheet:Blatt 1 get 8193", "textboxes:Blatt 1 call Item text:T1 byref",
+                          "textbox:Blatt 1/T1 put 31 text:X byref"));
+  application.ClearCalls();
+  SheetNamed(application, "Blatt 2");
+  EXPECT_THAT(application.CallTexts(), ElementsAre("application get 2", "document get 4197",
+                                                   "sheets get 0 text:Blatt 2 byval"));
+}
+
+TEST(Drawing, AFaultOnTheSecondMoveEndsAnEnumerationAfterOneElement) {
+  Drawing drawing = TwoSheets();
+  drawing.faults.push_back(Fault{.object = "sheets", .call = "next", .from = 1});
+  Application application{drawing};
+  std::vector<std::string> visited;
+  ErrorState errors;
+  Object sheet;
+  errors.for_each([&] { return Enumerate(Sheets(application), &role::kDrawingSheet); }, sheet,
+                  [&] { visited.push_back(GetText(sheet, member::kSheetName)); });
+  EXPECT_THAT(visited, ElementsAre("Blatt 1"));
+  EXPECT_EQ(errors.number(), kDispExceptionNumber);
+}
+
+TEST(Drawing, FaultsHitTheChosenCallsOnly) {
+  Drawing drawing = TwoSheets();
+  drawing.faults.push_back(Fault{.object = "*", .call = "get 106", .number = 0x1234, .from = 1, .times = 2});
+  drawing.faults.push_back(Fault{.object = "textbox:Blatt 1/T2", .call = "as TextBoxItem"});
+  drawing.count_overrides["textboxes:Blatt 1"] = 5;
+  Application application{drawing};
+  const Object sheet = SheetNamed(application, "Blatt 1");
+  std::vector<std::int32_t> numbers;
+  for (int call = 0; call < 4; ++call) numbers.push_back(FailureNumber([&] { sheet->Get(member::kSheetName); }));
+  EXPECT_THAT(numbers, ElementsAre(0, 0x1234, 0x1234, 0));
+
+  const Object boxes = GetObject(sheet, member::kTextBoxes);
+  EXPECT_EQ(boxes->Call(name::kCount).ToInt32(), 5);
+  EXPECT_EQ(FailureNumber([&] { AsRole(ItemWithId(boxes, "T1"), role::kTextBoxItem); }), 0);
+  EXPECT_EQ(FailureNumber([&] { AsRole(ItemWithId(boxes, "T2"), role::kTextBoxItem); }), kDispExceptionNumber);
+  EXPECT_EQ(application.CallTexts().back(), "textbox:Blatt 1/T2 as TextBoxItem");
+}
+
+TEST(Drawing, AFailedCallChangesNothing) {
+  Drawing drawing = TwoSheets();
+  drawing.faults.push_back(Fault{.object = "textbox:Blatt 1/T1", .call = "put 31", .argument = "text:neu"});
+  Application application{drawing};
+  const Object box = ItemWithId(GetObject(SheetNamed(application, "Blatt 1"), member::kTextBoxes), "T1");
+  Value text{std::string{"neu"}};
+  EXPECT_NE(FailureNumber([&] { box->Put(member::kTextBoxText, text, PassBy::Reference); }), 0);
+  EXPECT_EQ(application.drawing().sheets[0].text_boxes[0], TwoSheets().sheets[0].text_boxes[0]);
+  Value other{std::string{"anders"}};
+  box->Put(member::kTextBoxText, other, PassBy::Reference);
+  EXPECT_EQ(application.drawing().sheets[0].text_boxes[0].text, "anders");
+}
+
+TEST(DrawingJson, RoundTripsEveryPartOfADrawing) {
+  Drawing drawing = TwoSheets();
+  drawing.document_type = 3;
+  TextBox& box = drawing.sheets[0].text_boxes[1];
+  box.has_format = false;
+  box.format[member::kFormat1] = 2.0;
+  box.format[member::kFormat12] = std::int32_t{2};
+  box.own[member::kTextBox20] = Value{};
+  drawing.faults.push_back(Fault{.object = "*", .call = "call Item", .number = -5, .from = 2, .times = 0,
+                                 .argument = "text:Ä"});
+  drawing.count_overrides["singletexts:Blatt 1"] = -1;
+
+  const std::string json = DrawingToJson(drawing);
+  const Drawing loaded = DrawingFromJson(json);
+  EXPECT_EQ(loaded, drawing) << json;
+  EXPECT_EQ(DrawingToJson(loaded), json);
+  EXPECT_EQ(loaded.sheets[0].text_boxes[0].text, "Maßstab");
+  EXPECT_EQ(loaded.sheets[0].text_boxes[1].format.at(member::kFormat1), Value{2.0});
+}
+
+TEST(DrawingJson, ReadsAHandWrittenDrawing) {
+  const Drawing drawing = DrawingFromJson(R"({
+    "fullName": "C:\\Zeichnungen\\Größe.dft",
+    "sheets": [{"name": "Blatt 1",
+                "textBoxes": [{"id": "T1", "text": "x", "format": {"1": 0.5, "12": 3, "5": true}}],
+                "tripleTexts": [{"id": "Q1", "texts": ["a", "b", "c@@d"]}]}],
+    "faults": [{"object": "sheets", "call": "enumerate", "number": "0x80020009"}],
+    "countOverrides": {"textboxes:Blatt 1": 7}
+  })");
+  EXPECT_EQ(drawing.document_type, 2);
+  EXPECT_EQ(drawing.full_name, "C:\\Zeichnungen\\Größe.dft");
+  const TextBox& box = drawing.sheets.at(0).text_boxes.at(0);
+  EXPECT_EQ(box.format, (Members{{1, 0.5}, {12, std::int32_t{3}}, {5, true}}));
+  EXPECT_EQ(box.own, InitialOwn());
+  EXPECT_EQ(drawing.sheets[0].triple_texts.at(0).texts[2], "c@@d");
+  EXPECT_EQ(drawing.faults.at(0).number, kDispExceptionNumber);
+  EXPECT_EQ(drawing.faults[0].times, 1);
+  EXPECT_EQ(drawing.count_overrides.at("textboxes:Blatt 1"), 7);
+  EXPECT_EQ(FailureNumber([] { DrawingFromJson("{\"sheets\": [}"); }), error::kTypeMismatch);
+}
+
+}  // namespace
+}  // namespace cadsim

@@ -1,6 +1,5 @@
 #include "cadsim/drawing.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/cad_model.h"
@@ -9,7 +8,7 @@
 namespace cadsim {
 namespace {
 
-using testing::ElementsAre;
+using Texts = std::vector<std::string>;
 
 Drawing TwoSheets() {
   Drawing drawing{.full_name = "D:\\Pläne\\Rahmen.dft"};
@@ -59,13 +58,13 @@ TEST(Drawing, ReachesEveryItemByMemberNumberAndFindsItAgainByItsName) {
   EXPECT_EQ(GetText(document, member::kFullName), "D:\\Pläne\\Rahmen.dft");
   const Object sheets = AsRole(GetObject(document, member::kSheets), role::kSheetCollection);
 
-  EXPECT_THAT(Names(Enumerate(sheets, &role::kDrawingSheet), member::kSheetName), ElementsAre("Blatt 1", "Blatt 2"));
+  EXPECT_EQ(Names(Enumerate(sheets, &role::kDrawingSheet), member::kSheetName), (Texts{"Blatt 1", "Blatt 2"}));
   const Object sheet = SheetNamed(application, "Blatt 1");
   EXPECT_EQ(GetText(AsRole(sheet, role::kDrawingSheet), member::kSheetName), "Blatt 1");
 
   const Object boxes = GetObject(sheet, member::kTextBoxes);
   EXPECT_EQ(boxes->Call(name::kCount).ToInt32(), 2);
-  EXPECT_THAT(Names(Enumerate(boxes, &role::kTextBoxItem), member::kTextBoxId), ElementsAre("T1", "T2"));
+  EXPECT_EQ(Names(Enumerate(boxes, &role::kTextBoxItem), member::kTextBoxId), (Texts{"T1", "T2"}));
   EXPECT_EQ(GetText(AsRole(ItemWithId(boxes, "T1"), role::kTextBoxItem), member::kTextBoxText), "Maßstab");
 
   const Object single = AsRole(ItemWithId(GetObject(sheet, member::kSingleTexts), "S1"), role::kSingleTextItem);
@@ -150,14 +149,13 @@ TEST(Drawing, LogsEveryCallWithItsArgument) {
   ASSERT_TRUE(enumeration.Next(sheet));
   Value text{std::string{"X"}};
   ItemWithId(GetObject(sheet, member::kTextBoxes), "T1")->Put(member::kTextBoxText, text, PassBy::Reference);
-  EXPECT_THAT(application.CallTexts(),
-              ElementsAre("sheets enumerate", "sheets next", "sheet:Blatt 1 as DrawingSheet",
+  EXPECT_EQ(application.CallTexts(), (Texts{"sheets enumerate", "sheets next", "sheet:Blatt 1 as DrawingSheet",
                           "sheet:Blatt 1 get 8193", "textboxes:Blatt 1 call Item text:T1 byref",
-                          "textbox:Blatt 1/T1 put 31 text:X byref"));
+                          "textbox:Blatt 1/T1 put 31 text:X byref"}));
   application.ClearCalls();
   SheetNamed(application, "Blatt 2");
-  EXPECT_THAT(application.CallTexts(), ElementsAre("application get 2", "document get 4197",
-                                                   "sheets get 0 text:Blatt 2 byval"));
+  EXPECT_EQ(application.CallTexts(), (Texts{"application get 2", "document get 4197",
+                                                   "sheets get 0 text:Blatt 2 byval"}));
 }
 
 TEST(Drawing, AFaultOnTheSecondMoveEndsAnEnumerationAfterOneElement) {
@@ -169,7 +167,7 @@ TEST(Drawing, AFaultOnTheSecondMoveEndsAnEnumerationAfterOneElement) {
   Object sheet;
   errors.for_each([&] { return Enumerate(Sheets(application), &role::kDrawingSheet); }, sheet,
                   [&] { visited.push_back(GetText(sheet, member::kSheetName)); });
-  EXPECT_THAT(visited, ElementsAre("Blatt 1"));
+  EXPECT_EQ(visited, (Texts{"Blatt 1"}));
   EXPECT_EQ(errors.number(), kDispExceptionNumber);
 }
 
@@ -182,7 +180,7 @@ TEST(Drawing, FaultsHitTheChosenCallsOnly) {
   const Object sheet = SheetNamed(application, "Blatt 1");
   std::vector<std::int32_t> numbers;
   for (int call = 0; call < 4; ++call) numbers.push_back(FailureNumber([&] { sheet->Get(member::kSheetName); }));
-  EXPECT_THAT(numbers, ElementsAre(0, 0x1234, 0x1234, 0));
+  EXPECT_EQ(numbers, (std::vector<std::int32_t>{0, 0x1234, 0x1234, 0}));
 
   const Object boxes = GetObject(sheet, member::kTextBoxes);
   EXPECT_EQ(boxes->Call(name::kCount).ToInt32(), 5);

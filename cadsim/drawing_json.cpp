@@ -49,8 +49,9 @@ Members MembersFromJson(const json& object) {
   return members;
 }
 
-// Error numbers are HRESULTs mostly, so they are written in hexadecimal.
+// HRESULTs read best in hexadecimal, the programs' own small numbers in decimal.
 json NumberToJson(std::int32_t number) {
+  if (number >= 0 && number < 0x10000) return number;
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(number));
   return text;
@@ -161,7 +162,11 @@ std::string DrawingToJson(const Drawing& drawing) {
                   {"sheets", sheets},
                   {"faults", faults},
                   {"countOverrides", count_overrides}};
-  return j.dump(2);
+  try {
+    return j.dump(2);
+  } catch (const json::exception& problem) {
+    Fail(error::kTypeMismatch, std::string{"drawing JSON: "} + problem.what());
+  }
 }
 
 }  // namespace cadsim

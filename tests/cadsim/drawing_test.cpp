@@ -212,6 +212,7 @@ TEST(DrawingJson, RoundTripsEveryPartOfADrawing) {
   box.own[member::kTextBox20] = Value{};
   drawing.faults.push_back(Fault{.object = "*", .call = "call Item", .number = -5, .from = 2, .times = 0,
                                  .argument = "text:Ä"});
+  drawing.faults.push_back(Fault{.object = "sheets", .call = "next", .number = error::kOverflow});
   drawing.count_overrides["singletexts:Blatt 1"] = -1;
 
   const std::string json = DrawingToJson(drawing);
@@ -241,6 +242,7 @@ TEST(DrawingJson, ReadsAHandWrittenDrawing) {
   EXPECT_EQ(drawing.faults[0].times, 1);
   EXPECT_EQ(drawing.count_overrides.at("textboxes:Blatt 1"), 7);
   EXPECT_EQ(FailureNumber([] { DrawingFromJson("{\"sheets\": [}"); }), error::kTypeMismatch);
+  EXPECT_EQ(FailureNumber([] { DrawingToJson(Drawing{.full_name = "\xff"}); }), error::kTypeMismatch);
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+#include "common/automation.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "cadsim/drawing.h"
+#include "common/cad_model.h"
+#include "common/error_state.h"
+
+namespace {
+
+std::int32_t FailureNumber(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Failure& failure) {
+    return failure.number;
+  }
+  return 0;
+}
+
+struct Int32Case {
+  Value value;
+  std::int32_t expected;
+};
+
+TEST(Value, RealsAndTextsBecomeIntegersRoundedHalfToEven) {
+  const Int32Case cases[] = {
+      {Value{2.5}, 2},          {Value{3.5}, 4},
+      {Value{-2.5}, -2},        {Value{-3.5}, -4},
+      {Value{0.5}, 0},          {Value{2.4999}, 2},
+      {Value{2.5001}, 3},       {Value{std::string{"12"}}, 12},
+      {Value{std::string{" 12 "}}, 12}, {Value{std::string{"12.5"}}, 12},
+      {Value{true}, -1},        {Value{}, 0},
+      {Value{std::int16_t{-7}}, -7},
+  };
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(value.ToInt32(), expected) << Describe(value);
+    EXPECT_EQ(value.ToInt16(), expected) << Describe(value);
+  }
+}
+
+TEST(Value, NarrowingTo16BitsFailsOutsideItsRange) {
+  const std::pair<Value, std::int32_t> cases[] = {
+      {Value{std::int32_t{32767}}, 0},       {Value{std::int32_t{-32768}}, 0},
+      {Value{std::int32_t{32768}}, error::kOverflow}, {Value{std::int32_t{-32769}}, error::kOverflow},
+      {Value{32767.5}, error::kOverflow},    {Value{-32768.5}, 0},
+      {Value{1e10}, error::kOverflow},       {Value{std::string{"40000"}}, error::kOverflow},
+  };
+  for (const auto& [value, number] : cases)
+    EXPECT_EQ(FailureNumber([&] { value.ToInt16(); }), number) << Describe(value);
+  EXPECT_EQ(FailureNumber([] { Value{3e9}.ToInt32(); }), error::kOverflow);
+}
+
+TEST(Value, KindsThatDoNotConvertAreATypeMismatch) {
+  cadsim::Application application{cadsim::Drawing{}};
+  const Value object{application.Root()};
+  const std::function<void()> conversions[] = {
+      [&] { object.ToInt32(); },  [&] { object.ToInt16(); }, [&] { object.ToDouble(); },
+      [&] { object.ToText(); },   [&] { object.ToBool(); },
+      [] { Value{std::string{"zwölf"}}.ToInt32(); },
+      [] { Value{std::string{""}}.ToDouble(); },
+      [] { Value{std::int32_t{2}}.ToObject(); },
+      [] { Value{std::string{"x"}}.ToObject(); },
+  };
+  for (const auto& conversion : conversions) EXPECT_EQ(FailureNumber(conversion), error::kTypeMismatch);
+  EXPECT_FALSE(Value{}.ToObject());
+  EXPECT_EQ(object.ToObject().shared(), std::get<Object>(object.storage()).shared());
+}
+
+TEST(Value, TextsAndTruthValuesConvertTheWayTheRuntimeDoes) {
+  EXPECT_EQ(Value{2.5}.ToText(), "2.5");
+  EXPECT_EQ(Value{std::int32_t{-4}}.ToText(), "-4");
+  EXPECT_EQ(Value{true}.ToText(), "True");
+  EXPECT_TRUE(Value{std::string{"True"}}.ToBool());
+  EXPECT_FALSE(Value{std::string{"0"}}.ToBool());
+  EXPECT_TRUE(Value{std::int32_t{2}}.ToBool());
+  EXPECT_DOUBLE_EQ(Value{std::string{"0.25"}}.ToDouble(), 0.25);
+}
+
+TEST(Value, EqualityKeepsTheKind) {
+  EXPECT_EQ(Value{2.0}, Value{2.0});
+  EXPECT_FALSE(Value{2.0} == Value{std::int32_t{2}});
+  EXPECT_FALSE(Value{std::int16_t{2}} == Value{std::int32_t{2}});
+  EXPECT_EQ(Describe(Value{std::string{"Maß"}}), "text:Maß");
+}
+
+TEST(Object, AnEmptyHandleFailsEveryOperation) {
+  const Object nothing;
+  EXPECT_EQ(FailureNumber([&] { nothing->Get(member::kSheetName); }), error::kNoObject);
+  EXPECT_EQ(FailureNumber([&] { AsRole(nothing, role::kDrawingSheet); }), error::kNoObject);
+  EXPECT_EQ(FailureNumber([&] { GetText(nothing, member::kSheetName); }), error::kNoObject);
+  Object element;
+  EXPECT_EQ(FailureNumber([&] { Enumeration{}.Next(element); }), error::kNoObject);
+}
+
+TEST(Object, TakingAnObjectAsARoleItDoesNotPlayFails) {
+  cadsim::Application application{cadsim::Drawing{.sheets = {cadsim::Sheet{.name = "Blatt 1"}}}};
+  const Object root = application.Root();
+  EXPECT_EQ(AsRole(root, role::kCadApplication).shared(), root.shared());
+  EXPECT_EQ(FailureNumber([&] { AsRole(root, role::kDrawingDocument); }), error::kTypeMismatch);
+
+  const Object sheets = GetObject(GetObject(root, member::kActiveDocument), member::kSheets);
+  Object element;
+  Enumeration as_items = Enumerate(sheets, &role::kTextBoxItem);
+  EXPECT_EQ(FailureNumber([&] { as_items.Next(element); }), error::kTypeMismatch);
+  EXPECT_FALSE(element);
+  Enumeration untyped = Enumerate(sheets, nullptr);
+  ASSERT_TRUE(untyped.Next(element));
+  EXPECT_EQ(GetText(element, member::kSheetName), "Blatt 1");
+  EXPECT_FALSE(untyped.Next(element));
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "common/error_state.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Trace = std::vector<std::string>;
+
+// A list enumerator whose start or move at `fail_at` can fail.
+struct ListEnumerator {
+  std::vector<std::string> items;
+  int fail_at = -1;
+  std::size_t position = 0;
+
+  bool Next(std::string& element) {
+    if (static_cast<int>(position) == fail_at) Fail(error::kBadRecord, "move failed");
+    if (position == items.size()) return false;
+    element = items[position++];
+    return true;
+  }
+};
+
+ListEnumerator Start(std::vector<std::string> items, bool start_fails = false, int fail_at = -1) {
+  if (start_fails) Fail(error::kTypeMismatch, "not a collection");
+  return ListEnumerator{std::move(items), fail_at};
+}
+
+int FailingNumber(std::int32_t number) { Fail(number); }
+
+struct Case {
+  std::string name;
+  std::function<void(ErrorState&, Trace&)> program;
+  Trace trace;
+  std::int32_t number;  // what the error state holds at the end
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class ErrorStateTest : public testing::TestWithParam<Case> {};
+
+TEST_P(ErrorStateTest, RunsLikeTheStatementLevelPolicy) {
+  ErrorState errors;
+  Trace trace;
+  GetParam().program(errors, trace);
+  EXPECT_EQ(trace, GetParam().trace);
+  EXPECT_EQ(errors.number(), GetParam().number);
+  EXPECT_EQ(errors.failed(), GetParam().number != 0);
+}
+
+std::string Int(int value) { return std::to_string(value); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, ErrorStateTest,
+    testing::Values(
+        Case{"FailedStatementLeavesItsTargetAndTheNextRuns",
+             [](ErrorState& errors, Trace& trace) {
+               int target = 1;
+               errors.step([&] { target = FailingNumber(error::kOverflow); });
+               errors.step([&] { trace.push_back("next " + Int(target)); });
+             },
+             {"next 1"}, error::kOverflow},
+        Case{"NumberStaysThroughLaterSuccessesUntilCleared",
+             [](ErrorState& errors, Trace& trace) {
+               errors.step([] { Fail(error::kTypeMismatch); });
+               errors.step([] {});
+               trace.push_back("after success " + Int(errors.number()));
+               errors.clear();
+               trace.push_back("after clear " + Int(errors.number()));
+               errors.step([] { Fail(error::kFileNotFound); });
+             },
+             {"after success 13", "after clear 0"}, error::kFileNotFound},
+        Case{"TheLatestFailureGivesTheNumber",
+             [](ErrorState& errors, Trace&) {
+               errors.step([] { Fail(error::kTypeMismatch); });
+               errors.step([] { Fail(error::kOverflow); });
+             },
+             {}, error::kOverflow},
+        Case{"AFailureWithoutNumberStillCounts",
+             [](ErrorState& errors, Trace&) { errors.step([] { Fail(0); }); }, {}, error::kInvalidCall},
+        Case{"StepTellsWhetherItSucceeded",
+             [](ErrorState& errors, Trace& trace) {
+               trace.push_back(errors.step([] {}) ? "ok" : "failed");
+               trace.push_back(errors.step([] { Fail(error::kOverflow); }) ? "ok" : "failed");
+             },
+             {"ok", "failed"}, error::kOverflow}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Tests, ErrorStateTest,
+    testing::Values(
+        Case{"FailedTestEntersTheBranch",
+             [](ErrorState& errors, Trace& trace) {
+               const bool entered = errors.test([] { return FailingNumber(error::kTypeMismatch) == 2; });
+               trace.push_back(entered ? "then" : "else");
+             },
+             {"then"}, error::kTypeMismatch},
+        Case{"TestsThatSucceedDecideAsWritten",
+             [](ErrorState& errors, Trace& trace) {
+               trace.push_back(errors.test([] { return false; }) ? "true" : "false");
+               trace.push_back(errors.test([] { return true; }) ? "true" : "false");
+             },
+             {"false", "true"}, 0},
+        Case{"FailedLoopTestEntersTheBody",
+             [](ErrorState& errors, Trace& trace) {
+               int round = 0;
+               while (errors.test([&] { return round == 0 ? FailingNumber(error::kOverflow) > 0 : false; }))
+                 trace.push_back("body " + Int(round++));
+             },
+             {"body 0"}, error::kOverflow}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Enumerations, ErrorStateTest,
+    testing::Values(
+        Case{"VisitsEveryElement",
+             [](ErrorState& errors, Trace& trace) {
+               std::string element;
+               errors.for_each([] { return Start({"a", "b"}); }, element, [&] { trace.push_back(element); });
+             },
+             {"a", "b"}, 0},
+        Case{"AnEmptyCollectionRunsNoBody",
+             [](ErrorState& errors, Trace& trace) {
+               std::string element;
+               errors.for_each([] { return Start({}); }, element, [&] { trace.push_back(element); });
+             },
+             {}, 0},
+        Case{"FailedStartEntersTheBodyOnceWithTheElementUnchanged",
+             [](ErrorState& errors, Trace& trace) {
+               std::string element = "before";
+               errors.for_each([] { return Start({"a"}, true); }, element, [&] {
+                 trace.push_back(element + " " + Int(errors.number()));
+               });
+               trace.push_back("after");
+             },
+             {"before 13", "after"}, error::kNoObject},
+        Case{"AFailedMoveEndsTheLoop",
+             [](ErrorState& errors, Trace& trace) {
+               std::string element;
+               errors.for_each([] { return Start({"a", "b", "c"}, false, 1); }, element,
+                               [&] { trace.push_back(element); });
+               trace.push_back("after");
+             },
+             {"a", "after"}, error::kBadRecord},
+        Case{"AFailureInTheBodyDoesNotEndTheLoop",
+             [](ErrorState& errors, Trace& trace) {
+               std::string element;
+               errors.for_each([] { return Start({"a", "b"}); }, element, [&] {
+                 errors.step([] { Fail(error::kOverflow); });
+                 trace.push_back(element);
+               });
+             },
+             {"a", "b"}, error::kOverflow}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace

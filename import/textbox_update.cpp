@@ -1,0 +1,136 @@
+#include "import/textbox_update.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "common/cad_model.h"
+
+namespace pranmor {
+
+namespace {
+
+enum class Holder { Format, TextBox };
+enum class Kind { Real, Text, Int16, Bool };
+
+struct KeptValue {
+  Holder object;
+  MemberId member;
+  Kind held_as;
+  PassBy written_by;
+};
+
+// In the order they are read.
+constexpr std::array<KeptValue, 14> kKeptValues{{
+    {Holder::Format, member::kFormat1, Kind::Real, PassBy::Value},
+    {Holder::Format, member::kFormat8, Kind::Text, PassBy::Reference},
+    {Holder::Format, member::kFormat19, Kind::Real, PassBy::Reference},
+    {Holder::Format, member::kFormat2, Kind::Real, PassBy::Reference},
+    {Holder::Format, member::kFormat12, Kind::Int16, PassBy::Value},
+    {Holder::Format, member::kFormat16, Kind::Real, PassBy::Reference},
+    {Holder::Format, member::kFormat15, Kind::Real, PassBy::Reference},
+    {Holder::Format, member::kFormat5, Kind::Bool, PassBy::Reference},
+    {Holder::Format, member::kFormat17, Kind::Real, PassBy::Reference},
+    {Holder::TextBox, member::kTextBox20, Kind::Real, PassBy::Reference},
+    {Holder::TextBox, member::kTextBox13, Kind::Real, PassBy::Reference},
+    {Holder::TextBox, member::kTextBox14, Kind::Real, PassBy::Reference},
+    {Holder::TextBox, member::kTextBox23, Kind::Int16, PassBy::Value},
+    {Holder::TextBox, member::kTextBox30, Kind::Int16, PassBy::Value},
+}};
+
+struct KeptMember {
+  Holder object;
+  MemberId member;
+};
+
+// Member 19 goes back first, although it is read third; the others keep the read order.
+constexpr std::array<KeptMember, kKeptValues.size()> kWriteBackOrder{{
+    {Holder::Format, member::kFormat19},
+    {Holder::Format, member::kFormat1},
+    {Holder::Format, member::kFormat8},
+    {Holder::Format, member::kFormat2},
+    {Holder::Format, member::kFormat12},
+    {Holder::Format, member::kFormat16},
+    {Holder::Format, member::kFormat15},
+    {Holder::Format, member::kFormat5},
+    {Holder::Format, member::kFormat17},
+    {Holder::TextBox, member::kTextBox20},
+    {Holder::TextBox, member::kTextBox13},
+    {Holder::TextBox, member::kTextBox14},
+    {Holder::TextBox, member::kTextBox23},
+    {Holder::TextBox, member::kTextBox30},
+}};
+
+// One text box's values, in the order of kKeptValues; a value whose read
+// failed stays absent and is not written back.
+using SavedTextBoxValues = std::array<std::optional<Value>, kKeptValues.size()>;
+
+std::size_t PlaceOf(const KeptMember& kept) {
+  const auto found = std::ranges::find_if(kKeptValues, [&](const KeptValue& value) {
+    return value.object == kept.object && value.member == kept.member;
+  });
+  return static_cast<std::size_t>(found - kKeptValues.begin());
+}
+
+Value Held(const Value& read, Kind kind) {
+  switch (kind) {
+    case Kind::Real: return read.ToDouble();
+    case Kind::Text: return read.ToText();
+    case Kind::Int16: return read.ToInt16();
+    case Kind::Bool: return read.ToBool();
+  }
+  Fail(error::kTypeMismatch, "unknown kind");
+}
+
+void WriteBack(const Object& holder, const KeptValue& kept, Value& saved) {
+  if (kept.held_as == Kind::Int16) {
+    Value widened{static_cast<std::int32_t>(saved.ToInt16())};
+    holder->Put(kept.member, widened, kept.written_by);
+  } else {
+    holder->Put(kept.member, saved, kept.written_by);
+  }
+}
+
+Object LookUpTextBox(const Object& sheet, const std::string& id) {
+  Value argument{id};
+  const Object found =
+      GetObject(sheet, member::kTextBoxes)->Call(name::kItem, argument, PassBy::Reference).ToObject();
+  return AsRole(found, role::kTextBoxItem);
+}
+
+}  // namespace
+
+void UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id,
+                   const std::string& value) {
+  Object text_box;
+  errors.step([&] { text_box = LookUpTextBox(sheet, id); });
+  if (errors.failed() || !text_box) {
+    errors.clear();
+    return;
+  }
+
+  Object format;
+  errors.step([&] { format = AsRole(GetObject(text_box, member::kTextBoxFormat), role::kTextBoxFormat); });
+  const auto holder = [&](Holder object) -> const Object& {
+    return object == Holder::Format ? format : text_box;
+  };
+
+  SavedTextBoxValues saved;
+  for (std::size_t place = 0; place < kKeptValues.size(); ++place) {
+    const KeptValue& kept = kKeptValues[place];
+    errors.step([&] { saved[place] = Held(holder(kept.object)->Get(kept.member), kept.held_as); });
+  }
+
+  Value text{value};
+  errors.step([&] { text_box->Put(member::kTextBoxText, text, PassBy::Reference); });
+
+  for (const KeptMember& member : kWriteBackOrder) {
+    const std::size_t place = PlaceOf(member);
+    if (!saved[place]) continue;
+    const KeptValue& kept = kKeptValues[place];
+    errors.step([&] { WriteBack(holder(kept.object), kept, *saved[place]); });
+  }
+}
+
+}  // namespace pranmor

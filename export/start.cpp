@@ -1,6 +1,7 @@
 #include "export/start.h"
 
 #include "common/connection.h"
+#include "export/export_run.h"
 
 namespace zelvik {
 
@@ -8,6 +9,7 @@ void Main(Platform& platform) {
   ErrorState errors;
   DrawingConnection connection;
   if (OpenDrawingConnection(errors, platform, connection) != ConnectionOutcome::Ready) return;
+  RunExport(errors, platform, connection);
 }
 
 }  // namespace zelvik

@@ -1,0 +1,484 @@
+#include "export/export_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cadsim/drawing.h"
+#include "common/cad_model.h"
+#include "common/titleblock_file.h"
+#include "export/start.h"
+#include "tests/support/fake_platform.h"
+
+namespace zelvik {
+namespace {
+
+using Texts = std::vector<std::string>;
+using cadsim::Drawing;
+using cadsim::Fault;
+using cadsim::Sheet;
+using cadsim::SingleText;
+using cadsim::TextBox;
+using cadsim::TripleText;
+
+const std::string kFullName = "D:\\Zeichnungen\\Rahmen.dft";
+const std::string kPath = "D:\\Zeichnungen\\Rahmen.xls";
+const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
+const std::string kMessage{kCannotWriteMessage};
+
+// Remembers whether the progress window was still there when a message came.
+class OrderedPlatform : public FakePlatform {
+ public:
+  std::vector<bool> window_open_at_message;
+  void ShowMessage(const std::string& text) override {
+    window_open_at_message.push_back(window != nullptr);
+    FakePlatform::ShowMessage(text);
+  }
+};
+
+// One run of zelvik against an in-memory drawing.
+struct Export {
+  explicit Export(Drawing drawing) : application(std::move(drawing)) {
+    platform.application = application.Root();
+  }
+
+  void Run() { Main(platform); }
+
+  // The calls after those of the drawing connection, which ends by reading the full name.
+  Texts RunCalls() const {
+    const Texts all = application.CallTexts();
+    const auto connected = std::find(all.begin(), all.end(), "document get 9");
+    return connected == all.end() ? Texts{} : Texts(connected + 1, all.end());
+  }
+
+  // Each ProgressView.Advance as "done id": its bar value, then its ID.
+  Texts Advances() const {
+    Texts advances;
+    const Texts& log = platform.window_log;
+    for (std::size_t at = 1; at < log.size(); ++at) {
+      const std::string caption = "SetTxtBoxCaption ";
+      const std::string value = "SetBarValue ";
+      if (log[at].starts_with(caption) && log[at - 1].starts_with(value))
+        advances.push_back(log[at - 1].substr(value.size()) + " " + log[at].substr(caption.size()));
+    }
+    return advances;
+  }
+
+  bool WindowCreated() const {
+    return std::ranges::find(platform.window_log, "create") != platform.window_log.end();
+  }
+
+  cadsim::Application application;
+  OrderedPlatform platform;
+};
+
+Drawing WithSheets(std::vector<Sheet> sheets) {
+  return Drawing{.full_name = kFullName, .sheets = std::move(sheets)};
+}
+
+// Two sheets with two items of each kind, every ID and value different from
+// the others on its sheet and every value naming its sheet, so that a record
+// made of parts of two items or two sheets matches no item.
+Drawing TwoFullSheets() {
+  std::vector<Sheet> sheets;
+  for (const std::string name : {"Blatt 1", "Blatt 2"}) {
+    Sheet sheet{.name = name};
+    for (const std::string n : {"1", "2"}) {
+      sheet.text_boxes.push_back(TextBox{.id = "T" + n, .text = "Kasten " + n + " " + name});
+      sheet.single_texts.push_back(SingleText{.id = "S" + n, .text = "Einzel " + n + " " + name});
+      sheet.triple_texts.push_back(
+          TripleText{.id = "Q" + n, .texts = {"a" + n, "b" + n, "c" + n + " " + name}});
+    }
+    sheets.push_back(sheet);
+  }
+  return WithSheets(sheets);
+}
+
+// The records of a file written by the export; a line that is neither the
+// header nor a record fails the test.
+std::vector<TitleBlockRecord> Records(const std::string& file) {
+  static const std::regex record_line{R"re("([^"]*)",(\d+),"([^"]*)","([^"]*)")re"};
+  std::vector<TitleBlockRecord> records;
+  if (file.empty()) return records;
+  EXPECT_TRUE(file.starts_with(kHeader)) << file;
+  EXPECT_TRUE(file.ends_with("\r\n")) << file;
+  std::size_t at = std::min(kHeader.size(), file.size());
+  while (at < file.size()) {
+    std::size_t end = file.find("\r\n", at);
+    if (end == std::string::npos) end = file.size();
+    const std::string line = file.substr(at, end - at);
+    std::smatch fields;
+    if (std::regex_match(line, fields, record_line))
+      records.push_back(TitleBlockRecord{.id = fields[1], .type = std::stoi(fields[2]),
+                                         .sheet_name = fields[3], .value = fields[4]});
+    else
+      ADD_FAILURE() << "not a record: " << line;
+    at = end + 2;
+  }
+  return records;
+}
+
+std::string Where(const std::string& sheet, const std::string& id) { return sheet + "/" + id; }
+
+// The records of every item of the drawing, in the export's order, but those
+// named in `passed_over` as "sheet/ID".
+std::vector<TitleBlockRecord> RecordsOf(const Drawing& drawing, const std::set<std::string>& passed_over = {}) {
+  std::vector<TitleBlockRecord> records;
+  auto add = [&](const Sheet& sheet, const std::string& id, std::int32_t type, const std::string& value) {
+    if (!passed_over.contains(Where(sheet.name, id)))
+      records.push_back(TitleBlockRecord{.id = id, .type = type, .sheet_name = sheet.name, .value = value});
+  };
+  for (const Sheet& sheet : drawing.sheets) {
+    for (const TextBox& box : sheet.text_boxes) add(sheet, box.id, TypeTextBox, box.text);
+    for (const SingleText& item : sheet.single_texts) add(sheet, item.id, TypeSingleText, item.text);
+    for (const TripleText& item : sheet.triple_texts)
+      add(sheet, item.id, TypeTripleText, item.texts[0] + "@@" + item.texts[1] + "@@" + item.texts[2]);
+  }
+  return records;
+}
+
+// Every record is one item of the drawing exactly: its ID, its kind, its own
+// sheet and its own value.
+void ExpectEveryRecordIsAnItem(const std::string& file, const Drawing& drawing) {
+  const std::vector<TitleBlockRecord> items = RecordsOf(drawing);
+  for (const TitleBlockRecord& record : Records(file))
+    EXPECT_NE(std::ranges::find(items, record), items.end())
+        << "a record of no item: " << record.id << "," << record.type << "," << record.sheet_name << ","
+        << record.value;
+}
+
+TEST(ExportRun, MakesTheCallsOfOneSheetAndOneItemOfEachKindInOrder) {
+  Export run{WithSheets({Sheet{.name = "Blatt 1",
+                               .text_boxes = {TextBox{.id = "T1", .text = "x"}},
+                               .single_texts = {SingleText{.id = "S1", .text = "y"}},
+                               .triple_texts = {TripleText{.id = "Q1", .texts = {"a", "b", "c"}}}}})};
+  run.Run();
+  EXPECT_EQ(run.RunCalls(), (Texts{
+                                // counting
+                                "document get 4197",
+                                "sheets as SheetCollection",
+                                "sheets enumerate",
+                                "sheets next",
+                                "sheet:Blatt 1 as DrawingSheet",
+                                "sheet:Blatt 1 get 8193",
+                                "textboxes:Blatt 1 call Count",
+                                "sheet:Blatt 1 get 6147",
+                                "singletexts:Blatt 1 call Count",
+                                "sheet:Blatt 1 get 22530",
+                                "tripletexts:Blatt 1 call Count",
+                                "sheets next",
+                                // writing
+                                "document get 4197",
+                                "sheets as SheetCollection",
+                                "sheets enumerate",
+                                "sheets next",
+                                "sheet:Blatt 1 as DrawingSheet",
+                                "sheet:Blatt 1 get 106",
+                                "sheet:Blatt 1 get 8193",
+                                "textboxes:Blatt 1 enumerate",
+                                "textboxes:Blatt 1 next",
+                                "textbox:Blatt 1/T1 as TextBoxItem",
+                                "textbox:Blatt 1/T1 get 16487",
+                                "textbox:Blatt 1/T1 get 31",
+                                "textboxes:Blatt 1 next",
+                                "sheet:Blatt 1 get 6147",
+                                "singletexts:Blatt 1 enumerate",
+                                "singletexts:Blatt 1 next",
+                                "singletext:Blatt 1/S1 as SingleTextItem",
+                                "singletext:Blatt 1/S1 get 4199",
+                                "singletext:Blatt 1/S1 get 7",
+                                "singletexts:Blatt 1 next",
+                                "sheet:Blatt 1 get 22530",
+                                "tripletexts:Blatt 1 enumerate",
+                                "tripletexts:Blatt 1 next",
+                                "tripletext:Blatt 1/Q1 as TripleTextItem",
+                                "tripletext:Blatt 1/Q1 get 4199",
+                                "tripletext:Blatt 1/Q1 get 35",
+                                "tripletext:Blatt 1/Q1 get 36",
+                                "tripletext:Blatt 1/Q1 get 37",
+                                "tripletexts:Blatt 1 next",
+                                "sheets next",
+                            }));
+}
+
+TEST(ExportRun, WritesThreeSheetsSheetBySheetAndAdvancesAfterEachRecord) {
+  std::vector<Sheet> sheets;
+  for (const std::string name : {"Blatt 1", "Blatt 2", "Blatt 3"})
+    sheets.push_back(Sheet{.name = name,
+                           .text_boxes = {TextBox{.id = "T1", .text = "Titel " + name}},
+                           .triple_texts = {TripleText{.id = "Q1", .texts = {"A", "B", "C"}}}});
+  Export run{WithSheets(sheets)};
+  run.Run();
+
+  EXPECT_EQ(run.platform.file_system.files.at(kPath),
+            kHeader +
+                "\"T1\",2004510816,\"Blatt 1\",\"Titel Blatt 1\"\r\n"
+                "\"Q1\",77832960,\"Blatt 1\",\"A@@B@@C\"\r\n"
+                "\"T1\",2004510816,\"Blatt 2\",\"Titel Blatt 2\"\r\n"
+                "\"Q1\",77832960,\"Blatt 2\",\"A@@B@@C\"\r\n"
+                "\"T1\",2004510816,\"Blatt 3\",\"Titel Blatt 3\"\r\n"
+                "\"Q1\",77832960,\"Blatt 3\",\"A@@B@@C\"\r\n");
+  EXPECT_EQ(run.Advances(), (Texts{"1 T1", "2 Q1", "3 T1", "4 Q1", "5 T1", "6 Q1"}));
+  const Texts& log = run.platform.window_log;
+  EXPECT_NE(std::ranges::find(log, "SetBarMaximum 6"), log.end());
+  EXPECT_EQ(log.front(), "create");
+  EXPECT_EQ(log.back(), "remove");
+  EXPECT_EQ(std::ranges::count(log, "Hide"), 0);
+  EXPECT_TRUE(run.platform.messages.empty());
+}
+
+TEST(ExportRun, ASingleTextItemGetsItsOwnTypeCode) {
+  Export run{WithSheets({Sheet{.name = "Blatt 1", .single_texts = {SingleText{.id = "S1", .text = "1:50"}}}})};
+  run.Run();
+  EXPECT_EQ(run.platform.file_system.files.at(kPath), kHeader + "\"S1\",384307874,\"Blatt 1\",\"1:50\"\r\n");
+  EXPECT_EQ(run.Advances(), (Texts{"1 S1"}));
+}
+
+struct EmptyCase {
+  std::string name;
+  Drawing drawing;
+};
+
+void PrintTo(const EmptyCase& empty, std::ostream* out) { *out << empty.name; }
+
+class DrawingWithoutItems : public testing::TestWithParam<EmptyCase> {};
+
+TEST_P(DrawingWithoutItems, LeavesAFileOfZeroBytesInPlaceOfTheEarlierOneWithoutWindowOrMessage) {
+  Export run{GetParam().drawing};
+  run.platform.file_system.files[kPath] = kHeader + "\"T9\",2004510816,\"Alt\",\"alt\"\r\n";
+  run.Run();
+  EXPECT_EQ(run.platform.file_system.files.at(kPath), "");
+  EXPECT_TRUE(run.platform.window_log.empty());
+  EXPECT_TRUE(run.platform.messages.empty());
+}
+
+Drawing WithFault(Drawing drawing, Fault fault) {
+  drawing.faults.push_back(std::move(fault));
+  return drawing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExportRun, DrawingWithoutItems,
+    testing::Values(EmptyCase{"NoSheets", WithSheets({})},
+                    EmptyCase{"EmptySheets", WithSheets({Sheet{.name = "Blatt 1"}, Sheet{.name = "Blatt 2"}})},
+                    EmptyCase{"EveryCountFails",
+                              WithFault(TwoFullSheets(), Fault{.object = "*", .call = "call Count", .times = 0})},
+                    EmptyCase{"SheetsUnreadable",
+                              WithFault(TwoFullSheets(), Fault{.object = "document", .call = "get 4197"})},
+                    EmptyCase{"SheetsNotEnumerable",
+                              WithFault(TwoFullSheets(), Fault{.object = "sheets", .call = "enumerate"})}),
+    [](const testing::TestParamInfo<EmptyCase>& info) { return info.param.name; });
+
+TEST(ExportRun, ReplacesAnEarlierFileWhole) {
+  Export run{TwoFullSheets()};
+  run.platform.file_system.files[kPath] = kHeader + std::string(5000, 'x') + "\r\n";
+  run.Run();
+  const std::string& file = run.platform.file_system.files.at(kPath);
+  EXPECT_EQ(Records(file), RecordsOf(run.application.drawing()));
+  EXPECT_TRUE(run.platform.file_system.temporaries.empty());
+}
+
+TEST(ExportRun, WritesEveryEnumeratedItemWhenTheCountsDisagree) {
+  Drawing drawing = WithSheets(
+      {Sheet{.name = "Blatt 1", .text_boxes = {TextBox{.id = "T1", .text = "a"}, TextBox{.id = "T2", .text = "b"}}},
+       Sheet{.name = "Blatt 2",
+             .text_boxes = {TextBox{.id = "T1", .text = "c"}},
+             .single_texts = {SingleText{.id = "S1", .text = "d"}}}});
+  drawing.count_overrides["textboxes:Blatt 1"] = 1;
+  drawing.faults.push_back(Fault{.object = "singletexts:Blatt 2", .call = "call Count"});
+  Export run{drawing};
+  run.Run();
+
+  EXPECT_EQ(Records(run.platform.file_system.files.at(kPath)), RecordsOf(drawing));
+  const Texts& log = run.platform.window_log;
+  EXPECT_NE(std::ranges::find(log, "SetBarMaximum 1"), log.end());
+  EXPECT_EQ(run.Advances(), (Texts{"1 T1", "2 T2", "3 T1", "4 S1"}));
+  EXPECT_EQ(log.back(), "remove");
+  EXPECT_TRUE(run.platform.messages.empty());
+}
+
+struct UnreadableCase {
+  std::string name;
+  std::function<void(Drawing&)> change;
+  std::set<std::string> passed_over;  // "sheet/ID"
+};
+
+void PrintTo(const UnreadableCase& unreadable, std::ostream* out) { *out << unreadable.name; }
+
+class UnreadablePart : public testing::TestWithParam<UnreadableCase> {};
+
+std::function<void(Drawing&)> Failing(std::string object, std::string call, int from = 0) {
+  return [=](Drawing& drawing) {
+    drawing.faults.push_back(Fault{.object = object, .call = call, .from = from});
+  };
+}
+
+std::set<std::string> AllOf(const std::string& sheet) {
+  std::set<std::string> ids;
+  for (const std::string id : {"T1", "T2", "S1", "S2", "Q1", "Q2"}) ids.insert(Where(sheet, id));
+  return ids;
+}
+
+TEST_P(UnreadablePart, PassesOverWhatCannotBeReadAndWritesNoOtherItemsData) {
+  Drawing drawing = TwoFullSheets();
+  GetParam().change(drawing);
+  Export run{drawing};
+  run.Run();
+
+  const std::string& file = run.platform.file_system.files.at(kPath);
+  ExpectEveryRecordIsAnItem(file, drawing);
+  EXPECT_EQ(Records(file), RecordsOf(drawing, GetParam().passed_over));
+  EXPECT_EQ(run.platform.window_log.back(), "remove");
+  EXPECT_TRUE(run.platform.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExportRun, UnreadablePart,
+    testing::Values(
+        UnreadableCase{"TextBoxId", Failing("textbox:Blatt 1/T2", "get 16487"), {"Blatt 1/T2"}},
+        UnreadableCase{"TextBoxText", Failing("textbox:Blatt 1/T2", "get 31"), {"Blatt 1/T2"}},
+        UnreadableCase{"SingleTextId", Failing("singletext:Blatt 1/S2", "get 4199"), {"Blatt 1/S2"}},
+        UnreadableCase{"SingleText", Failing("singletext:Blatt 2/S2", "get 7"), {"Blatt 2/S2"}},
+        UnreadableCase{"TripleTextId", Failing("tripletext:Blatt 1/Q2", "get 4199"), {"Blatt 1/Q2"}},
+        UnreadableCase{"TripleTextFirst", Failing("tripletext:Blatt 1/Q2", "get 35"), {"Blatt 1/Q2"}},
+        UnreadableCase{"TripleTextSecond", Failing("tripletext:Blatt 2/Q2", "get 36"), {"Blatt 2/Q2"}},
+        UnreadableCase{"TripleTextThird", Failing("tripletext:Blatt 2/Q1", "get 37"), {"Blatt 2/Q1"}},
+        UnreadableCase{"FirstTripleTextHoldsTheSeparator",
+                       [](Drawing& drawing) { drawing.sheets[1].triple_texts[1].texts[0] = "x@@y"; },
+                       {"Blatt 2/Q2"}},
+        UnreadableCase{"SecondTripleTextEndsInTheSeparatorsCharacter",
+                       [](Drawing& drawing) { drawing.sheets[0].triple_texts[1].texts[1] = "b@"; },
+                       {"Blatt 1/Q2"}},
+        UnreadableCase{"SheetName", Failing("sheet:Blatt 2", "get 106"), AllOf("Blatt 2")},
+        UnreadableCase{"TextBoxesNotEnumerable", Failing("textboxes:Blatt 2", "enumerate"),
+                       {"Blatt 2/T1", "Blatt 2/T2"}},
+        UnreadableCase{"TextBoxesNotEnumerableAfterASheetOfTextBoxesAlone",
+                       [](Drawing& drawing) {
+                         drawing.sheets[0].single_texts.clear();
+                         drawing.sheets[0].triple_texts.clear();
+                         drawing.faults.push_back(Fault{.object = "textboxes:Blatt 2", .call = "enumerate"});
+                       },
+                       {"Blatt 2/T1", "Blatt 2/T2"}},
+        UnreadableCase{"SingleTextsNotEnumerable", Failing("singletexts:Blatt 2", "enumerate"),
+                       {"Blatt 2/S1", "Blatt 2/S2"}},
+        UnreadableCase{"TripleTextsUnreadable", Failing("sheet:Blatt 2", "get 22530", 1),
+                       {"Blatt 2/Q1", "Blatt 2/Q2"}},
+        UnreadableCase{"ItemNotATextBox", Failing("textbox:Blatt 1/T2", "as TextBoxItem"), {"Blatt 1/T2"}},
+        UnreadableCase{"SheetNotASheet", Failing("sheet:Blatt 2", "as DrawingSheet", 1), AllOf("Blatt 2")},
+        UnreadableCase{"SheetsNotEnumerableWhenWriting", Failing("sheets", "enumerate", 1),
+                       [] {
+                         std::set<std::string> all = AllOf("Blatt 1");
+                         all.merge(AllOf("Blatt 2"));
+                         return all;
+                       }()}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
+
+// Every call of a small export, made to fail alone: the run always comes to
+// its end and never writes a record with another item's data.
+TEST(ExportRun, SurvivesAFaultInAnyOneCall) {
+  Drawing drawing = TwoFullSheets();
+  drawing.sheets[1].text_boxes.pop_back();
+  drawing.sheets[1].single_texts.clear();
+  const std::string earlier = kHeader + "\"T9\",2004510816,\"Alt\",\"alt\"\r\n";
+
+  Export clean{drawing};
+  clean.Run();
+  const std::vector<cadsim::Call> calls = clean.application.calls();
+  ASSERT_GT(calls.size(), 50u);
+
+  std::map<std::string, int> occurrences;
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    const cadsim::Call& call = calls[k];
+    const int occurrence = occurrences[call.object + " " + call.call]++;
+    SCOPED_TRACE("call " + std::to_string(k) + ": " + call.Text() + " #" + std::to_string(occurrence));
+    Export run{WithFault(drawing, Fault{.object = call.object, .call = call.call, .from = occurrence})};
+    run.platform.file_system.files[kPath] = earlier;
+    run.Run();
+
+    const Texts made = run.application.CallTexts();
+    ASSERT_GT(made.size(), k);
+    EXPECT_EQ(made[k], call.Text());
+    const std::string& file = run.platform.file_system.files.at(kPath);
+    if (file != earlier) ExpectEveryRecordIsAnItem(file, drawing);
+    if (run.WindowCreated()) {
+      EXPECT_EQ(run.platform.window_log.back(), "remove");
+    }
+    EXPECT_LE(run.platform.messages.size(), 1u);
+    EXPECT_TRUE(run.platform.file_system.temporaries.empty());
+  }
+}
+
+struct WriteFailureCase {
+  std::string name;
+  std::function<void(MemoryFileSystem&)> fail;
+  bool window;
+};
+
+void PrintTo(const WriteFailureCase& failure, std::ostream* out) { *out << failure.name; }
+
+class FileThatCannotBeWritten : public testing::TestWithParam<WriteFailureCase> {};
+
+TEST_P(FileThatCannotBeWritten, IsReportedOnceAtTheEndAndLeavesTheEarlierFile) {
+  const std::string earlier = kHeader + "\"T9\",2004510816,\"Alt\",\"alt\"\r\n";
+  Export run{TwoFullSheets()};
+  run.platform.file_system.files[kPath] = earlier;
+  GetParam().fail(run.platform.file_system);
+  run.Run();
+
+  EXPECT_EQ(run.platform.messages, (Texts{kMessage}));
+  EXPECT_EQ(run.platform.window_open_at_message, (std::vector<bool>{false}));
+  EXPECT_EQ(run.platform.file_system.files, (std::map<std::string, std::string>{{kPath, earlier}}));
+  EXPECT_TRUE(run.platform.file_system.temporaries.empty());
+  EXPECT_EQ(run.WindowCreated(), GetParam().window);
+  if (GetParam().window) {
+    EXPECT_EQ(run.Advances().size(), RecordsOf(run.application.drawing()).size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExportRun, FileThatCannotBeWritten,
+    testing::Values(WriteFailureCase{"Create", [](MemoryFileSystem& files) { files.fail_create = true; }, false},
+                    WriteFailureCase{"Header", [](MemoryFileSystem& files) { files.fail_write_number = 0; }, true},
+                    WriteFailureCase{"ThirdRecord", [](MemoryFileSystem& files) { files.fail_write_number = 3; },
+                                     true},
+                    WriteFailureCase{"Commit", [](MemoryFileSystem& files) { files.fail_commit = true; }, true}),
+    [](const testing::TestParamInfo<WriteFailureCase>& info) { return info.param.name; });
+
+TEST(ExportRun, AnEmptyFileThatCannotTakeTheEarliersPlaceIsReported) {
+  const std::string earlier = kHeader + "\"T9\",2004510816,\"Alt\",\"alt\"\r\n";
+  Export run{WithSheets({Sheet{.name = "Blatt 1"}})};
+  run.platform.file_system.files[kPath] = earlier;
+  run.platform.file_system.fail_commit = true;
+  run.Run();
+  EXPECT_EQ(run.platform.messages, (Texts{kMessage}));
+  EXPECT_EQ(run.platform.file_system.files.at(kPath), earlier);
+  EXPECT_TRUE(run.platform.window_log.empty());
+}
+
+TEST(ExportRun, TouchesNoFileWithoutATitleBlockPath) {
+  Drawing drawing = TwoFullSheets();
+  drawing.full_name = "";
+  Export run{drawing};
+  run.Run();
+  EXPECT_EQ(run.platform.messages, (Texts{kMessage}));
+  EXPECT_TRUE(run.platform.file_system.files.empty());
+  EXPECT_EQ(run.platform.file_system.writes, 0);
+  EXPECT_TRUE(run.platform.window_log.empty());
+  EXPECT_TRUE(run.RunCalls().empty());
+}
+
+TEST(ExportRun, DiscardsAFailureLeftByTheConnection) {
+  Export run{WithFault(TwoFullSheets(), Fault{.object = "application", .call = "get 76"})};
+  run.Run();
+  EXPECT_TRUE(run.platform.messages.empty());
+  EXPECT_EQ(Records(run.platform.file_system.files.at(kPath)), RecordsOf(run.application.drawing()));
+}
+
+}  // namespace
+}  // namespace zelvik

@@ -1,6 +1,7 @@
 #include "import/start.h"
 
 #include "common/connection.h"
+#include "import/import_run.h"
 
 namespace pranmor {
 
@@ -8,6 +9,7 @@ void Main(Platform& platform) {
   ErrorState errors;
   DrawingConnection connection;
   if (OpenDrawingConnection(errors, platform, connection) != ConnectionOutcome::Ready) return;
+  RunImport(errors, platform, connection);
 }
 
 }  // namespace pranmor

@@ -143,6 +143,7 @@ struct FailingCase {
   std::vector<cadsim::Fault> faults;
   Texts writes;
   std::string text;
+  friend void PrintTo(const FailingCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const Texts kAllFormatWrites{"format 19", "format 1", "format 8", "format 2", "format 12",

@@ -1,0 +1,99 @@
+// Every automation call of a small import made to fail, one at a time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "tests/import/import_fixture.h"
+
+namespace import_test {
+namespace {
+
+const std::string kRecords = Line("T1", TypeTextBox, "Blatt 1", "Neu T") +
+                             Line("S1", TypeSingleText, "Blatt 1", "Neu S") +
+                             Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") +
+                             Line("S2", TypeSingleText, "Blatt 2", "Zwei");
+
+// What each record may leave in its item, by "sheet/ID": its value, or for a
+// triple text its three parts.
+const std::map<std::string, std::vector<std::string>> kNamedValues{
+    {"Blatt 1/T1", {"Neu T"}}, {"Blatt 1/S1", {"Neu S"}}, {"Blatt 1/Q1", {"A", "B", "C"}}, {"Blatt 2/S2", {"Zwei"}}};
+
+bool Allowed(const std::string& item, const std::string& text) {
+  const auto named = kNamedValues.find(item);
+  return named != kNamedValues.end() && std::ranges::find(named->second, text) != named->second.end();
+}
+
+// Every item that changed is one a record names, holding that record's value or a part of it.
+void ExpectOnlyNamedItemsChanged(const std::vector<cadsim::Sheet>& before, const std::vector<cadsim::Sheet>& after) {
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t s = 0; s < after.size(); ++s) {
+    const std::string sheet = after[s].name + "/";
+    for (std::size_t i = 0; i < after[s].text_boxes.size(); ++i) {
+      const cadsim::TextBox& box = after[s].text_boxes[i];
+      if (box == before[s].text_boxes[i]) continue;
+      EXPECT_TRUE(kNamedValues.contains(sheet + box.id)) << sheet + box.id;
+      if (box.text != before[s].text_boxes[i].text) {
+        EXPECT_TRUE(Allowed(sheet + box.id, box.text)) << box.text;
+      }
+    }
+    for (std::size_t i = 0; i < after[s].single_texts.size(); ++i) {
+      const cadsim::SingleText& item = after[s].single_texts[i];
+      if (item != before[s].single_texts[i]) {
+        EXPECT_TRUE(Allowed(sheet + item.id, item.text)) << sheet + item.id;
+      }
+    }
+    for (std::size_t i = 0; i < after[s].triple_texts.size(); ++i) {
+      const cadsim::TripleText& item = after[s].triple_texts[i];
+      for (std::size_t part = 0; part < 3; ++part) {
+        if (item.texts[part] == before[s].triple_texts[i].texts[part]) continue;
+        EXPECT_TRUE(Allowed(sheet + item.id, item.texts[part])) << sheet + item.id;
+        EXPECT_EQ(item.texts[part], kNamedValues.at(sheet + item.id)[part]) << "a part in another part's place";
+      }
+    }
+  }
+}
+
+// The calls that find an item by its ID; a failure there passes the record over without a word.
+bool IsItemLookup(const cadsim::Call& call) {
+  const bool collection_read = call.object.starts_with("sheet:") &&
+                               (call.call == "get 8193" || call.call == "get 6147" || call.call == "get 22530");
+  const bool item_taken_as_its_role =
+      call.call.starts_with("as ") && !call.object.starts_with("format:") &&
+      (call.object.starts_with("textbox:") || call.object.starts_with("singletext:") ||
+       call.object.starts_with("tripletext:"));
+  return collection_read || call.call == "call Item" || item_taken_as_its_role;
+}
+
+TEST(ImportFaultSweep, EveryFailingCallIsReportedOrHarmlessAndNoValueReachesAnotherItem) {
+  const cadsim::Drawing initial = TwoSheets();
+  Import clean(initial, kHeader + kRecords);
+  clean.Run();
+  ASSERT_EQ(clean.platform.messages, std::vector<std::string>{});
+  const std::vector<cadsim::Call> calls = clean.application.calls();
+  const std::vector<cadsim::Sheet> without_fault = clean.application.drawing().sheets;
+  ASSERT_GT(calls.size(), 60u);
+
+  std::map<std::pair<std::string, std::string>, int> occurrences;
+  for (const cadsim::Call& call : calls) {
+    const int occurrence = occurrences[{call.object, call.call}]++;
+    SCOPED_TRACE(call.Text() + " #" + std::to_string(occurrence));
+    cadsim::Drawing drawing = initial;
+    drawing.faults.push_back(cadsim::Fault{.object = call.object, .call = call.call, .from = occurrence});
+    Import import(std::move(drawing), kHeader + kRecords);
+    import.Run();
+
+    const std::vector<cadsim::Sheet>& after = import.application.drawing().sheets;
+    ASSERT_EQ(import.application.drawing().faults[0].seen, occurrence + 1) << "the fault was met";
+    ExpectOnlyNamedItemsChanged(initial.sheets, after);
+    EXPECT_LE(import.platform.messages.size(), 1u);
+    const bool reported = !import.platform.messages.empty();
+    EXPECT_TRUE(reported || after == without_fault || IsItemLookup(call));
+    if (!reported) {
+      EXPECT_TRUE(import.WindowClosedNormally());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace import_test

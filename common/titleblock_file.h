@@ -3,9 +3,12 @@
 // throws a Failure when it cannot be done.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/file_system.h"
 
@@ -20,11 +23,21 @@ struct TitleBlockRecord {
 
 inline constexpr std::string_view kTripleSeparator = "@@";
 
-// The value of a triple-text item. Fails when the first or second text holds
-// the separator, which the value could not carry back.
+// The value of a triple-text item: the three texts joined by the separator.
+// Fails when the first or second text could not be taken back out of the
+// value: when it holds the separator, or ends with the separator's character.
 std::string EncodeTripleValue(const std::string& first, const std::string& second,
                               const std::string& third);
 
+// The three texts of a triple value: the first ends at the first separator,
+// the second at the next; the third takes the rest, further separators
+// included. Gives false, changing nothing, when the value holds fewer than two.
+bool DecodeTripleValue(const std::string& value, std::string& first, std::string& second,
+                       std::string& third);
+
+// Writes the file in the system's ANSI code page. When a text comes that the
+// code page cannot carry, everything written so far is written again in
+// UTF-8 behind a byte order mark, and the file goes on in UTF-8.
 class TitleBlockWriter {
  public:
   explicit TitleBlockWriter(FileSystem& files);
@@ -38,11 +51,19 @@ class TitleBlockWriter {
   void Close();
 
  private:
+  void WriteLine(std::string_view line);
+
   FileSystem& files_;
   std::unique_ptr<OutputFile> file_;
-  // filled in with the writer
+  bool in_utf8_ = false;
+  std::string written_;  // as UTF-8, while the file is still in the code page
+  bool failed_ = false;
 };
 
+// Reads a file in the ANSI code page, or in UTF-8 when it begins with a byte
+// order mark. A read that cannot make sense of a record fails with every
+// target as it was, and goes on past the line where it found the fault, so
+// that reading until AtEnd always comes to an end.
 class TitleBlockReader {
  public:
   explicit TitleBlockReader(FileSystem& files);
@@ -55,6 +76,12 @@ class TitleBlockReader {
   void Close();
 
  private:
+  enum class TypeField { TextOrDigits, Digits };
+  std::array<std::string, 4> ReadFields(TypeField type_field);
+  void RequireOpen() const;
+
   FileSystem& files_;
-  // filled in with the reader
+  bool open_ = false;
+  std::string content_;  // as UTF-8, without the byte order mark
+  std::size_t position_ = 0;
 };

@@ -1,0 +1,153 @@
+#include <windows.h>
+
+#include <algorithm>
+
+#include "common/codepage_win.h"
+#include "common/error_state.h"
+#include "common/file_system.h"
+
+namespace {
+
+std::string SystemMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text, length);
+  LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
+    message.pop_back();
+  return message.empty() ? "system error " + std::to_string(code) : Utf8FromWide(message);
+}
+
+[[noreturn]] void FailWithSystemError(std::int32_t number, const std::string& what,
+                                      DWORD code = GetLastError()) {
+  Fail(number, what + ": " + SystemMessage(code));
+}
+
+// A missing folder on the way to the file, or else the file itself missing.
+std::int32_t OpenFailureNumber(DWORD code, std::int32_t missing) {
+  if (code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return error::kPathNotFound;
+  return code == ERROR_FILE_NOT_FOUND ? missing : error::kFileWriteFailed;
+}
+
+class ScopedHandle {
+ public:
+  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+  ~ScopedHandle() { Close(); }
+
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool Close() {
+    const bool closed = !valid() || CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+void WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0)
+      FailWithSystemError(error::kFileWriteFailed, "cannot write the file");
+    bytes.remove_prefix(written);
+  }
+}
+
+class ReplacementFile : public OutputFile {
+ public:
+  ReplacementFile(std::wstring target, std::wstring temporary, HANDLE file)
+      : target_(std::move(target)), temporary_(std::move(temporary)), file_(file) {}
+  ~ReplacementFile() override {
+    if (committed_) return;
+    file_.Close();
+    DeleteFileW(temporary_.c_str());
+  }
+
+  void Write(std::string_view bytes) override { WriteAll(file_.get(), bytes); }
+
+  void Rewrite(std::string_view bytes) override {
+    if (!SetFilePointerEx(file_.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) ||
+        !SetEndOfFile(file_.get()))
+      FailWithSystemError(error::kFileWriteFailed, "cannot write the file again");
+    WriteAll(file_.get(), bytes);
+  }
+
+  void Commit() override {
+    if (!FlushFileBuffers(file_.get()) || !file_.Close())
+      FailWithSystemError(error::kFileWriteFailed, "cannot finish " + Utf8FromWide(temporary_));
+    if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      FailWithSystemError(error::kFileWriteFailed,
+                        "cannot put the new file in place of " + Utf8FromWide(target_));
+    committed_ = true;
+  }
+
+ private:
+  std::wstring target_;
+  std::wstring temporary_;
+  ScopedHandle file_;
+  bool committed_ = false;
+};
+
+// A read-only file was made so on purpose, and stays.
+void RequireReplaceable(const std::wstring& target) {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;  // nothing there yet
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    Fail(error::kFileWriteFailed, Utf8FromWide(target) + " is a folder");
+  if (attributes & FILE_ATTRIBUTE_READONLY)
+    Fail(error::kFileWriteFailed, Utf8FromWide(target) + " is read-only");
+}
+
+class WindowsFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<OutputFile> CreateReplacement(const std::string& target) override {
+    const std::wstring wide_target = WideFromUtf8(target);
+    RequireReplaceable(wide_target);
+    const std::wstring stem = wide_target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
+    for (int attempt = 0;; ++attempt) {
+      std::wstring temporary = stem + std::to_wstring(attempt) + L".tmp";
+      const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file != INVALID_HANDLE_VALUE)
+        return std::make_unique<ReplacementFile>(wide_target, std::move(temporary), file);
+      const DWORD code = GetLastError();
+      if (code != ERROR_FILE_EXISTS || attempt == 100)
+        FailWithSystemError(OpenFailureNumber(code, error::kPathNotFound),
+                            "cannot create a file beside " + target, code);
+    }
+  }
+
+  std::string ReadAll(const std::string& path) override {
+    ScopedHandle file(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+      const DWORD code = GetLastError();
+      FailWithSystemError(OpenFailureNumber(code, error::kFileNotFound), "cannot open " + path, code);
+    }
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
+        FailWithSystemError(error::kFileWriteFailed, "cannot read " + path);
+      if (got == 0) return content;
+      content.append(buffer, got);
+    }
+  }
+};
+
+}  // namespace
+
+FileSystem& LocalFileSystem() {
+  static WindowsFileSystem files;
+  return files;
+}

@@ -1,0 +1,132 @@
+// The machine's own file system, in a folder of its own under the temporary
+// folder: a replacement takes the earlier file's place only when committed,
+// and leaves no file of its own behind.
+#include "common/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <random>
+
+#include "common/error_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
+fs::path PathOf(std::string_view utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+class LocalFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("titleblock-" + std::to_string(std::random_device{}()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    for (const auto& entry : fs::recursive_directory_iterator(folder_))
+      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+    fs::remove_all(folder_);
+  }
+
+  void Put(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  std::string Content(const fs::path& path) { return LocalFileSystem().ReadAll(Utf8(path)); }
+  std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(Utf8(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::int32_t ErrorOf(const std::function<void()>& statement) {
+    try {
+      statement();
+    } catch (const Failure& failure) {
+      return failure.number;
+    }
+    return 0;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(LocalFiles, ACommittedReplacementIsTheNewFileWhetherOrNotOneWasThere) {
+  const fs::path earlier = folder_ / "earlier.xls", absent = folder_ / "absent.xls";
+  Put(earlier, "old content, longer than the new one\r\n");
+  for (const fs::path& target : {earlier, absent}) {
+    std::unique_ptr<OutputFile> file = LocalFileSystem().CreateReplacement(Utf8(target));
+    file->Write("ab");
+    file->Write("c\r\n");
+    if (target == earlier) {
+      EXPECT_EQ(Content(earlier), "old content, longer than the new one\r\n");
+    }
+    file->Commit();
+    file.reset();
+    EXPECT_EQ(Content(target), "abc\r\n");
+  }
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"absent.xls", "earlier.xls"}));
+}
+
+TEST_F(LocalFiles, AnUncommittedReplacementLeavesTheEarlierFileAndNoTemporary) {
+  const fs::path target = folder_ / "Frame.xls";
+  Put(target, "old");
+  {
+    std::unique_ptr<OutputFile> file = LocalFileSystem().CreateReplacement(Utf8(target));
+    file->Write("new");
+  }
+  EXPECT_EQ(Content(target), "old");
+  EXPECT_EQ(Names(folder_), std::vector<std::string>{"Frame.xls"});
+}
+
+TEST_F(LocalFiles, RewriteStartsTheFileAgain) {
+  const fs::path target = folder_ / "Frame.xls";
+  std::unique_ptr<OutputFile> file = LocalFileSystem().CreateReplacement(Utf8(target));
+  file->Write("first, and longer");
+  file->Rewrite("second");
+  file->Write("+");
+  file->Commit();
+  EXPECT_EQ(Content(target), "second+");
+}
+
+TEST_F(LocalFiles, AReadOnlyEarlierFileIsNotReplaced) {
+  const fs::path target = folder_ / "Frame.xls";
+  Put(target, "protected");
+  fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_EQ(ErrorOf([&] { LocalFileSystem().CreateReplacement(Utf8(target)); }), error::kFileWriteFailed);
+  EXPECT_EQ(Content(target), "protected");
+  EXPECT_EQ(Names(folder_), std::vector<std::string>{"Frame.xls"});
+}
+
+TEST_F(LocalFiles, AMissingFolderOrFileFails) {
+  EXPECT_EQ(ErrorOf([&] { LocalFileSystem().CreateReplacement(Utf8(folder_ / "none" / "a.xls")); }),
+            error::kPathNotFound);
+  EXPECT_EQ(ErrorOf([&] { LocalFileSystem().ReadAll(Utf8(folder_ / "a.xls")); }), error::kFileNotFound);
+  EXPECT_NE(ErrorOf([&] { LocalFileSystem().CreateReplacement(Utf8(folder_)); }), 0);
+  EXPECT_TRUE(Names(folder_).empty());
+}
+
+TEST_F(LocalFiles, PathsAreUtf8) {
+  const fs::path folder = folder_ / PathOf("Zeichnungen f\xC3\xBCr M\xC3\xBCller \xE2\x8C\x80");
+  fs::create_directories(folder);
+  const std::string target = Utf8(folder / PathOf("Blatt \xC3\x9F.xls"));
+  std::unique_ptr<OutputFile> file = LocalFileSystem().CreateReplacement(target);
+  file->Write(std::string("bytes \xE4\0", 8));
+  file->Commit();
+  EXPECT_EQ(LocalFileSystem().ReadAll(target), std::string("bytes \xE4\0", 8));
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"Blatt \xC3\x9F.xls"});
+}
+
+}  // namespace

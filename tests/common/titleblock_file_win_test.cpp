@@ -1,0 +1,130 @@
+// The title-block file on the Windows file system, in a folder whose name
+// holds umlauts, with the code page of a German Windows (1252).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/cad_model.h"
+#include "common/codepage.h"
+#include "common/error_state.h"
+#include "common/titleblock_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TitleBlockFileOnWindows : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              (L"Zeichnungen f\u00FCr M\u00FCller " + std::to_wstring(GetCurrentProcessId()) + L" " +
+               std::to_wstring(GetTickCount64()));
+    fs::create_directories(folder_);
+    target_ = folder_ / L"Geh\u00E4use.xls";
+  }
+  void TearDown() override {
+    SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::remove_all(folder_);
+  }
+
+  std::string Path() const {
+    const std::u8string text = target_.u8string();
+    return {text.begin(), text.end()};
+  }
+  void Put(const std::string& content) { std::ofstream(target_, std::ios::binary) << content; }
+  std::string Content() const {
+    std::ostringstream content;
+    content << std::ifstream(target_, std::ios::binary).rdbuf();
+    return content.str();
+  }
+  std::vector<std::wstring> Names() const {
+    std::vector<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    return names;
+  }
+  void Export(TitleBlockWriter& writer) {
+    writer.Open(Path());
+    writer.WriteHeader();
+    writer.WriteRecord({"Ma\xC3\x9F", TypeTextBox, "Blatt 1", "\xC3\xA4u\xC3\x9F" "ere"});
+  }
+
+  fs::path folder_, target_;
+};
+
+constexpr char kExported[] =
+    "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n"
+    "\"Ma\xDF\",2004510816,\"Blatt 1\",\"\xE4u\xDF" "ere\"\r\n";
+
+TEST(CodePageOnWindows, UmlautsFitAndTheDiameterSignDoesNot) {
+  EXPECT_EQ(AnsiFromUtf8("\xC3\xA4\xC3\x9F"), "\xE4\xDF");
+  EXPECT_EQ(AnsiFromUtf8("\xE2\x8C\x80"), std::nullopt);
+}
+
+TEST_F(TitleBlockFileOnWindows, WritesANewFileInTheCodePageAndReadsItBack) {
+  TitleBlockWriter writer(LocalFileSystem());
+  Export(writer);
+  writer.Close();
+  EXPECT_EQ(Content(), kExported);
+  EXPECT_EQ(Names(), std::vector<std::wstring>{L"Geh\u00E4use.xls"});
+
+  TitleBlockReader reader(LocalFileSystem());
+  reader.Open(Path());
+  std::string scratch;
+  reader.ReadTextFields(scratch, scratch, scratch, scratch);
+  TitleBlockRecord record;
+  reader.ReadRecord(record);
+  EXPECT_EQ(record, (TitleBlockRecord{"Ma\xC3\x9F", TypeTextBox, "Blatt 1", "\xC3\xA4u\xC3\x9F" "ere"}));
+  EXPECT_TRUE(reader.AtEnd());
+  reader.Close();
+}
+
+TEST_F(TitleBlockFileOnWindows, ReplacesAnEarlierFileOnClose) {
+  Put("\"old\",1,\"S\",\"v\"\r\n");
+  TitleBlockWriter writer(LocalFileSystem());
+  Export(writer);
+  EXPECT_EQ(Content(), "\"old\",1,\"S\",\"v\"\r\n");
+  writer.Close();
+  EXPECT_EQ(Content(), kExported);
+  EXPECT_EQ(Names(), std::vector<std::wstring>{L"Geh\u00E4use.xls"});
+}
+
+TEST_F(TitleBlockFileOnWindows, AnExportThatFailsLeavesTheEarlierFileAndNoTemporary) {
+  Put("old");
+  {
+    TitleBlockWriter writer(LocalFileSystem());
+    Export(writer);
+  }
+  EXPECT_EQ(Content(), "old");
+  EXPECT_EQ(Names(), std::vector<std::wstring>{L"Geh\u00E4use.xls"});
+}
+
+TEST_F(TitleBlockFileOnWindows, AReadOnlyEarlierFileStays) {
+  Put("old");
+  ASSERT_TRUE(SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_READONLY));
+  TitleBlockWriter writer(LocalFileSystem());
+  EXPECT_THROW(writer.Open(Path()), Failure);
+  EXPECT_EQ(Content(), "old");
+  EXPECT_EQ(Names(), std::vector<std::wstring>{L"Geh\u00E4use.xls"});
+}
+
+// Another program holds the earlier file open without letting it be deleted:
+// the old file cannot be removed, and the new one cannot take its place.
+TEST_F(TitleBlockFileOnWindows, AnEarlierFileHeldOpenStaysWholeAndTheCloseFails) {
+  Put("old");
+  const HANDLE held = CreateFileW(target_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(DeleteFileW(target_.c_str()));
+  TitleBlockWriter writer(LocalFileSystem());
+  Export(writer);
+  EXPECT_THROW(writer.Close(), Failure);
+  CloseHandle(held);
+  EXPECT_EQ(Content(), "old");
+  EXPECT_EQ(Names(), std::vector<std::wstring>{L"Geh\u00E4use.xls"});
+}
+
+}  // namespace

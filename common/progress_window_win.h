@@ -1,0 +1,61 @@
+// frmProgress on Windows: a top-level window with Label1, lblTxtBox,
+// ProgressBar1 and lblPro, laid out in twips and scaled to the screen's DPI.
+// One object per window; the run changes the screen only through Repaint.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "common/platform.h"
+
+namespace error {
+constexpr std::int32_t kObjectUnloaded = 364;       // the window is gone
+constexpr std::int32_t kInvalidPropertyValue = 380; // a bar setting the bar refuses
+}  // namespace error
+
+class FrmProgress final : public ProgressWindow {
+ public:
+  // Created hidden; a missing icon resource leaves the window without an icon.
+  explicit FrmProgress(const std::wstring& caption);
+  ~FrmProgress() override;
+  FrmProgress(const FrmProgress&) = delete;
+  FrmProgress& operator=(const FrmProgress&) = delete;
+
+  // The bar refuses a minimum not below its maximum, a maximum not above its
+  // minimum and a value outside the two, keeping its previous setting.
+  void SetBarMinimum(float minimum) override;
+  void SetBarMaximum(float maximum) override;
+  void SetBarValue(float value) override;
+  void SetTxtBoxCaption(const std::string& text) override;
+  void SetProCaption(const std::string& text) override;
+  void Repaint() override;
+  void Show() override;
+  void Hide() override;
+
+  // Handles the window's messages until the user closes it; returns at once
+  // when the window is hidden or gone.
+  void RunUntilClosed();
+
+  // The window, or nullptr once it is closed.
+  HWND Handle() const { return window_; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  bool OnCreate();
+  void OnClose();
+  void OnNcDestroy();
+
+  HWND Live() const;
+  HWND Control(int id) const;
+  void SetCaption(int id, const std::string& text);
+  void SetRange(float minimum, float maximum);
+
+  HWND window_ = nullptr;
+  int dpi_x_ = 96, dpi_y_ = 96;
+  // MSComctlLib's bar keeps its range as reals; the common-controls bar
+  // below it takes whole numbers.
+  float bar_minimum_ = 0, bar_maximum_ = 100;
+};

@@ -1,0 +1,284 @@
+#include "common/progress_window_win.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "common/progress_view.h"
+#include "common/progress_window_resources.h"
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+// The fake platform with the real window in place of the recording one.
+class FrmProgressPlatform : public FakePlatform {
+ public:
+  std::unique_ptr<FrmProgress> form;
+
+  ProgressWindow& OpenProgressWindow() override {
+    if (!form) form = std::make_unique<FrmProgress>(L"Drimlok");
+    return *form;
+  }
+  void RemoveProgressWindow() override { form.reset(); }
+};
+
+std::wstring Text(HWND window) {
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+struct Bar {
+  int low, high, position;
+  bool operator==(const Bar&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Bar& bar) {
+  return out << "[" << bar.low << ".." << bar.high << "] at " << bar.position;
+}
+
+Bar BarOf(HWND window) {
+  const HWND bar = GetDlgItem(window, IDC_PROGRESSBAR1);
+  PBRANGE range{};
+  SendMessageW(bar, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+  return {range.iLow, range.iHigh, static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0))};
+}
+
+// What the control shows on the screen, pixel by pixel.
+std::vector<std::uint32_t> Screen(HWND control) {
+  RECT area;
+  GetClientRect(control, &area);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = area.right;
+  info.bmiHeader.biHeight = -area.bottom;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  const HDC screen = GetDC(control);
+  const HDC memory = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, area.right, area.bottom, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(first, first + area.right * area.bottom);
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(control, screen);
+  return pixels;
+}
+
+std::int32_t FailureNumber(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Failure& failure) {
+    return failure.number;
+  }
+  return 0;
+}
+
+class FrmProgressTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no screen (DISPLAY is not set)";
+  }
+};
+
+TEST_F(FrmProgressTest, IsCreatedHiddenWithItsCaptionAndLabel) {
+  FrmProgress form(L"Castrin");
+  const HWND window = form.Handle();
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_EQ(Text(window), L"Castrin");
+  EXPECT_EQ(ClassOf(window), L"frmProgress");
+  EXPECT_EQ(Text(GetDlgItem(window, IDC_LABEL1)), L"In Progress");
+  EXPECT_EQ(Text(GetDlgItem(window, IDC_LBLTXTBOX)), L"");
+  EXPECT_EQ(Text(GetDlgItem(window, IDC_LBLPRO)), L"");
+  EXPECT_EQ(ClassOf(GetDlgItem(window, IDC_PROGRESSBAR1)), PROGRESS_CLASSW);
+  EXPECT_EQ(BarOf(window), (Bar{0, 100, 0}));
+}
+
+TEST_F(FrmProgressTest, LaysOutItsTwipsInPixelsOfTheScreen) {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  if (dpi != 96) GTEST_SKIP() << "the screen has " << dpi << " DPI";
+
+  FrmProgress form(L"Drimlok");
+  RECT client;
+  GetClientRect(form.Handle(), &client);
+  EXPECT_EQ(client.right, 376);
+  EXPECT_EQ(client.bottom, 117);
+
+  struct Placement {
+    int id, left, top, width, height;
+  };
+  for (const Placement& expected : {Placement{IDC_LABEL1, 16, 40, 89, 25}, Placement{IDC_LBLTXTBOX, 128, 40, 177, 25},
+                                    Placement{IDC_PROGRESSBAR1, 16, 72, 289, 33}, Placement{IDC_LBLPRO, 312, 72, 49, 33}}) {
+    RECT area;
+    GetWindowRect(GetDlgItem(form.Handle(), expected.id), &area);
+    MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&area), 2);
+    EXPECT_EQ(area.left, expected.left) << expected.id;
+    EXPECT_EQ(area.top, expected.top) << expected.id;
+    EXPECT_EQ(area.right - area.left, expected.width) << expected.id;
+    EXPECT_EQ(area.bottom - area.top, expected.height) << expected.id;
+  }
+}
+
+TEST_F(FrmProgressTest, ShowsStartAndAdvanceOfTheProgressView) {
+  FrmProgressPlatform platform;
+  ErrorState errors;
+  ProgressView view(errors, platform);
+  view.Start(5);
+  const HWND window = platform.form->Handle();
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(BarOf(window), (Bar{1, 5, 1}));
+  EXPECT_EQ(Text(GetDlgItem(window, IDC_LBLTXTBOX)), L"");
+  EXPECT_EQ(Text(GetDlgItem(window, IDC_LBLPRO)), L"");
+
+  view.Advance(2, 5, "Größe");
+  EXPECT_EQ(Text(GetDlgItem(window, IDC_LBLTXTBOX)), L"Gr\u00f6\u00dfe");
+  view.Advance(5, 5, "T1");
+  EXPECT_EQ(BarOf(window), (Bar{1, 5, 5}));
+  EXPECT_EQ(Text(GetDlgItem(window, IDC_LBLTXTBOX)), L"T1");
+  EXPECT_EQ(Text(GetDlgItem(window, IDC_LBLPRO)), L" 100 %");
+  EXPECT_FALSE(errors.failed());
+
+  view.Hide();
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_EQ(Text(GetDlgItem(window, IDC_LBLTXTBOX)), L"T1");
+  view.Close();
+  EXPECT_EQ(platform.form, nullptr);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(errors.failed());
+}
+
+// The import starts with a total of −1 for an empty file, and a single record gives 1.
+TEST_F(FrmProgressTest, StartKeepsTheRangeWhenTheTotalIsNotAboveOne) {
+  for (const std::int32_t total : {1, 0, -1}) {
+    FrmProgressPlatform platform;
+    ErrorState errors;
+    ProgressView view(errors, platform);
+    view.Start(total);
+    EXPECT_EQ(errors.number(), error::kInvalidPropertyValue) << total;
+    EXPECT_EQ(BarOf(platform.form->Handle()), (Bar{1, 100, 1})) << total;
+    EXPECT_TRUE(IsWindowVisible(platform.form->Handle())) << total;
+  }
+}
+
+struct BarCase {
+  const char* name;
+  std::function<void(FrmProgress&)> before, setting;
+  bool refused;
+  Bar after;
+};
+
+class BarSettingTest : public FrmProgressTest, public testing::WithParamInterface<BarCase> {};
+
+TEST_P(BarSettingTest, RefusesWhatLiesOutsideItsRange) {
+  FrmProgress form(L"Drimlok");
+  if (GetParam().before) GetParam().before(form);
+  const std::int32_t number = FailureNumber([&] { GetParam().setting(form); });
+  EXPECT_EQ(number, GetParam().refused ? error::kInvalidPropertyValue : 0);
+  EXPECT_EQ(BarOf(form.Handle()), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BarSettingTest,
+    testing::Values(
+        BarCase{"MaximumAtMinimum", [](FrmProgress& f) { f.SetBarMinimum(1); }, [](FrmProgress& f) { f.SetBarMaximum(1); },
+                true, {1, 100, 1}},
+        BarCase{"MaximumBelowMinimum", nullptr, [](FrmProgress& f) { f.SetBarMaximum(-1); }, true, {0, 100, 0}},
+        BarCase{"MinimumAtMaximum", nullptr, [](FrmProgress& f) { f.SetBarMinimum(100); }, true, {0, 100, 0}},
+        BarCase{"MaximumBeyondInt", nullptr, [](FrmProgress& f) { f.SetBarMaximum(3e9f); }, true, {0, 100, 0}},
+        BarCase{"ValueAboveMaximum", nullptr, [](FrmProgress& f) { f.SetBarValue(100.5f); }, true, {0, 100, 0}},
+        BarCase{"ValueBelowMinimum", [](FrmProgress& f) { f.SetBarValue(7); }, [](FrmProgress& f) { f.SetBarValue(-0.5f); },
+                true, {0, 100, 7}},
+        BarCase{"ValueNotANumber", nullptr, [](FrmProgress& f) { f.SetBarValue(std::nanf("")); }, true, {0, 100, 0}},
+        BarCase{"MaximumRoundsHalfToEven", nullptr, [](FrmProgress& f) { f.SetBarMaximum(2.5f); }, false, {0, 2, 0}},
+        BarCase{"ValueRoundsHalfToEven", [](FrmProgress& f) { f.SetBarMaximum(2.5f); },
+                [](FrmProgress& f) { f.SetBarValue(2.5f); }, false, {0, 2, 2}},
+        BarCase{"ValueRoundsHalfUpToEven", nullptr, [](FrmProgress& f) { f.SetBarValue(1.5f); }, false, {0, 100, 2}},
+        BarCase{"ValueFollowsAShrinkingMaximum", [](FrmProgress& f) { f.SetBarValue(50); },
+                [](FrmProgress& f) { f.SetBarMaximum(10); }, false, {0, 10, 10}}),
+    [](const testing::TestParamInfo<BarCase>& info) { return info.param.name; });
+
+TEST_F(FrmProgressTest, ChangesTheScreenOnlyWhenRepainted) {
+  FrmProgress form(L"Drimlok");
+  form.Show();
+  const HWND bar = GetDlgItem(form.Handle(), IDC_PROGRESSBAR1);
+  const HWND id = GetDlgItem(form.Handle(), IDC_LBLTXTBOX);
+  const HWND percentage = GetDlgItem(form.Handle(), IDC_LBLPRO);
+  const auto bar_before = Screen(bar), id_before = Screen(id), percentage_before = Screen(percentage);
+
+  form.SetBarValue(60);
+  form.SetTxtBoxCaption("T1");
+  form.SetProCaption(" 60 %");
+  EXPECT_TRUE(Screen(bar) == bar_before) << "the bar painted at once";
+  EXPECT_TRUE(Screen(id) == id_before) << "lblTxtBox painted at once";
+  EXPECT_TRUE(Screen(percentage) == percentage_before) << "lblPro painted at once";
+
+  form.Repaint();
+  EXPECT_TRUE(Screen(bar) != bar_before) << "the bar was not repainted";
+  EXPECT_TRUE(Screen(id) != id_before) << "lblTxtBox was not repainted";
+  EXPECT_TRUE(Screen(percentage) != percentage_before) << "lblPro was not repainted";
+}
+
+TEST_F(FrmProgressTest, ClosingFromTheTitleBarEndsTheRun) {
+  FrmProgress form(L"Drimlok");
+  form.Show();
+  PostMessageW(form.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  form.RunUntilClosed();
+  EXPECT_EQ(form.Handle(), nullptr);
+  EXPECT_EQ(FailureNumber([&] { form.SetProCaption(" 1 %"); }), error::kObjectUnloaded);
+  EXPECT_EQ(FailureNumber([&] { form.SetBarValue(1); }), error::kObjectUnloaded);
+  EXPECT_EQ(FailureNumber([&] { form.Show(); }), error::kObjectUnloaded);
+  form.RunUntilClosed();
+}
+
+TEST_F(FrmProgressTest, ACloseSentFromAnotherThreadEndsTheRun) {
+  FrmProgress form(L"Drimlok");
+  form.Show();
+  const HWND window = form.Handle();
+  std::thread closer([window] { SendMessageW(window, WM_CLOSE, 0, 0); });
+  form.RunUntilClosed();
+  closer.join();
+  EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(FrmProgressTest, AHiddenWindowDoesNotKeepTheRunGoing) {
+  FrmProgress form(L"Drimlok");
+  form.Show();
+  form.Hide();
+  PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  form.RunUntilClosed();
+  EXPECT_TRUE(IsWindow(form.Handle())) << "a pending message was handled";
+  MSG message;
+  while (PeekMessageW(&message, form.Handle(), 0, 0, PM_REMOVE)) {
+  }
+}
+
+TEST_F(FrmProgressTest, IsRemovedWithItsObject) {
+  HWND window;
+  {
+    FrmProgress form(L"Drimlok");
+    form.Show();
+    window = form.Handle();
+  }
+  EXPECT_FALSE(IsWindow(window));
+}
+
+}  // namespace

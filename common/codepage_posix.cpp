@@ -33,17 +33,21 @@ std::optional<unsigned char> ByteOf(char32_t character) {
 // broken sequence.
 std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at) {
   const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length;
-  char32_t character;
   if (lead < 0x80) {
     ++at;
     return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, character = lead & 0x1F;
+  }
+  std::size_t length = 0;
+  char32_t character = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    character = lead & 0x1F;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, character = lead & 0x0F;
+    length = 3;
+    character = lead & 0x0F;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, character = lead & 0x07;
+    length = 4;
+    character = lead & 0x07;
   } else {
     return std::nullopt;
   }

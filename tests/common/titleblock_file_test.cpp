@@ -57,6 +57,15 @@ MemoryFileSystem FileHolding(std::string content) {
   return files;
 }
 
+// A table case's `what` as the name of its test.
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.what;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
 TEST(TitleBlockWriter, OneTextBoxGivesTheHeaderAndOneLine) {
   EXPECT_EQ(Written({{"Titel", TypeTextBox, "Blatt1", "Welle"}}),
             std::string{kHeader} + "\"Titel\",2004510816,\"Blatt1\",\"Welle\"\r\n");
@@ -94,12 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"a negative type code", {"T", -5, "S", "v"}, "\"T\",-5,\"S\",\"v\"\r\n"},
         LineCase{"umlauts as single bytes", {"\xC3\xA4", TypeTextBox, "\xC3\x9F", "\xE2\x82\xAC"},
                  "\"\xE4\",2004510816,\"\xDF\",\"\x80\"\r\n"}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
-    });
+    CaseName<LineCase>);
 
 TEST(TitleBlockWriter, GoesOverToUtf8WithByteOrderMarkAtTheFirstTextTheCodePageLacks) {
   const std::string diameter = "\xE2\x8C\x80";  // U+2300
@@ -340,12 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"a quote too few", "\"X,9,\"SX\",\"vx\""},
                     MalformedCase{"lone carriage return as line end", "\"X\",9,\"SX\",\"vx\"\rZ"},
                     MalformedCase{"a quote that never closes", "\"X\",9,\"SX\",\"vx", true}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
-    });
+    CaseName<MalformedCase>);
 
 TEST(TitleBlockReader, TextAfterTheLastRecordFailsAndEndsTheFile) {
   MemoryFileSystem files = FileHolding("\"B\",1,\"SB\",\"vb\"\r\nrest");

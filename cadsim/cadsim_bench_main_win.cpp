@@ -1,0 +1,145 @@
+// cadsim_bench.exe: what automation calls across processes cost under wine,
+// and how long a program takes from start to end. Not a test: it prints
+// numbers. Run it through tools/bench-com.
+//
+//   cadsim_bench.exe [calls]     (default 5000)
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cadsim/com_server_win.h"
+#include "cadsim/drawing.h"
+#include "cadsim/stand_in_process_win.h"
+#include "common/cad_model.h"
+#include "common/com_dispatch_win.h"
+#include "common/com_failure_win.h"
+#include "common/com_resources_win.h"
+#include "common/error_state.h"
+
+namespace {
+
+class Stopwatch {
+ public:
+  Stopwatch() { QueryPerformanceCounter(&start_); }
+  double Milliseconds() const {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(now.QuadPart - start_.QuadPart) / static_cast<double>(frequency.QuadPart);
+  }
+
+ private:
+  LARGE_INTEGER start_;
+};
+
+cadsim::Drawing BenchDrawing(std::int32_t document_type) {
+  cadsim::Drawing drawing;
+  drawing.document_type = document_type;
+  drawing.full_name = "C:\\bench\\Rahmen.dft";
+  cadsim::Sheet sheet{.name = "Blatt 1"};
+  for (int index = 0; index < 200; ++index) {
+    std::string id = "T";
+    id += std::to_string(index);
+    sheet.text_boxes.push_back({.id = id});
+  }
+  drawing.sheets.push_back(sheet);
+  return drawing;
+}
+
+double TimeGets(const Object& application, int calls) {
+  Stopwatch watch;
+  for (int call = 0; call < calls; ++call) application->Get(member::kActiveDocumentType);
+  return watch.Milliseconds();
+}
+
+void Report(const char* what, double milliseconds, int count, const char* unit) {
+  std::printf("%-56s %9.1f ms  %10.4f ms/%s\n", what, milliseconds, milliseconds / count, unit);
+}
+
+Object TextBoxes(const Object& application) {
+  // GetObject is a macro of <windows.h>: the members are read directly here.
+  const Object document = application->Get(member::kActiveDocument).ToObject();
+  const Object sheets = document->Get(member::kSheets).ToObject();
+  Value first_sheet{std::string{"Blatt 1"}};
+  const Object sheet = sheets->Get(member::kDefaultMember, first_sheet, PassBy::Value).ToObject();
+  return sheet->Get(member::kTextBoxes).ToObject();
+}
+
+double TimeEnumeration(const Object& collection) {
+  Stopwatch watch;
+  auto elements = collection->Enumerate();
+  Value element;
+  while (elements->Next(element)) {
+  }
+  return watch.Milliseconds();
+}
+
+// The same walk with one element per Next, as a plain For Each makes it.
+double TimeEnumerationOneByOne(const Object& collection) {
+  Stopwatch watch;
+  IDispatch* dispatch = dynamic_cast<ComDispatch&>(*collection).get();
+  DISPPARAMS none{};
+  Variant enumerator;
+  ThrowIfFailed(dispatch->Invoke(DISPID_NEWENUM, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                 &none, enumerator.put(), nullptr, nullptr));
+  ComPtr<IEnumVARIANT> elements;
+  ThrowIfFailed(V_UNKNOWN(&enumerator.get())->QueryInterface(IID_IEnumVARIANT, elements.put_void()));
+  for (Variant element; elements->Next(1, element.put(), nullptr) == S_OK;) {
+  }
+  return watch.Milliseconds();
+}
+
+double TimeProgram(const wchar_t* name) {
+  const std::wstring folder = cadsim::StandInExecutable().substr(0, cadsim::StandInExecutable().rfind(L'\\') + 1);
+  Stopwatch watch;
+  KernelHandle program = cadsim::StartProcess(folder + name, {});
+  WaitForSingleObject(program.get(), INFINITE);
+  return watch.Milliseconds();
+}
+
+void Bench(int calls) {
+  {
+    cadsim::Application in_memory{BenchDrawing(member::kDrawingDocumentType)};
+    const Object direct = in_memory.Root();
+    Report("Get, in-memory object", TimeGets(direct, calls), calls, "call");
+    const Object in_process{std::make_shared<ComDispatch>(cadsim::Serve(direct))};
+    Report("Get, over COM in one process", TimeGets(in_process, calls), calls, "call");
+  }
+  {
+    Stopwatch start;
+    cadsim::StandInProcess stand_in{cadsim::DrawingToJson(BenchDrawing(member::kDrawingDocumentType))};
+    Report("stand-in start until ready", start.Milliseconds(), 1, "start");
+    const Object application = AttachRunningObject(kCadProgId);
+    Report("Get, over COM across processes", TimeGets(application, calls), calls, "call");
+    Report("enumerate 200 text boxes across processes, batches", TimeEnumeration(TextBoxes(application)), 200,
+           "element");
+    Report("enumerate 200 text boxes across processes, one by one",
+           TimeEnumerationOneByOne(TextBoxes(application)), 200, "element");
+  }
+  {
+    cadsim::StandInProcess stand_in{cadsim::DrawingToJson(BenchDrawing(3))};
+    constexpr int kRuns = 5;
+    double zelvik = 0, pranmor = 0;
+    for (int run = 0; run < kRuns; ++run) zelvik += TimeProgram(L"zelvik.exe");
+    for (int run = 0; run < kRuns; ++run) pranmor += TimeProgram(L"pranmor.exe");
+    Report("zelvik.exe start to end, active document no drawing", zelvik, kRuns, "run");
+    Report("pranmor.exe start to end, active document no drawing", pranmor, kRuns, "run");
+  }
+}
+
+}  // namespace
+
+int wmain(int count, wchar_t** arguments) {
+  const int calls = count > 1 ? std::max(1, _wtoi(arguments[1])) : 5000;
+  ComInitialization com;
+  try {
+    Bench(calls);
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "cadsim_bench: %s (0x%08lX)\n", failure.description.c_str(),
+                 static_cast<unsigned long>(failure.number));
+    return 1;
+  }
+  return 0;
+}

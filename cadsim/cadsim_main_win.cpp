@@ -1,0 +1,129 @@
+// cadsim.exe, the stand-in CAD application: serves an in-memory drawing over
+// COM as the running "SolidEdge.Application", for tests and the demo.
+//
+//   cadsim.exe <drawing.json> [--ready <file>] [--state-out <file>]
+//              [--log-out <file>] [--prog-id <ProgID>]
+//
+// It loads the drawing (faults included) from the JSON file, registers the
+// ProgID (default "SolidEdge.Application") for its own class and a type
+// library for the role interfaces under HKEY_CLASSES_ROOT, and puts its
+// application object into the Running Object Table. Then it is ready: it
+// creates the --ready file (empty) and prints "cadsim ready" on stdout.
+// It serves calls from its message loop until a client calls CadsimQuit (see
+// cadsim/stand_in_win.h for the members tests use: CadsimLoadDrawing,
+// CadsimSaveState, CadsimCallLog, CadsimQuit). On quitting it takes its object
+// out of the table, writes the drawing's final state to --state-out and the
+// call log to --log-out, and removes the ProgID and the type library again.
+//
+// It refuses, with a line on stderr and exit code 2 and without touching the
+// registry, when the ProgID or a role interface already belongs to another
+// program, or when another stand-in is running. Exit code 1: bad command line
+// or drawing; 0: quit as asked.
+#include <windows.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "cadsim/drawing.h"
+#include "cadsim/registration_win.h"
+#include "cadsim/stand_in_win.h"
+#include "common/cad_model.h"
+#include "common/codepage_win.h"
+#include "common/com_resources_win.h"
+#include "common/error_state.h"
+
+namespace {
+
+constexpr int kExitBadStart = 1;
+constexpr int kExitRefused = 2;
+
+struct Options {
+  std::string drawing;
+  std::optional<std::string> ready, state_out, log_out;
+  std::wstring prog_id = WideFromUtf8(kCadProgId);
+};
+
+std::optional<Options> ParseOptions(int count, wchar_t** arguments) {
+  Options options;
+  bool have_drawing = false;
+  for (int index = 1; index < count; ++index) {
+    const std::wstring argument = arguments[index];
+    const bool has_value = index + 1 < count;
+    if (argument == L"--ready" && has_value) {
+      options.ready = Utf8FromWide(arguments[++index]);
+    } else if (argument == L"--state-out" && has_value) {
+      options.state_out = Utf8FromWide(arguments[++index]);
+    } else if (argument == L"--log-out" && has_value) {
+      options.log_out = Utf8FromWide(arguments[++index]);
+    } else if (argument == L"--prog-id" && has_value) {
+      options.prog_id = arguments[++index];
+    } else if (!have_drawing && !argument.starts_with(L"--")) {
+      options.drawing = Utf8FromWide(argument);
+      have_drawing = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!have_drawing) return std::nullopt;
+  return options;
+}
+
+int Complain(int code, const std::string& text) {
+  std::fprintf(stderr, "cadsim: %s\n", text.c_str());
+  return code;
+}
+
+bool AnotherStandInRunning() {
+  ComPtr<IUnknown> running;
+  return SUCCEEDED(GetActiveObject(cadsim::kStandInClsid, nullptr, running.put()));
+}
+
+void ServeUntilQuit() {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+int Run(const Options& options) {
+  cadsim::Application application{cadsim::DrawingFromJson(cadsim::ReadTextFile(options.drawing))};
+  if (AnotherStandInRunning()) return Complain(kExitRefused, "another stand-in is running");
+  std::optional<cadsim::Registration> registration;
+  try {
+    registration.emplace(options.prog_id);
+  } catch (const Failure& refusal) {
+    return Complain(kExitRefused, refusal.description);
+  }
+  {
+    ComPtr<IDispatch> root = cadsim::ServeApplication(application);
+    ActiveObjectRegistration active{root.get(), cadsim::kStandInClsid};
+    if (options.ready) cadsim::WriteTextFile(*options.ready, "");
+    std::printf("cadsim ready\n");
+    std::fflush(stdout);
+    ServeUntilQuit();
+    active.reset();
+    CoDisconnectObject(root.get(), 0);
+  }
+  if (options.state_out) cadsim::WriteTextFile(*options.state_out, cadsim::DrawingToJson(application.drawing()));
+  if (options.log_out) cadsim::WriteTextFile(*options.log_out, cadsim::CallLogText(application));
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int count, wchar_t** arguments) {
+  const std::optional<Options> options = ParseOptions(count, arguments);
+  if (!options)
+    return Complain(kExitBadStart,
+                    "usage: cadsim.exe <drawing.json> [--ready <file>] [--state-out <file>] [--log-out <file>] "
+                    "[--prog-id <ProgID>]");
+  ComInitialization com;
+  if (FAILED(com.result())) return Complain(kExitBadStart, "COM does not start");
+  try {
+    return Run(*options);
+  } catch (const Failure& failure) {
+    return Complain(kExitBadStart, failure.description);
+  }
+}

@@ -1,0 +1,126 @@
+#include "cadsim/registration_win.h"
+
+#include <oleauto.h>
+
+#include <optional>
+
+#include "cadsim/com_server_win.h"
+#include "common/codepage_win.h"
+#include "common/com_dispatch_win.h"
+#include "common/com_failure_win.h"
+#include "common/com_resources_win.h"
+
+namespace cadsim {
+
+namespace {
+
+constexpr std::int32_t kRefused = static_cast<std::int32_t>(E_ACCESSDENIED);
+
+std::optional<std::wstring> DefaultValue(const std::wstring& key) {
+  DWORD size = 0;
+  if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS)
+    return std::nullopt;
+  std::wstring value(size / sizeof(wchar_t), L'\0');
+  if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value.data(), &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  value.resize(wcsnlen(value.c_str(), value.size()));
+  return value;
+}
+
+bool NamesGuid(const std::wstring& text, const GUID& guid) {
+  GUID named;
+  return SUCCEEDED(CLSIDFromString(text.c_str(), &named)) && named == guid;
+}
+
+void CheckOwnership(const std::wstring& prog_id) {
+  if (const auto registered = DefaultValue(prog_id + L"\\CLSID"); registered && !NamesGuid(*registered, kStandInClsid))
+    Fail(kRefused, Utf8FromWide(prog_id) + " belongs to another program (" + Utf8FromWide(*registered) +
+                       "); the stand-in leaves it alone");
+  for (const Role* role : ServedRoles()) {
+    const std::wstring key = L"Interface\\" + WideFromUtf8(role->iid) + L"\\TypeLib";
+    if (const auto library = DefaultValue(key); library && !NamesGuid(*library, kRoleLibraryId))
+      Fail(kRefused, "the interface of " + std::string{role->name} + " belongs to another program's type library " +
+                         Utf8FromWide(*library) + "; the stand-in leaves it alone");
+  }
+}
+
+void WriteDefaultValue(const std::wstring& key_name, const std::wstring& value) {
+  RegistryKey key;
+  ThrowIfFailed(HRESULT_FROM_WIN32(RegCreateKeyExW(HKEY_CLASSES_ROOT, key_name.c_str(), 0, nullptr, 0, KEY_WRITE,
+                                                   nullptr, key.put(), nullptr)));
+  const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+  ThrowIfFailed(HRESULT_FROM_WIN32(
+      RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes)));
+}
+
+std::wstring LibraryPath() {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) ThrowIfFailed(HRESULT_FROM_WIN32(GetLastError()));
+  return std::wstring{folder, length} + L"cadsim-roles.tlb";
+}
+
+// One dispinterface per role, deriving from IDispatch: calls still go through
+// IDispatch::Invoke, the library only lets the interface identifiers cross.
+void WriteRoleLibrary(const std::wstring& path) {
+  ComPtr<ICreateTypeLib2> library;
+  ThrowIfFailed(CreateTypeLib2(SYS_WIN64, path.c_str(), library.put()));
+  ThrowIfFailed(library->SetGuid(kRoleLibraryId));
+  ThrowIfFailed(library->SetName(const_cast<LPOLESTR>(L"CadsimRoles")));
+  ThrowIfFailed(library->SetVersion(1, 0));
+  ThrowIfFailed(library->SetLcid(LOCALE_NEUTRAL));
+
+  ComPtr<ITypeLib> standard;
+  ThrowIfFailed(LoadRegTypeLib(IID_StdOle, STDOLE2_MAJORVERNUM, STDOLE2_MINORVERNUM, STDOLE2_LCID, standard.put()));
+  ComPtr<ITypeInfo> dispatch;
+  ThrowIfFailed(standard->GetTypeInfoOfGuid(IID_IDispatch, dispatch.put()));
+
+  for (const Role* role : ServedRoles()) {
+    const std::wstring name = WideFromUtf8(role->name);
+    ComPtr<ICreateTypeInfo> info;
+    ThrowIfFailed(library->CreateTypeInfo(const_cast<LPOLESTR>(name.c_str()), TKIND_DISPATCH, info.put()));
+    ThrowIfFailed(info->SetGuid(GuidFromString(role->iid)));
+    HREFTYPE base = 0;
+    ThrowIfFailed(info->AddRefTypeInfo(dispatch.get(), &base));
+    ThrowIfFailed(info->AddImplType(0, base));
+  }
+  ThrowIfFailed(library->SaveAllChanges());
+
+  ComPtr<ITypeLib> written;
+  ThrowIfFailed(library->QueryInterface(IID_ITypeLib, written.put_void()));
+  ThrowIfFailed(RegisterTypeLib(written.get(), const_cast<LPOLESTR>(path.c_str()), nullptr));
+}
+
+}  // namespace
+
+std::wstring StringFromGuid(const GUID& guid) {
+  wchar_t text[40];
+  const int length = StringFromGUID2(guid, text, 40);
+  return std::wstring{text, static_cast<std::size_t>(length > 0 ? length - 1 : 0)};
+}
+
+std::wstring RegisteredClass(const std::wstring& prog_id) {
+  return DefaultValue(prog_id + L"\\CLSID").value_or(L"");
+}
+
+Registration::Registration(std::wstring prog_id) : prog_id_(std::move(prog_id)), library_path_(LibraryPath()) {
+  CheckOwnership(prog_id_);
+  try {
+    WriteDefaultValue(prog_id_ + L"\\CLSID", StringFromGuid(kStandInClsid));
+    WriteRoleLibrary(library_path_);
+  } catch (...) {
+    Remove();
+    throw;
+  }
+}
+
+Registration::~Registration() { Remove(); }
+
+void Registration::Remove() {
+  UnRegisterTypeLib(kRoleLibraryId, 1, 0, LOCALE_NEUTRAL, SYS_WIN64);
+  DeleteFileW(library_path_.c_str());
+  if (NamesGuid(RegisteredClass(prog_id_), kStandInClsid)) RegDeleteTreeW(HKEY_CLASSES_ROOT, prog_id_.c_str());
+}
+
+}  // namespace cadsim

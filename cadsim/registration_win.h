@@ -1,0 +1,43 @@
+// What the stand-in puts into the registry while it runs, and takes out again.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace cadsim {
+
+// The stand-in's own class identifier, under which its application object
+// is running; no real installation uses it.
+inline constexpr CLSID kStandInClsid = {0x9c9cfc16, 0x1d8a, 0x493e, {0x82, 0x4b, 0x69, 0xe9, 0xae, 0xd2, 0xc5, 0xd0}};
+// The type library that makes the role interfaces marshalable across processes.
+inline constexpr GUID kRoleLibraryId = {0x89b85f74, 0xb85a, 0x494f, {0xbb, 0x57, 0x60, 0x0a, 0x66, 0x99, 0x4d, 0xa2}};
+
+// `prog_id` → kStandInClsid under HKEY_CLASSES_ROOT (where wine looks, it
+// does not merge the user's classes), and a type library with one
+// dispinterface per role, since cross-process QueryInterface for a custom
+// interface needs one. Everything goes again when the Registration does.
+class Registration {
+ public:
+  // Refuses with a Failure, writing nothing, where `prog_id` or a role's
+  // interface already belongs to another program: the stand-in must never
+  // damage a real installation.
+  explicit Registration(std::wstring prog_id);
+  Registration(const Registration&) = delete;
+  Registration& operator=(const Registration&) = delete;
+  ~Registration();
+
+ private:
+  void Remove();
+
+  std::wstring prog_id_;
+  std::wstring library_path_;
+};
+
+// The class `prog_id` names in the registry, as written there; empty when
+// the ProgID is not registered.
+std::wstring RegisteredClass(const std::wstring& prog_id);
+
+std::wstring StringFromGuid(const GUID& guid);
+
+}  // namespace cadsim

@@ -1,0 +1,50 @@
+// A cadsim.exe of its own for a test, a benchmark or the end-to-end harness:
+// started on a drawing, waited for until it is ready, and quit again. The
+// caller's thread must have COM initialised.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "common/com_resources_win.h"
+
+namespace cadsim {
+
+class StandInProcess {
+ public:
+  // Starts the stand-in on `drawing_json` (JSON text, handed over in a
+  // temporary file) with further command-line `options`, and waits until it
+  // is ready. Throws a Failure when it ends first or takes over 30 s.
+  explicit StandInProcess(const std::string& drawing_json, const std::vector<std::wstring>& options = {});
+  StandInProcess(const StandInProcess&) = delete;
+  StandInProcess& operator=(const StandInProcess&) = delete;
+  ~StandInProcess();
+
+  // Asks the stand-in to quit through CadsimQuit and waits for its end,
+  // terminating it after 10 s; gives its exit code.
+  DWORD Quit();
+
+ private:
+  std::wstring drawing_path_;
+  std::wstring ready_path_;
+  KernelHandle job_;
+  KernelHandle process_;
+  DWORD exit_code_ = 0;
+};
+
+// Runs cadsim.exe with `arguments` to its end and gives its exit code.
+DWORD RunStandIn(const std::vector<std::wstring>& arguments);
+
+// cadsim.exe in the running program's folder or the nearest one above it.
+std::wstring StandInExecutable();
+
+// A new name for a file in the temporary folder; the file does not exist.
+std::wstring TemporaryPath();
+
+// Starts `executable` with `arguments` (each quoted) and gives the process,
+// its output discarded; throws a Failure when it cannot start.
+KernelHandle StartProcess(const std::wstring& executable, const std::vector<std::wstring>& arguments);
+
+}  // namespace cadsim

@@ -1,0 +1,37 @@
+// The stand-in's application object: the in-memory application's root
+// object with a few members of the stand-in's own, reached by name, which the
+// programs never use. Tests and the end-to-end harness drive the stand-in
+// through them:
+//   CadsimLoadDrawing(path)  replaces the drawing by the one in the JSON file
+//                            and empties the call log
+//   CadsimSaveState([path])  the drawing as it is now, as JSON: written to
+//                            `path`, or given as the result without one
+//   CadsimCallLog([path])    the call log, one Call::Text() per line (UTF-8),
+//                            written or given in the same way
+//   CadsimQuit()             ends the stand-in once the call has returned
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cadsim/drawing.h"
+#include "common/com_resources_win.h"
+
+namespace cadsim {
+
+namespace control {
+inline constexpr std::string_view kLoadDrawing = "CadsimLoadDrawing";
+inline constexpr std::string_view kSaveState = "CadsimSaveState";
+inline constexpr std::string_view kCallLog = "CadsimCallLog";
+inline constexpr std::string_view kQuit = "CadsimQuit";
+}  // namespace control
+
+ComPtr<IDispatch> ServeApplication(Application& application);
+
+std::string CallLogText(const Application& application);
+
+// Whole files by UTF-8 path; each throws a Failure.
+std::string ReadTextFile(const std::string& path);
+void WriteTextFile(const std::string& path, std::string_view text);
+
+}  // namespace cadsim

@@ -1,0 +1,22 @@
+# The Windows programs: zelvik and pranmor as desktop programs without a
+# console, the stand-in CAD application cadsim as a console program, and the
+# benchmark of automation calls across processes.
+enable_language(RC)
+
+function(desktop_program name entry resources)
+  add_executable(${name} WIN32 ${CMAKE_SOURCE_DIR}/${entry} ${CMAKE_SOURCE_DIR}/${resources})
+  target_link_options(${name} PRIVATE -municode)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+endfunction()
+
+desktop_program(zelvik export/zelvik_main_win.cpp export/zelvik.rc export_run common)
+desktop_program(pranmor import/pranmor_main_win.cpp import/pranmor.rc import_run common)
+
+add_executable(cadsim ${CMAKE_SOURCE_DIR}/cadsim/cadsim_main_win.cpp)
+target_link_options(cadsim PRIVATE -municode)
+target_link_libraries(cadsim PRIVATE cadsim_model common)
+
+add_executable(cadsim_bench ${CMAKE_SOURCE_DIR}/cadsim/cadsim_bench_main_win.cpp)
+target_link_options(cadsim_bench PRIVATE -municode)
+target_link_libraries(cadsim_bench PRIVATE cadsim_model common)
+add_dependencies(cadsim_bench cadsim zelvik pranmor)

@@ -1,0 +1,150 @@
+#include "common/com_dispatch_win.h"
+
+#include <vector>
+
+#include "common/codepage_win.h"
+#include "common/com_failure_win.h"
+#include "common/com_value_win.h"
+
+namespace {
+
+class ClientObjects final : public DispatchBridge {
+ public:
+  Object FromDispatch(ComPtr<IDispatch> dispatch) override {
+    return Object{std::make_shared<ComDispatch>(std::move(dispatch))};
+  }
+  ComPtr<IDispatch> ToDispatch(const Object& object) override {
+    auto* remote = dynamic_cast<ComDispatch*>(&*object);
+    if (!remote) Fail(error::kTypeMismatch, "not an object of the CAD application");
+    return ComPtr<IDispatch>::Retain(remote->get());
+  }
+};
+
+ClientObjects client_objects;
+
+// Fetches several elements per call, since each call crosses into the CAD
+// application's process, and hands them on one at a time. The end is a Next
+// that gives S_FALSE and no element: after a short batch the enumerator is
+// asked once more, so that a failure of the move after its last element
+// still arrives, where the collection had it.
+class ComElementSource final : public ElementSource {
+ public:
+  explicit ComElementSource(ComPtr<IEnumVARIANT> enumerator) : enumerator_(std::move(enumerator)) {}
+
+  bool Next(Value& element) override {
+    if (position_ == fetched_.size()) {
+      Fetch();
+      if (fetched_.empty()) return false;
+    }
+    element = ValueFromVariant(fetched_[position_++].get(), client_objects);
+    return true;
+  }
+
+ private:
+  static constexpr ULONG kBatch = 16;
+
+  void Fetch() {
+    fetched_.clear();
+    position_ = 0;
+    VARIANT batch[kBatch];
+    for (VARIANT& element : batch) VariantInit(&element);
+    ULONG count = 0;
+    const HRESULT result = enumerator_->Next(kBatch, batch, &count);
+    for (ULONG index = 0; index < count && index < kBatch; ++index) fetched_.push_back(Variant::Adopt(batch[index]));
+    ThrowIfFailed(result);
+  }
+
+  ComPtr<IEnumVARIANT> enumerator_;
+  std::vector<Variant> fetched_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace
+
+Variant ComDispatch::Invoke(DISPID member, WORD flags, Value* argument, PassBy pass) {
+  Variant held;
+  VARIANT passed;
+  VariantInit(&passed);
+  if (argument) {
+    held = VariantFromValue(*argument, client_objects);
+    passed = pass == PassBy::Reference ? ReferenceTo(held) : held.get();
+  }
+  DISPID put_name = DISPID_PROPERTYPUT;
+  const bool put = flags == DISPATCH_PROPERTYPUT;
+  DISPPARAMS parameters{argument ? &passed : nullptr, put ? &put_name : nullptr, argument ? 1u : 0u, put ? 1u : 0u};
+  Variant result;
+  ExcepInfo exception;
+  UINT argument_error = 0;
+  ThrowIfFailed(dispatch_->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
+                                  put ? nullptr : result.put(), exception.put(), &argument_error),
+                &exception);
+  if (argument && pass == PassBy::Reference) *argument = ValueFromVariant(held.get(), client_objects);
+  return result;
+}
+
+DISPID ComDispatch::MemberNamed(std::string_view name) {
+  const std::wstring wide = WideFromUtf8(name);
+  LPOLESTR names[] = {const_cast<LPOLESTR>(wide.c_str())};
+  DISPID member = DISPID_UNKNOWN;
+  ThrowIfFailed(dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member));
+  return member;
+}
+
+Value ComDispatch::Get(MemberId member) {
+  return ValueFromVariant(Invoke(member, DISPATCH_PROPERTYGET).get(), client_objects);
+}
+
+Value ComDispatch::Get(MemberId member, Value& argument, PassBy pass) {
+  return ValueFromVariant(Invoke(member, DISPATCH_PROPERTYGET | DISPATCH_METHOD, &argument, pass).get(),
+                          client_objects);
+}
+
+void ComDispatch::Put(MemberId member, Value& value, PassBy pass) {
+  Invoke(member, DISPATCH_PROPERTYPUT, &value, pass);
+}
+
+Value ComDispatch::Call(std::string_view name) {
+  return ValueFromVariant(Invoke(MemberNamed(name), DISPATCH_METHOD | DISPATCH_PROPERTYGET).get(),
+                          client_objects);
+}
+
+Value ComDispatch::Call(std::string_view name, Value& argument, PassBy pass) {
+  const DISPID member = MemberNamed(name);
+  return ValueFromVariant(Invoke(member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &argument, pass).get(),
+                          client_objects);
+}
+
+std::unique_ptr<ElementSource> ComDispatch::Enumerate() {
+  Variant enumerator = Invoke(DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+  const VARIANT& raw = enumerator.get();
+  IUnknown* unknown = V_VT(&raw) == VT_UNKNOWN ? V_UNKNOWN(&raw) : V_VT(&raw) == VT_DISPATCH ? V_DISPATCH(&raw) : nullptr;
+  if (!unknown) Fail(error::kTypeMismatch, "the collection gave no enumerator");
+  ComPtr<IEnumVARIANT> elements;
+  ThrowIfFailed(unknown->QueryInterface(IID_IEnumVARIANT, elements.put_void()));
+  return std::make_unique<ComElementSource>(std::move(elements));
+}
+
+Object ComDispatch::As(const Role& role) {
+  const IID iid = GuidFromString(role.iid);
+  ComPtr<IDispatch> typed;
+  const HRESULT result = dispatch_->QueryInterface(iid, typed.put_void());
+  if (result == E_NOINTERFACE) return Object{};
+  ThrowIfFailed(result);
+  return Object{std::make_shared<ComDispatch>(std::move(typed))};
+}
+
+Object AttachRunningObject(std::string_view prog_id) {
+  CLSID clsid;
+  ThrowIfFailed(CLSIDFromProgID(WideFromUtf8(prog_id).c_str(), &clsid));
+  ComPtr<IUnknown> running;
+  ThrowIfFailed(GetActiveObject(clsid, nullptr, running.put()));
+  ComPtr<IDispatch> dispatch;
+  ThrowIfFailed(running->QueryInterface(IID_IDispatch, dispatch.put_void()));
+  return Object{std::make_shared<ComDispatch>(std::move(dispatch))};
+}
+
+GUID GuidFromString(std::string_view text) {
+  GUID guid;
+  ThrowIfFailed(IIDFromString(WideFromUtf8(text).c_str(), &guid));
+  return guid;
+}

@@ -1,0 +1,40 @@
+// The COM backend of the automation objects: a Dispatch over an IDispatch
+// pointer of the running CAD application.
+#pragma once
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <string_view>
+
+#include "common/automation.h"
+#include "common/com_resources_win.h"
+
+class ComDispatch final : public Dispatch {
+ public:
+  explicit ComDispatch(ComPtr<IDispatch> dispatch) : dispatch_(std::move(dispatch)) {}
+
+  Value Get(MemberId member) override;
+  Value Get(MemberId member, Value& argument, PassBy pass) override;
+  void Put(MemberId member, Value& value, PassBy pass) override;
+  Value Call(std::string_view name) override;
+  Value Call(std::string_view name, Value& argument, PassBy pass) override;
+  std::unique_ptr<ElementSource> Enumerate() override;
+  // QueryInterface for the role's interface identifier; an object that does
+  // not have that interface gives "Nothing".
+  Object As(const Role& role) override;
+
+  IDispatch* get() const { return dispatch_.get(); }
+
+ private:
+  Variant Invoke(DISPID member, WORD flags, Value* argument = nullptr, PassBy pass = PassBy::Value);
+  DISPID MemberNamed(std::string_view name);
+
+  ComPtr<IDispatch> dispatch_;
+};
+
+// The object registered as running under `prog_id`; never starts one.
+Object AttachRunningObject(std::string_view prog_id);
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" as a GUID.
+GUID GuidFromString(std::string_view text);

@@ -1,0 +1,37 @@
+#include "common/com_resources_win.h"
+
+#include "common/codepage_win.h"
+#include "common/com_failure_win.h"
+
+Bstr::Bstr(std::wstring_view text) : text_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
+  if (!text_) ThrowIfFailed(E_OUTOFMEMORY);
+}
+
+void Bstr::reset(BSTR text) {
+  if (text_) SysFreeString(text_);
+  text_ = text;
+}
+
+Bstr BstrFromUtf8(std::string_view text) { return Bstr{WideFromUtf8(text)}; }
+
+void ExcepInfo::clear() {
+  SysFreeString(info_.bstrSource);
+  SysFreeString(info_.bstrDescription);
+  SysFreeString(info_.bstrHelpFile);
+  info_ = EXCEPINFO{};
+}
+
+ComInitialization::ComInitialization()
+    : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+
+ComInitialization::~ComInitialization() {
+  if (SUCCEEDED(result_)) CoUninitialize();
+}
+
+ActiveObjectRegistration::ActiveObjectRegistration(IUnknown* object, const CLSID& clsid) {
+  ThrowIfFailed(RegisterActiveObject(object, clsid, ACTIVEOBJECT_STRONG, &cookie_));
+}
+
+void ActiveObjectRegistration::reset() {
+  if (cookie_) RevokeActiveObject(std::exchange(cookie_, 0), nullptr);
+}

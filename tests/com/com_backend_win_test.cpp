@@ -1,0 +1,253 @@
+// The COM backend against the stand-in running as a process of its own: every
+// operation of the automation objects across processes, as the programs make them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "cadsim/drawing.h"
+#include "cadsim/stand_in_process_win.h"
+#include "cadsim/stand_in_win.h"
+#include "common/cad_model.h"
+#include "common/codepage_win.h"
+#include "common/com_dispatch_win.h"
+#include "common/error_state.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+using cadsim::Drawing;
+using cadsim::Fault;
+using cadsim::Sheet;
+using cadsim::TextBox;
+
+Drawing Fixture() {
+  Drawing drawing{.full_name = "C:\\Pläne\\Welle ä.dft"};
+  drawing.sheets.push_back(Sheet{.name = "Blatt 1",
+                                 .text_boxes = {TextBox{.id = "T1", .text = "Maßstab"}, TextBox{.id = "T2"},
+                                                TextBox{.id = "T3"}},
+                                 .single_texts = {cadsim::SingleText{.id = "S1", .text = "Einzel"}}});
+  drawing.sheets.push_back(Sheet{.name = "Blatt 2"});
+  return drawing;
+}
+
+Drawing WithTextBoxes(int count) {
+  Drawing drawing = Fixture();
+  drawing.sheets[0].text_boxes.clear();
+  for (int index = 1; index <= count; ++index) {
+    std::string id = "T";
+    id += std::to_string(index);
+    drawing.sheets[0].text_boxes.push_back(TextBox{.id = id});
+  }
+  return drawing;
+}
+
+Failure FailureOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  return Failure{};
+}
+
+Value Text(const char* text) { return Value{std::string{text}}; }
+
+class ComBackend : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { stand_in_ = std::make_unique<cadsim::StandInProcess>(cadsim::DrawingToJson(Fixture())); }
+  static void TearDownTestSuite() { stand_in_.reset(); }
+
+  void SetUp() override { Load(Fixture()); }
+
+  // The application object as the attach gives it, untyped.
+  static Object Application() { return AttachRunningObject(kCadProgId); }
+
+  void Load(const Drawing& drawing) {
+    const std::wstring path = cadsim::TemporaryPath();
+    cadsim::WriteTextFile(Utf8FromWide(path), cadsim::DrawingToJson(drawing));
+    Value argument{Utf8FromWide(path)};
+    Application()->Call(cadsim::control::kLoadDrawing, argument, PassBy::Value);
+    DeleteFileW(path.c_str());
+  }
+
+  Texts CallLog() {
+    std::istringstream log{Application()->Call(cadsim::control::kCallLog).ToText()};
+    Texts lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+  Drawing State() { return cadsim::DrawingFromJson(Application()->Call(cadsim::control::kSaveState).ToText()); }
+
+  Object Sheets() {
+    const Object document = Application()->Get(member::kActiveDocument).ToObject();
+    return document->Get(member::kSheets).ToObject();
+  }
+
+  Object Sheet(const char* name) {
+    Value argument = Text(name);
+    return Sheets()->Get(member::kDefaultMember, argument, PassBy::Value).ToObject();
+  }
+
+  Object TextBoxes() { return Sheet("Blatt 1")->Get(member::kTextBoxes).ToObject(); }
+
+  Object TextBoxItem(const char* id) {
+    Value argument = Text(id);
+    return TextBoxes()->Call(name::kItem, argument, PassBy::Reference).ToObject();
+  }
+
+  static std::unique_ptr<cadsim::StandInProcess> stand_in_;
+};
+
+std::unique_ptr<cadsim::StandInProcess> ComBackend::stand_in_;
+
+TEST_F(ComBackend, ReadsMembersByNumberWithAndWithoutAnArgument) {
+  const Object application = Application();
+  EXPECT_EQ(application->Get(member::kActiveDocumentType), Value{std::int32_t{2}});
+  const Object document = application->Get(member::kActiveDocument).ToObject();
+  EXPECT_EQ(document->Get(member::kFullName), Text("C:\\Pläne\\Welle ä.dft"));
+
+  Value name = Text("Blatt 2");
+  const Object sheet = document->Get(member::kSheets).ToObject()->Get(member::kDefaultMember, name, PassBy::Value).ToObject();
+  EXPECT_EQ(sheet->Get(member::kSheetName), Text("Blatt 2"));
+  EXPECT_EQ(CallLog(), (Texts{"application get 76", "application get 2", "document get 9", "document get 4197",
+                              "sheets get 0 text:Blatt 2 byval", "sheet:Blatt 2 get 106"}));
+}
+
+TEST_F(ComBackend, WritesArriveByReferenceOrByValueAsPassed) {
+  const Object box = TextBoxItem("T1");
+  const Object format = box->Get(member::kTextBoxFormat).ToObject();
+  Value text = Text("Länge");
+  box->Put(member::kTextBoxText, text, PassBy::Reference);
+  Value real{0.25};
+  format->Put(member::kFormat1, real, PassBy::Value);
+  Value real_by_reference{1.75};
+  format->Put(member::kFormat19, real_by_reference, PassBy::Reference);
+  Value font = Text("Courier");
+  format->Put(member::kFormat8, font, PassBy::Reference);
+  Value flag{true};
+  format->Put(member::kFormat5, flag, PassBy::Reference);
+  Value whole{std::int32_t{-3}};
+  box->Put(member::kTextBox23, whole, PassBy::Value);
+
+  const Texts log = CallLog();
+  const Texts writes(log.end() - 6, log.end());
+  EXPECT_EQ(writes, (Texts{"textbox:Blatt 1/T1 put 31 text:Länge byref", "format:Blatt 1/T1 put 1 r8:0.25 byval",
+                           "format:Blatt 1/T1 put 19 r8:1.75 byref", "format:Blatt 1/T1 put 8 text:Courier byref",
+                           "format:Blatt 1/T1 put 5 bool:true byref", "textbox:Blatt 1/T1 put 23 i4:-3 byval"}));
+  const TextBox& stored = State().sheets[0].text_boxes[0];
+  EXPECT_EQ(stored.text, "Länge");
+  EXPECT_EQ(stored.format.at(member::kFormat1), Value{0.25});
+  EXPECT_EQ(stored.format.at(member::kFormat19), Value{1.75});
+  EXPECT_EQ(stored.format.at(member::kFormat5), Value{true});
+  EXPECT_EQ(stored.own.at(member::kTextBox23), Value{std::int32_t{-3}});
+}
+
+TEST_F(ComBackend, ItemFindsAPresentIdAndFailsForAMissingOne) {
+  EXPECT_EQ(TextBoxItem("T2")->Get(member::kTextBoxId), Text("T2"));
+  EXPECT_EQ(CallLog().back(), "textbox:Blatt 1/T2 get 16487");
+
+  const Failure missing = FailureOf([&] { TextBoxItem("T9"); });
+  EXPECT_EQ(missing.number, cadsim::kDispExceptionNumber);
+  EXPECT_EQ(missing.description, "no item T9");
+  EXPECT_EQ(CallLog().back(), "textboxes:Blatt 1 call Item text:T9 byref");
+}
+
+TEST_F(ComBackend, CountGivesTheCollectionsAnswer) {
+  EXPECT_EQ(TextBoxes()->Call(name::kCount), Value{std::int32_t{3}});
+  Drawing overridden = Fixture();
+  overridden.count_overrides["textboxes:Blatt 1"] = 7;
+  Load(overridden);
+  EXPECT_EQ(TextBoxes()->Call(name::kCount), Value{std::int32_t{7}});
+  EXPECT_EQ(CallLog().back(), "textboxes:Blatt 1 call Count");
+}
+
+TEST_F(ComBackend, EnumerationVisitsEveryItemOnceInOrder) {
+  for (int count : {0, 1, 40}) {
+    SCOPED_TRACE(count);
+    Load(WithTextBoxes(count));
+    Texts ids;
+    Enumeration boxes = Enumerate(TextBoxes(), &role::kTextBoxItem);
+    for (Object box; boxes.Next(box);) ids.push_back(box->Get(member::kTextBoxId).ToText());
+    Texts expected;
+    for (const TextBox& box : WithTextBoxes(count).sheets[0].text_boxes) expected.push_back(box.id);
+    EXPECT_EQ(ids, expected);
+  }
+}
+
+TEST_F(ComBackend, AFailedMoveArrivesAfterTheElementsBeforeIt) {
+  Drawing drawing = WithTextBoxes(30);
+  drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "next", .number = static_cast<std::int32_t>(0x80004005), .from = 20});
+  Load(drawing);
+  std::unique_ptr<ElementSource> boxes = TextBoxes()->Enumerate();
+  int handed = 0;
+  const Failure failure = FailureOf([&] {
+    for (Value box; boxes->Next(box);) ++handed;
+  });
+  EXPECT_EQ(handed, 20);
+  EXPECT_EQ(failure.number, static_cast<std::int32_t>(0x80004005));
+}
+
+TEST_F(ComBackend, ARoleIsTakenOnlyByTheObjectsOfThatRole) {
+  const Object application = Application();
+  const Object typed = AsRole(application, role::kCadApplication);
+  EXPECT_EQ(typed->Get(member::kActiveDocumentType), Value{std::int32_t{2}});
+  EXPECT_FALSE(application->As(role::kDrawingDocument));
+  EXPECT_EQ(FailureOf([&] { AsRole(Sheet("Blatt 1"), role::kTextBoxItem); }).number, error::kTypeMismatch);
+  EXPECT_TRUE(TextBoxItem("T1")->As(role::kTextBoxItem));
+  const Texts log = CallLog();
+  EXPECT_NE(std::ranges::find(log, "application as DrawingDocument"), log.end());
+  EXPECT_NE(std::ranges::find(log, "sheet:Blatt 1 as TextBoxItem"), log.end());
+}
+
+struct FaultCase {
+  const char* name;
+  Fault fault;
+  std::function<void()> call;
+};
+
+TEST_F(ComBackend, EachFailureArrivesWithItsNumber) {
+  const FaultCase cases[] = {
+      {"a read", Fault{.object = "application", .call = "get 76", .number = static_cast<std::int32_t>(0x80004005)},
+       [this] { Application()->Get(member::kActiveDocumentType); }},
+      {"a read with argument", Fault{.object = "sheets", .call = "get 0", .number = static_cast<std::int32_t>(0x8007000E)},
+       [this] { Sheet("Blatt 1"); }},
+      {"a write", Fault{.object = "textbox:Blatt 1/T1", .call = "put 31", .number = cadsim::kDispExceptionNumber},
+       [this] {
+         Value text = Text("x");
+         TextBoxItem("T1")->Put(member::kTextBoxText, text, PassBy::Reference);
+       }},
+      {"a small number of ours", Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = error::kOverflow},
+       [this] { TextBoxes()->Call(name::kCount); }},
+      {"the start of an enumeration", Fault{.object = "sheets", .call = "enumerate", .number = static_cast<std::int32_t>(0x80070005)},
+       [this] { Sheets()->Enumerate(); }},
+  };
+  for (const FaultCase& fault_case : cases) {
+    SCOPED_TRACE(fault_case.name);
+    Drawing drawing = Fixture();
+    drawing.faults.push_back(fault_case.fault);
+    Load(drawing);
+    const Failure failure = FailureOf(fault_case.call);
+    EXPECT_EQ(failure.number, fault_case.fault.number);
+    EXPECT_TRUE(failure.description.starts_with("injected fault: ")) << failure.description;
+  }
+}
+
+TEST_F(ComBackend, FailuresOfTheObjectModelItselfKeepTheirNumbers) {
+  EXPECT_EQ(FailureOf([&] { Application()->Get(12345); }).number, cadsim::kMemberNotFoundNumber);
+  EXPECT_EQ(FailureOf([&] { Application()->Call("Frobnicate"); }).number, static_cast<std::int32_t>(DISP_E_UNKNOWNNAME));
+  EXPECT_EQ(FailureOf([&] { Sheets()->Get(member::kDefaultMember); }).number, cadsim::kBadParamCountNumber);
+}
+
+TEST_F(ComBackend, ASecondStandInRefusesToStart) {
+  const std::wstring drawing = cadsim::TemporaryPath();
+  cadsim::WriteTextFile(Utf8FromWide(drawing), cadsim::DrawingToJson(Fixture()));
+  EXPECT_EQ(cadsim::RunStandIn({drawing}), 2u);
+  DeleteFileW(drawing.c_str());
+  EXPECT_EQ(Application()->Get(member::kActiveDocumentType), Value{std::int32_t{2}});
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Values and VARIANTs, HRESULTs and Failures, and by-reference arguments
+// through a served object within one process.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "cadsim/com_server_win.h"
+#include "common/com_dispatch_win.h"
+#include "common/com_failure_win.h"
+#include "common/com_value_win.h"
+
+namespace {
+
+class TestObjects final : public DispatchBridge {
+ public:
+  Object FromDispatch(ComPtr<IDispatch> dispatch) override {
+    return Object{std::make_shared<ComDispatch>(std::move(dispatch))};
+  }
+  ComPtr<IDispatch> ToDispatch(const Object& object) override { return cadsim::Serve(object); }
+};
+
+TestObjects objects;
+
+Failure FailureOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  return Failure{};
+}
+
+VARIANT Of(VARTYPE kind, const std::function<void(VARIANT&)>& fill) {
+  VARIANT variant;
+  VariantInit(&variant);
+  V_VT(&variant) = kind;
+  fill(variant);
+  return variant;
+}
+
+TEST(ValueFromVariant, GivesTheValueOfEachKindAndChangesTheOthersSensibly) {
+  LONG referenced = 42;
+  struct Case {
+    const char* name;
+    VARIANT variant;
+    Value expected;
+  };
+  const Case cases[] = {
+      {"empty", Of(VT_EMPTY, [](VARIANT&) {}), Value{}},
+      {"true", Of(VT_BOOL, [](VARIANT& v) { V_BOOL(&v) = VARIANT_TRUE; }), Value{true}},
+      {"16 bits", Of(VT_I2, [](VARIANT& v) { V_I2(&v) = -5; }), Value{std::int16_t{-5}}},
+      {"32 bits", Of(VT_I4, [](VARIANT& v) { V_I4(&v) = 2004510816; }), Value{std::int32_t{2004510816}}},
+      {"real", Of(VT_R8, [](VARIANT& v) { V_R8(&v) = 0.35; }), Value{0.35}},
+      {"short real", Of(VT_R4, [](VARIANT& v) { V_R4(&v) = 1.5f; }), Value{1.5}},
+      {"byte", Of(VT_UI1, [](VARIANT& v) { V_UI1(&v) = 200; }), Value{std::int32_t{200}}},
+      {"64 bits", Of(VT_I8, [](VARIANT& v) { V_I8(&v) = -7; }), Value{std::int32_t{-7}}},
+      {"by reference", Of(VT_I4 | VT_BYREF, [&](VARIANT& v) { V_I4REF(&v) = &referenced; }), Value{std::int32_t{42}}},
+      {"no object", Of(VT_DISPATCH, [](VARIANT& v) { V_DISPATCH(&v) = nullptr; }), Value{Object{}}},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    EXPECT_EQ(ValueFromVariant(test_case.variant, objects), test_case.expected);
+  }
+}
+
+TEST(ValueFromVariant, TextArrivesAsUtf8) {
+  Variant text;
+  V_BSTR(&text.get()) = SysAllocString(L"Maßstab ä");
+  V_VT(&text.get()) = VT_BSTR;
+  EXPECT_EQ(ValueFromVariant(text.get(), objects), Value{std::string{"Maßstab ä"}});
+}
+
+TEST(ValueFromVariant, FailsForWhatNoValueHolds) {
+  const VARIANT too_wide = Of(VT_I8, [](VARIANT& v) { V_I8(&v) = 1LL << 40; });
+  EXPECT_EQ(FailureOf([&] { ValueFromVariant(too_wide, objects); }).number, static_cast<std::int32_t>(DISP_E_OVERFLOW));
+  const VARIANT null = Of(VT_NULL, [](VARIANT&) {});
+  EXPECT_EQ(FailureOf([&] { ValueFromVariant(null, objects); }).number, error::kTypeMismatch);
+}
+
+TEST(VariantFromValue, KeepsEachKind) {
+  struct Case {
+    Value value;
+    VARTYPE kind;
+  };
+  const Case cases[] = {{Value{}, VT_EMPTY},
+                        {Value{true}, VT_BOOL},
+                        {Value{std::int16_t{1}}, VT_I2},
+                        {Value{std::int32_t{1}}, VT_I4},
+                        {Value{1.0}, VT_R8},
+                        {Value{std::string{"ä"}}, VT_BSTR},
+                        {Value{Object{}}, VT_DISPATCH}};
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(Describe(test_case.value));
+    Variant variant = VariantFromValue(test_case.value, objects);
+    EXPECT_EQ(V_VT(&variant.get()), test_case.kind);
+    EXPECT_EQ(ValueFromVariant(variant.get(), objects), test_case.value);
+  }
+  EXPECT_EQ(V_BOOL(&VariantFromValue(Value{true}, objects).get()), VARIANT_TRUE);
+}
+
+TEST(ThrowIfFailed, KeepsTheNumberAndTheTextTheCalleeGave) {
+  ExcepInfo exception;
+  exception.put()->scode = static_cast<HRESULT>(0x80004005);
+  exception.get().bstrDescription = SysAllocString(L"Zeichnung gesperrt: ä");
+  const Failure failure = FailureOf([&] { ThrowIfFailed(DISP_E_EXCEPTION, &exception); });
+  EXPECT_EQ(failure.number, static_cast<std::int32_t>(0x80004005));
+  EXPECT_EQ(failure.description, "Zeichnung gesperrt: ä");
+
+  const Failure plain = FailureOf([] { ThrowIfFailed(MK_E_UNAVAILABLE); });
+  EXPECT_EQ(plain.number, static_cast<std::int32_t>(MK_E_UNAVAILABLE));
+  EXPECT_FALSE(plain.description.empty());
+  EXPECT_NO_THROW(ThrowIfFailed(S_FALSE));
+}
+
+TEST(HResultFromFailure, SendsSmallNumbersAsControlCodesThatComeBackSmall) {
+  for (const std::int32_t number : {error::kTypeMismatch, static_cast<std::int32_t>(DISP_E_MEMBERNOTFOUND)}) {
+    SCOPED_TRACE(number);
+    EXCEPINFO raw{};
+    const HRESULT result = HResultFromFailure(Failure{number, "kaputt"}, &raw);
+    ExcepInfo exception;
+    *exception.put() = raw;
+    EXPECT_EQ(result, DISP_E_EXCEPTION);
+    const Failure arrived = FailureOf([&] { ThrowIfFailed(result, &exception); });
+    EXPECT_EQ(arrived.number, number);
+    EXPECT_EQ(arrived.description, "kaputt");
+  }
+  EXPECT_EQ(HResultFromFailure(Failure{error::kTypeMismatch, ""}, nullptr), static_cast<HRESULT>(0x800A000D));
+}
+
+// Records how each argument came and changes one passed by reference, as a
+// server may.
+class Amending final : public Dispatch {
+ public:
+  std::vector<PassBy> passes;
+
+  Value Get(MemberId) override { return Value{}; }
+  Value Get(MemberId, Value& argument, PassBy pass) override {
+    Amend(argument, pass);
+    return Value{std::string{"answer"}};
+  }
+  void Put(MemberId, Value& value, PassBy pass) override { Amend(value, pass); }
+  Value Call(std::string_view) override { Fail(error::kInvalidCall); }
+  Value Call(std::string_view, Value& argument, PassBy pass) override {
+    Amend(argument, pass);
+    return Value{};
+  }
+  std::unique_ptr<ElementSource> Enumerate() override { Fail(error::kInvalidCall); }
+  Object As(const Role&) override { return Object{}; }
+
+ private:
+  void Amend(Value& argument, PassBy pass) {
+    passes.push_back(pass);
+    if (std::holds_alternative<double>(argument.storage()))
+      argument = Value{argument.ToDouble() * 2};
+    else
+      argument = Value{argument.ToText() + " geändert"};
+  }
+};
+
+TEST(ComDispatch, ACalleesChangeToAByReferenceArgumentComesBack) {
+  auto amending = std::make_shared<Amending>();
+  ComDispatch client{cadsim::Serve(Object{amending})};
+
+  Value text{std::string{"Maß"}};
+  EXPECT_EQ(client.Get(7, text, PassBy::Reference), Value{std::string{"answer"}});
+  EXPECT_EQ(text, Value{std::string{"Maß geändert"}});
+  Value real{1.25};
+  client.Put(19, real, PassBy::Reference);
+  EXPECT_EQ(real, Value{2.5});
+  Value item{std::string{"T1"}};
+  client.Call("Item", item, PassBy::Reference);
+  EXPECT_EQ(item, Value{std::string{"T1 geändert"}});
+
+  Value kept{std::string{"fest"}};
+  client.Put(31, kept, PassBy::Value);
+  EXPECT_EQ(kept, Value{std::string{"fest"}});
+  EXPECT_EQ(amending->passes, (std::vector<PassBy>{PassBy::Reference, PassBy::Reference, PassBy::Reference, PassBy::Value}));
+}
+
+}  // namespace

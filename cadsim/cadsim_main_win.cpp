@@ -9,11 +9,17 @@
 // library for the role interfaces under HKEY_CLASSES_ROOT, and puts its
 // application object into the Running Object Table. Then it is ready: it
 // creates the --ready file (empty) and prints "cadsim ready" on stdout.
-// It serves calls from its message loop until a client calls CadsimQuit (see
-// cadsim/stand_in_win.h for the members tests use: CadsimLoadDrawing,
-// CadsimSaveState, CadsimCallLog, CadsimQuit). On quitting it takes its object
-// out of the table, writes the drawing's final state to --state-out and the
-// call log to --log-out, and removes the ProgID and the type library again.
+// It serves calls from its message loop until a client calls CadsimQuit.
+// Besides the object model, its application object has members of its own,
+// reached by name through GetIDsOfNames, which the programs never use:
+//   CadsimLoadDrawing(path)  the drawing from another JSON file; empties the call log
+//   CadsimSaveState([path])  the drawing's current state as JSON, into `path` or as the result
+//   CadsimCallLog([path])    the call log, one Call::Text() per line, likewise
+//   CadsimQuit()             ends the stand-in after the call has returned
+// cadsim/stand_in_process_win.h starts, awaits and quits it for a test.
+// On quitting it takes its object out of the table, writes the drawing's
+// final state to --state-out and the call log to --log-out (UTF-8), and
+// removes the ProgID and the type library again.
 //
 // It refuses, with a line on stderr and exit code 2 and without touching the
 // registry, when the ProgID or a role interface already belongs to another

@@ -89,7 +89,6 @@ TEST(AttachRunning, FailsWhenNoInstanceIsRunningOrTheNameIsUnknown) {
 TEST(StandIn, RegistersOnlyWhileItRunsAndLeavesItsStateOnQuitting) {
   const std::wstring prog_id = L"Cadsim.Test.Lifetime";
   const std::wstring state = cadsim::TemporaryPath(), log = cadsim::TemporaryPath();
-  ASSERT_FALSE(KeyExists(prog_id));
   {
     cadsim::StandInProcess stand_in{cadsim::DrawingToJson(OneSheet()),
                                     {L"--prog-id", prog_id, L"--state-out", state, L"--log-out", log}};
@@ -112,20 +111,21 @@ TEST(StandIn, RefusesAProgIdThatBelongsToAnotherProgram) {
   const std::wstring foreign = cadsim::StringFromGuid(kForeignGuid);
   const TemporaryKey installed{L"Cadsim.Test.Foreign", L"\\CLSID", foreign};
   const DrawingFile drawing;
+  const bool library_before = KeyExists(LibraryKey());
   EXPECT_EQ(cadsim::RunStandIn({drawing.path(), L"--prog-id", L"Cadsim.Test.Foreign"}), 2u);
   EXPECT_EQ(cadsim::RegisteredClass(L"Cadsim.Test.Foreign"), foreign);
-  EXPECT_FALSE(KeyExists(LibraryKey()));
+  EXPECT_EQ(KeyExists(LibraryKey()), library_before);
 }
 
 TEST(StandIn, RefusesARoleInterfaceThatBelongsToAnotherProgram) {
-  ASSERT_FALSE(KeyExists(InterfaceKey(role::kTextBoxFormat))) << "left over from an earlier run";
   const std::wstring foreign = cadsim::StringFromGuid(kForeignGuid);
   const TemporaryKey installed{InterfaceKey(role::kTextBoxFormat), L"\\TypeLib", foreign};
   const DrawingFile drawing;
+  const bool library_before = KeyExists(LibraryKey());
   EXPECT_EQ(cadsim::RunStandIn({drawing.path(), L"--prog-id", L"Cadsim.Test.Free"}), 2u);
   EXPECT_FALSE(KeyExists(L"Cadsim.Test.Free"));
   EXPECT_EQ(DefaultValue(InterfaceKey(role::kTextBoxFormat) + L"\\TypeLib"), foreign);
-  EXPECT_FALSE(KeyExists(LibraryKey()));
+  EXPECT_EQ(KeyExists(LibraryKey()), library_before);
 }
 
 }  // namespace

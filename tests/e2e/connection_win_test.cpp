@@ -1,0 +1,38 @@
+// The opening both programs share: attach to the running CAD application,
+// check its active document, and give up with one message or without a word.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/harness_win.h"
+
+namespace e2e {
+namespace {
+
+class Connection : public ::testing::TestWithParam<Program> {};
+
+TEST_P(Connection, WithoutTheCadApplicationShowsOneMessageAndEnds) {
+  const Program& program = GetParam();
+  const Outcome outcome = RunProgram(program);
+  EXPECT_EQ(outcome.message_boxes, std::vector{OkBox(program.name, "Kein Verbindungsaufbau zu Solid Edge möglich")});
+  EXPECT_EQ(outcome.progress_states, std::vector<ProgressState>{});
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.exit_code, 0u);
+  EXPECT_EQ(outcome.files, std::vector<std::string>{});
+}
+
+TEST_P(Connection, AnActiveDocumentThatIsNoDrawingEndsWithoutAWord) {
+  cadsim::Drawing part{.document_type = 1};
+  part.sheets.push_back({.name = "Blatt 1", .text_boxes = {{.id = "T1", .text = "Rahmen"}}});
+  const Outcome outcome = RunProgram(GetParam(), {.drawing = part});
+  EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
+  EXPECT_EQ(outcome.progress_states, std::vector<ProgressState>{});
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.files, std::vector<std::string>{});
+  EXPECT_EQ(outcome.calls, (std::vector<std::string>{"application as CadApplication", "application get 76"}));
+  EXPECT_EQ(outcome.final_drawing, outcome.drawing);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Connection, ::testing::Values(kZelvik, kPranmor),
+                         [](const auto& program) { return program.param.name; });
+
+}  // namespace
+}  // namespace e2e

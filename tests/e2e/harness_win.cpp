@@ -1,0 +1,289 @@
+#include "tests/e2e/harness_win.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "cadsim/stand_in_process_win.h"
+#include "cadsim/stand_in_win.h"
+#include "common/cad_model.h"
+#include "common/codepage_win.h"
+#include "common/com_dispatch_win.h"
+#include "common/com_resources_win.h"
+#include "common/connection.h"
+#include "common/error_state.h"
+#include "tests/e2e/child_process_win.h"
+
+namespace e2e {
+
+const Program kZelvik{"zelvik", "Drimlok", "E2E_ZELVIK"};
+const Program kPranmor{"pranmor", "Castrin", "E2E_PRANMOR"};
+const Program kProbe{"probe", "Sonde", "E2E_PROBE"};
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPollEvery = 2ms;
+// A program whose window shows nothing new and that makes no automation call
+// for this long has returned from its run and left the window on screen:
+// every record of a run takes a few calls of a few milliseconds each.
+constexpr auto kQuietFor = 500ms;
+constexpr auto kCountCallsEvery = 100ms;
+constexpr auto kPressAgainAfter = 2s;
+constexpr auto kEndAfterCloseWithin = 10s;
+
+std::filesystem::path Variable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value || !*value) throw std::runtime_error(name + " is not set: run the driver through tools/e2e");
+  return std::filesystem::path{WideFromUtf8(value)};
+}
+
+std::optional<std::string> FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// cases/<Suite>.<Test>/<n>-<program>, emptied: each run of a test its own folder.
+std::filesystem::path FreshCaseFolder(const Program& program) {
+  static std::map<std::string, int> runs_of_test;
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string test_name = test ? std::string{test->test_suite_name()} + "." + test->name() : "outside-tests";
+  std::replace(test_name.begin(), test_name.end(), '/', '-');
+  const int run = ++runs_of_test[test_name];
+  const auto folder = OutputFolder() / "cases" / test_name / (std::to_string(run) + "-" + program.name);
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "drawing");
+  return folder;
+}
+
+bool InMidRun(const ProgressState& state) {
+  return !state.id_label().empty() && state.bar_maximum > state.bar_minimum &&
+         2 * state.bar_position >= state.bar_minimum + state.bar_maximum;
+}
+
+class Watcher {
+ public:
+  // `calls_so_far` counts the stand-in's calls; empty when none runs.
+  Watcher(const ChildProcess& program, const Scene& scene, Outcome& outcome,
+          std::function<std::size_t()> calls_so_far)
+      : program_(program), scene_(scene), outcome_(outcome), calls_so_far_(std::move(calls_so_far)) {}
+
+  void Watch(const std::string& name) {
+    const auto give_up = Clock::now() + scene_.timeout;
+    last_news_ = Clock::now();
+    while (!program_.WaitForEnd(kPollEvery)) {
+      const auto now = Clock::now();
+      if (now > give_up) {
+        ADD_FAILURE() << name << " did not end within " << scene_.timeout.count() << " ms and was killed";
+        return;
+      }
+      bool box_open = false;
+      HWND window = nullptr;
+      for (HWND seen : VisibleWindowsOf(program_.id())) {
+        if (IsMessageBox(seen)) {
+          box_open = true;
+          Answer(seen, now);
+        } else if (!window) {
+          window = seen;
+        }
+      }
+      if (window) Follow(window, now);
+      CountCalls(now);
+      if (window && !box_open && !outcome_.progress_states.empty() && now - last_news_ > kQuietFor) {
+        LeftOpen(window, name);
+        return;
+      }
+    }
+    outcome_.ended = true;
+  }
+
+ private:
+  void Answer(HWND box, Clock::time_point now) {
+    auto [pressed, first_time] = pressed_.try_emplace(box, now);
+    if (first_time) {
+      outcome_.message_boxes.push_back(ReadMessageBox(box));
+      last_news_ = now;
+    } else if (now - pressed->second < kPressAgainAfter) {
+      return;
+    }
+    pressed->second = now;
+    PressOk(box);
+  }
+
+  void Follow(HWND window, Clock::time_point now) {
+    const std::optional<ProgressState> state = ReadProgressWindow(window);
+    if (!state) return;
+    auto& states = outcome_.progress_states;
+    if (states.empty() || states.back() != *state) {
+      states.push_back(*state);
+      last_news_ = now;
+    }
+    if (!scene_.screenshot.empty() && !screenshot_taken_ && InMidRun(*state)) Screenshot(window);
+  }
+
+  // Asked only while nothing else happens: each answer carries the whole log.
+  void CountCalls(Clock::time_point now) {
+    if (!calls_so_far_ || now - last_news_ < kCountCallsEvery || now - calls_counted_ < kCountCallsEvery) return;
+    calls_counted_ = now;
+    const std::size_t calls = calls_so_far_();
+    if (calls != calls_) last_news_ = now;
+    calls_ = calls;
+  }
+
+  void LeftOpen(HWND window, const std::string& name) {
+    outcome_.kept_open = outcome_.progress_states.back();
+    if (!scene_.screenshot.empty() && !screenshot_taken_) Screenshot(window);
+    if (!scene_.close_kept_window) return;
+    AskToClose(window);
+    outcome_.ended = program_.WaitForEnd(kEndAfterCloseWithin);
+    if (!outcome_.ended) ADD_FAILURE() << name << " did not end after its window was closed";
+  }
+
+  void Screenshot(HWND window) {
+    const auto path = OutputFolder() / "screenshots" / (scene_.screenshot + ".bmp");
+    screenshot_taken_ = SaveScreenshot(window, path);
+  }
+
+  const ChildProcess& program_;
+  const Scene& scene_;
+  Outcome& outcome_;
+  std::function<std::size_t()> calls_so_far_;
+  std::map<HWND, Clock::time_point> pressed_;
+  Clock::time_point last_news_;
+  Clock::time_point calls_counted_;
+  std::size_t calls_ = 0;
+  bool screenshot_taken_ = false;
+};
+
+std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(Utf8FromWide(entry.path().filename().wstring()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// cadsim.exe on the scene's drawing, leaving its final state and call log in
+// `folder` when it quits. A stand-in that does not start fails the test.
+class StandIn {
+ public:
+  StandIn(const cadsim::Drawing& drawing, const std::filesystem::path& folder)
+      : state_(folder / "standin-state.json"), log_(folder / "standin-calls.txt") {
+    try {
+      process_.emplace(cadsim::DrawingToJson(drawing),
+                       std::vector<std::wstring>{L"--state-out", state_.wstring(), L"--log-out", log_.wstring()});
+    } catch (const Failure& failure) {
+      throw std::runtime_error(failure.description);
+    }
+    application_ = AttachRunningObject(kCadProgId);
+  }
+
+  // Counts the lines of the call log; the stand-in's own members are not logged.
+  std::size_t CallsSoFar() {
+    try {
+      const std::string log = application_->Call(cadsim::control::kCallLog).ToText();
+      return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+    } catch (const Failure&) {
+      return 0;  // gone: its end shows when it is asked to quit
+    }
+  }
+
+  void QuitInto(Outcome& outcome) {
+    application_ = Object{};
+    EXPECT_EQ(process_->Quit(), 0u) << "the stand-in did not quit as asked";
+    if (const auto state = FileBytes(state_)) outcome.final_drawing = cadsim::DrawingFromJson(*state);
+    if (const auto log = FileBytes(log_)) outcome.calls = Lines(*log);
+  }
+
+ private:
+  std::filesystem::path state_, log_;
+  std::optional<cadsim::StandInProcess> process_;
+  Object application_;
+};
+
+}  // namespace
+
+std::filesystem::path OutputFolder() { return Variable("E2E_OUTPUT"); }
+
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
+cadsim::Drawing DrawingFile(const std::string& name) {
+  const auto path = Variable("E2E_DRAWINGS") / WideFromUtf8(name);
+  const std::optional<std::string> json = FileBytes(path);
+  if (!json) throw std::runtime_error("no fixture drawing " + name);
+  return cadsim::DrawingFromJson(*json);
+}
+
+cadsim::Drawing WithEmptySheets(cadsim::Drawing drawing, int count) {
+  std::vector<cadsim::Sheet> sheets;
+  int empty = 0;
+  const auto add_empty = [&] {
+    for (int index = 0; index < count; ++index) sheets.push_back({.name = "Leer " + std::to_string(++empty)});
+  };
+  add_empty();
+  for (cadsim::Sheet& sheet : drawing.sheets) {
+    sheets.push_back(std::move(sheet));
+    add_empty();
+  }
+  drawing.sheets = std::move(sheets);
+  return drawing;
+}
+
+Outcome RunProgram(const Program& program, const Scene& scene) {
+  const std::filesystem::path folder = FreshCaseFolder(program);
+  Outcome outcome{.drawing_folder = folder / "drawing"};
+
+  std::optional<cadsim::Drawing> drawing = scene.drawing;
+  if (drawing) {
+    if (drawing->full_name.empty()) drawing->full_name = "Rahmen.dft";
+    if (drawing->full_name.find_first_of(":\\") == std::string::npos)
+      drawing->full_name = Utf8FromWide(outcome.drawing_folder.wstring()) + "\\" + drawing->full_name;
+    outcome.title_block_path = std::filesystem::path{WideFromUtf8(TitleBlockPath(drawing->full_name))};
+    outcome.drawing = drawing;
+  }
+  if (scene.title_block) {
+    if (!drawing) throw std::logic_error("a title-block file needs a drawing beside it");
+    std::ofstream(outcome.title_block_path, std::ios::binary) << *scene.title_block;
+  }
+
+  ComInitialization com;
+  std::optional<StandIn> stand_in;
+  if (drawing) stand_in.emplace(*drawing, folder);
+
+  {
+    ChildProcess running =
+        ChildProcess::Start(Variable(program.environment).wstring(), scene.arguments, outcome.drawing_folder.wstring());
+    std::function<std::size_t()> calls_so_far;
+    if (stand_in) calls_so_far = [&] { return stand_in->CallsSoFar(); };
+    Watcher{running, scene, outcome, calls_so_far}.Watch(program.name);
+    running.Kill();
+    outcome.exit_code = running.exit_code();
+  }
+
+  outcome.files = FileNames(outcome.drawing_folder);
+  if (!outcome.title_block_path.empty()) outcome.title_block = FileBytes(outcome.title_block_path);
+  if (stand_in) stand_in->QuitInto(outcome);
+  return outcome;
+}
+
+}  // namespace e2e
+
+namespace cadsim {
+void PrintTo(const Drawing& drawing, std::ostream* out) { *out << DrawingToJson(drawing); }
+}  // namespace cadsim

@@ -1,0 +1,86 @@
+// One run of a real program under wine, as a person would see it: the
+// stand-in CAD application with a drawing, the program started without
+// arguments, every message box read and answered with OK, the progress
+// window followed, and what the run left behind collected.
+//
+//   const Outcome outcome = RunProgram(kZelvik, {.drawing = DrawingFile("three_sheets.json")});
+//   EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
+//   EXPECT_EQ(outcome.title_block, "...");
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cadsim/drawing.h"
+#include "tests/e2e/windows_seen_win.h"
+
+namespace e2e {
+
+struct Program {
+  std::string name{};         // also the title of its message boxes
+  std::string caption{};      // of its progress window
+  std::string environment{};  // the variable that holds its Windows path
+};
+extern const Program kZelvik;
+extern const Program kPranmor;
+extern const Program kProbe;  // tests/e2e/probe_main_win.cpp, for the driver's own tests
+
+struct Scene {
+  // The active document of the stand-in; without one no stand-in runs. A
+  // full name without a folder (the default "Rahmen.dft") names a file in the
+  // run's own drawing folder.
+  std::optional<cadsim::Drawing> drawing{};
+  // Bytes put at the title-block file's path before the program starts.
+  std::optional<std::string> title_block{};
+  // When not empty, <output>/screenshots/<screenshot>.png shows the progress
+  // window in mid-run (or as the program left it open).
+  std::string screenshot{};
+  // A window the program keeps open after its run is closed, and the program
+  // must then end; otherwise it is killed.
+  bool close_kept_window = true;
+  std::wstring arguments{};  // the programs take none; the probe does
+  std::chrono::milliseconds timeout = std::chrono::seconds{60};
+};
+
+struct Outcome {
+  std::vector<MessageBoxSeen> message_boxes{};   // in the order shown, each answered with OK
+  std::vector<ProgressState> progress_states{};  // the window's distinct states, in order
+  // The window's state when the program sat still with it open and no
+  // message box: a run that returned and left the window on screen.
+  std::optional<ProgressState> kept_open{};
+  bool ended = false;  // by itself, or after the kept window was closed
+  std::optional<DWORD> exit_code{};
+  std::filesystem::path drawing_folder{};
+  std::vector<std::string> files{};  // the drawing folder's file names afterwards, sorted
+  std::filesystem::path title_block_path{};
+  std::optional<std::string> title_block{};  // the title-block file's bytes afterwards
+  std::optional<cadsim::Drawing> drawing{};        // the stand-in's drawing as it started, full name set
+  std::optional<cadsim::Drawing> final_drawing{};  // and afterwards
+  std::vector<std::string> calls{};               // every automation call the stand-in served
+};
+
+// Runs `program` in a folder of its own under <output>/cases. Problems of the
+// run itself (a program that does not end, a stand-in that does not start or
+// quit) are reported as test failures.
+Outcome RunProgram(const Program& program, const Scene& scene = {});
+
+// A fixture drawing from tests/e2e/drawings.
+cadsim::Drawing DrawingFile(const std::string& name);
+// `drawing` with `count` sheets without items before, between and after its
+// sheets: a run then spends a few hundred milliseconds in each window state
+// it reaches at a sheet's end, long enough to be seen from outside.
+cadsim::Drawing WithEmptySheets(cadsim::Drawing drawing, int count);
+
+std::filesystem::path OutputFolder();
+
+void PrintTo(const Program& program, std::ostream* out);
+
+}  // namespace e2e
+
+namespace cadsim {
+void PrintTo(const Drawing& drawing, std::ostream* out);  // as its JSON
+}  // namespace cadsim

@@ -26,5 +26,24 @@ TEST(Export, ThreeSheetsGiveTheHeaderAndSixRecordsBesideTheDrawing) {
   }
 }
 
+TEST(Export, TextsReachTheFileInTheAnsiCodePage) {
+  cadsim::Drawing drawing;
+  drawing.sheets.push_back({.name = "Blätter", .single_texts = {{.id = "S1", .text = "Maßstab 1:10"}}});
+  const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing});
+  EXPECT_EQ(outcome.title_block,
+            "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n"
+            "\"S1\",384307874,\"Bl\xE4tter\",\"Ma\xDFstab 1:10\"\r\n");
+}
+
+TEST(Export, AFolderThatCannotBeWrittenGivesOneMessageAndNoWindow) {
+  cadsim::Drawing drawing = DrawingFile("three_sheets.json");
+  drawing.full_name = "Z:\\gibt es nicht\\Rahmen.dft";
+  const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing});
+  EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("zelvik", "Ergebnisdatei kann nicht geschrieben werden")});
+  EXPECT_EQ(outcome.progress_states, std::vector<ProgressState>{});
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.title_block, std::nullopt);
+}
+
 }  // namespace
 }  // namespace e2e

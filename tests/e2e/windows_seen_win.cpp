@@ -49,6 +49,7 @@ std::optional<LRESULT> Ask(HWND window, UINT message, WPARAM wparam = 0, LPARAM 
   return static_cast<LRESULT>(answer);
 }
 
+// An icon control that does not say whether it holds an icon counts as one.
 bool ShowsIcon(HWND control) {
   if (!IsWindowVisible(control) || !ClassIs(control, "Static")) return false;
   if ((GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) return false;

@@ -1,5 +1,5 @@
 // What a person would see of another process's windows, read from outside
-// without ever blocking on that process: message boxes and the progress window.
+// without waiting long on that process: message boxes and the progress window.
 #pragma once
 
 #include <windows.h>

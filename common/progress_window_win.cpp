@@ -175,12 +175,12 @@ void FrmProgress::SetRange(float minimum, float maximum) {
 }
 
 void FrmProgress::SetBarMinimum(float minimum) {
-  if (!(minimum < bar_maximum_)) RefuseBarSetting("minimum not below the maximum");
+  if (!(minimum <= bar_maximum_)) RefuseBarSetting("minimum above the maximum");
   SetRange(minimum, bar_maximum_);
 }
 
 void FrmProgress::SetBarMaximum(float maximum) {
-  if (!(maximum > bar_minimum_)) RefuseBarSetting("maximum not above the minimum");
+  if (!(maximum >= bar_minimum_)) RefuseBarSetting("maximum below the minimum");
   SetRange(bar_minimum_, maximum);
 }
 

@@ -23,8 +23,9 @@ class FrmProgress final : public ProgressWindow {
   FrmProgress(const FrmProgress&) = delete;
   FrmProgress& operator=(const FrmProgress&) = delete;
 
-  // The bar refuses a minimum not below its maximum, a maximum not above its
-  // minimum and a value outside the two, keeping its previous setting.
+  // The bar refuses a minimum above its maximum, a maximum below its minimum
+  // and a value outside the two, keeping its previous setting. A range of one
+  // step (minimum equal to maximum) is a run of one record.
   void SetBarMinimum(float minimum) override;
   void SetBarMaximum(float maximum) override;
   void SetBarValue(float value) override;

@@ -166,9 +166,20 @@ TEST_F(FrmProgressTest, ShowsStartAndAdvanceOfTheProgressView) {
   EXPECT_FALSE(errors.failed());
 }
 
-// The import starts with a total of −1 for an empty file, and a single record gives 1.
-TEST_F(FrmProgressTest, StartKeepsTheRangeWhenTheTotalIsNotAboveOne) {
-  for (const std::int32_t total : {1, 0, -1}) {
+// A single record gives a total of 1: a bar of one step, which a run of one
+// record needs so that its start does not fail.
+TEST_F(FrmProgressTest, StartTakesATotalOfOne) {
+  FrmProgressPlatform platform;
+  ErrorState errors;
+  ProgressView view(errors, platform);
+  view.Start(1);
+  EXPECT_FALSE(errors.failed());
+  EXPECT_EQ(BarOf(platform.form->Handle()), (Bar{1, 1, 1}));
+}
+
+// The import starts with a total of −1 for an empty file.
+TEST_F(FrmProgressTest, StartKeepsTheRangeWhenTheTotalIsBelowOne) {
+  for (const std::int32_t total : {0, -1}) {
     FrmProgressPlatform platform;
     ErrorState errors;
     ProgressView view(errors, platform);
@@ -200,9 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BarSettingTest,
     testing::Values(
         BarCase{"MaximumAtMinimum", [](FrmProgress& f) { f.SetBarMinimum(1); }, [](FrmProgress& f) { f.SetBarMaximum(1); },
-                true, {1, 100, 1}},
+                false, {1, 1, 1}},
         BarCase{"MaximumBelowMinimum", nullptr, [](FrmProgress& f) { f.SetBarMaximum(-1); }, true, {0, 100, 0}},
-        BarCase{"MinimumAtMaximum", nullptr, [](FrmProgress& f) { f.SetBarMinimum(100); }, true, {0, 100, 0}},
+        BarCase{"MinimumAboveMaximum", nullptr, [](FrmProgress& f) { f.SetBarMinimum(100.5f); }, true, {0, 100, 0}},
         BarCase{"MaximumBeyondInt", nullptr, [](FrmProgress& f) { f.SetBarMaximum(3e9f); }, true, {0, 100, 0}},
         BarCase{"ValueAboveMaximum", nullptr, [](FrmProgress& f) { f.SetBarValue(100.5f); }, true, {0, 100, 0}},
         BarCase{"ValueBelowMinimum", [](FrmProgress& f) { f.SetBarValue(7); }, [](FrmProgress& f) { f.SetBarValue(-0.5f); },

@@ -4,6 +4,7 @@
 
 #include "common/cad_model.h"
 #include "common/error_state.h"
+#include "tests/support/failure_of.h"
 
 namespace cadsim {
 namespace {
@@ -18,15 +19,6 @@ Drawing TwoSheets() {
                                  .triple_texts = {TripleText{.id = "Q1", .texts = {"a", "b", "c"}}}});
   drawing.sheets.push_back(Sheet{.name = "Blatt 2"});
   return drawing;
-}
-
-std::int32_t FailureNumber(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure.number;
-  }
-  return 0;
 }
 
 Object Sheets(Application& application) {

@@ -14,6 +14,7 @@
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/error_state.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 
@@ -42,15 +43,6 @@ Drawing WithTextBoxes(int count) {
     drawing.sheets[0].text_boxes.push_back(TextBox{.id = id});
   }
   return drawing;
-}
-
-Failure FailureOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  return Failure{};
 }
 
 Value Text(const char* text) { return Value{std::string{text}}; }

@@ -9,6 +9,7 @@
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
 #include "common/com_value_win.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 
@@ -21,15 +22,6 @@ class TestObjects final : public DispatchBridge {
 };
 
 TestObjects objects;
-
-Failure FailureOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  return Failure{};
-}
 
 VARIANT Of(VARTYPE kind, const std::function<void(VARIANT&)>& fill) {
   VARIANT variant;

@@ -7,17 +7,9 @@
 #include "cadsim/drawing.h"
 #include "common/cad_model.h"
 #include "common/error_state.h"
+#include "tests/support/failure_of.h"
 
 namespace {
-
-std::int32_t FailureNumber(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
 
 struct Int32Case {
   Value value;

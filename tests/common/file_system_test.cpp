@@ -12,6 +12,7 @@
 #include <random>
 
 #include "common/error_state.h"
+#include "tests/support/failure_of.h"
 
 namespace fs = std::filesystem;
 
@@ -50,15 +51,6 @@ class LocalFiles : public testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  static std::int32_t ErrorOf(const std::function<void()>& statement) {
-    try {
-      statement();
-    } catch (const Failure& failure) {
-      return failure.number;
-    }
-    return 0;
-  }
-
   fs::path folder_;
 };
 
@@ -105,16 +97,16 @@ TEST_F(LocalFiles, AReadOnlyEarlierFileIsNotReplaced) {
   Put(target, "protected");
   fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  EXPECT_EQ(ErrorOf([&] { LocalFileSystem().CreateReplacement(Utf8(target)); }), error::kFileWriteFailed);
+  EXPECT_EQ(FailureNumber([&] { LocalFileSystem().CreateReplacement(Utf8(target)); }), error::kFileWriteFailed);
   EXPECT_EQ(Content(target), "protected");
   EXPECT_EQ(Names(folder_), std::vector<std::string>{"Frame.xls"});
 }
 
 TEST_F(LocalFiles, AMissingFolderOrFileFails) {
-  EXPECT_EQ(ErrorOf([&] { LocalFileSystem().CreateReplacement(Utf8(folder_ / "none" / "a.xls")); }),
+  EXPECT_EQ(FailureNumber([&] { LocalFileSystem().CreateReplacement(Utf8(folder_ / "none" / "a.xls")); }),
             error::kPathNotFound);
-  EXPECT_EQ(ErrorOf([&] { LocalFileSystem().ReadAll(Utf8(folder_ / "a.xls")); }), error::kFileNotFound);
-  EXPECT_NE(ErrorOf([&] { LocalFileSystem().CreateReplacement(Utf8(folder_)); }), 0);
+  EXPECT_EQ(FailureNumber([&] { LocalFileSystem().ReadAll(Utf8(folder_ / "a.xls")); }), error::kFileNotFound);
+  EXPECT_NE(FailureNumber([&] { LocalFileSystem().CreateReplacement(Utf8(folder_)); }), 0);
   EXPECT_TRUE(Names(folder_).empty());
 }
 

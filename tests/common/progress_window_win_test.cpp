@@ -13,6 +13,7 @@
 #include "common/progress_view.h"
 #include "common/progress_window_resources.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 
@@ -80,15 +81,6 @@ std::vector<std::uint32_t> Screen(HWND control) {
   DeleteDC(memory);
   ReleaseDC(control, screen);
   return pixels;
-}
-
-std::int32_t FailureNumber(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure.number;
-  }
-  return 0;
 }
 
 class FrmProgressTest : public testing::Test {

@@ -8,21 +8,13 @@
 
 #include "common/cad_model.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/failure_of.h"
 
 namespace {
 
 constexpr char kPath[] = "C:\\Plans\\Frame.xls";
 constexpr char kHeader[] = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-
-std::int32_t ErrorOf(const std::function<void()>& statement) {
-  try {
-    statement();
-  } catch (const Failure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
 
 std::string Written(const std::vector<TitleBlockRecord>& records) {
   MemoryFileSystem files;
@@ -152,9 +144,9 @@ TEST(TitleBlockWriter, AfterAFailedWriteCloseFailsAndTheEarlierFileStays) {
   TitleBlockWriter writer(files);
   writer.Open(kPath);
   writer.WriteHeader();
-  EXPECT_EQ(ErrorOf([&] { writer.WriteRecord({"A", TypeTextBox, "S", "a"}); }), error::kFileWriteFailed);
-  EXPECT_EQ(ErrorOf([&] { writer.WriteRecord({"B", TypeTextBox, "S", "b"}); }), error::kFileWriteFailed);
-  EXPECT_EQ(ErrorOf([&] { writer.Close(); }), error::kFileWriteFailed);
+  EXPECT_EQ(FailureNumber([&] { writer.WriteRecord({"A", TypeTextBox, "S", "a"}); }), error::kFileWriteFailed);
+  EXPECT_EQ(FailureNumber([&] { writer.WriteRecord({"B", TypeTextBox, "S", "b"}); }), error::kFileWriteFailed);
+  EXPECT_EQ(FailureNumber([&] { writer.Close(); }), error::kFileWriteFailed);
   EXPECT_EQ(files.files.at(kPath), "old");
   EXPECT_TRUE(files.temporaries.empty());
 }
@@ -162,26 +154,26 @@ TEST(TitleBlockWriter, AfterAFailedWriteCloseFailsAndTheEarlierFileStays) {
 TEST(TitleBlockWriter, FailsWhenNotOpenOrWhenTheFileCannotBeCreatedOrPutInPlace) {
   MemoryFileSystem files;
   TitleBlockWriter writer(files);
-  EXPECT_EQ(ErrorOf([&] { writer.WriteHeader(); }), error::kBadFileMode);
-  EXPECT_EQ(ErrorOf([&] { writer.Close(); }), error::kBadFileMode);
+  EXPECT_EQ(FailureNumber([&] { writer.WriteHeader(); }), error::kBadFileMode);
+  EXPECT_EQ(FailureNumber([&] { writer.Close(); }), error::kBadFileMode);
 
   files.fail_create = true;
-  EXPECT_NE(ErrorOf([&] { writer.Open(kPath); }), 0);
-  EXPECT_EQ(ErrorOf([&] { writer.WriteHeader(); }), error::kBadFileMode);
+  EXPECT_NE(FailureNumber([&] { writer.Open(kPath); }), 0);
+  EXPECT_EQ(FailureNumber([&] { writer.WriteHeader(); }), error::kBadFileMode);
 
   files.fail_create = false;
   files.fail_commit = true;
   writer.Open(kPath);
   writer.WriteHeader();
-  EXPECT_EQ(ErrorOf([&] { writer.Close(); }), error::kFileWriteFailed);
+  EXPECT_EQ(FailureNumber([&] { writer.Close(); }), error::kFileWriteFailed);
   EXPECT_FALSE(files.files.contains(kPath));
-  EXPECT_EQ(ErrorOf([&] { writer.Close(); }), error::kBadFileMode);
+  EXPECT_EQ(FailureNumber([&] { writer.Close(); }), error::kBadFileMode);
 }
 
 TEST(TripleValue, RefusesFirstAndSecondTextsItCouldNotGiveBack) {
   for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{
            {"A@@", "B"}, {"A", "@@B"}, {"A@", "B"}, {"A", "B@"}, {"@@", ""}})
-    EXPECT_EQ(ErrorOf([&] { EncodeTripleValue(first, second, "C"); }), error::kInvalidCall)
+    EXPECT_EQ(FailureNumber([&] { EncodeTripleValue(first, second, "C"); }), error::kInvalidCall)
         << first << " / " << second;
   EXPECT_EQ(EncodeTripleValue("@A", "@B", "@@C@"), "@A@@@B@@@@C@");
 }
@@ -269,8 +261,8 @@ TEST(TitleBlockReader, ReadsTheTypeFieldAsANumberOnlyForARecord) {
 
   reader.Open(kPath);
   TitleBlockRecord record;
-  EXPECT_EQ(ErrorOf([&] { reader.ReadRecord(record); }), error::kBadRecord);
-  EXPECT_EQ(ErrorOf([&] { reader.ReadRecord(record); }), error::kOverflow);
+  EXPECT_EQ(FailureNumber([&] { reader.ReadRecord(record); }), error::kBadRecord);
+  EXPECT_EQ(FailureNumber([&] { reader.ReadRecord(record); }), error::kOverflow);
   EXPECT_EQ(record, TitleBlockRecord{});
   EXPECT_TRUE(reader.AtEnd());
 }
@@ -278,16 +270,16 @@ TEST(TitleBlockReader, ReadsTheTypeFieldAsANumberOnlyForARecord) {
 TEST(TitleBlockReader, FailsWhenNotOpenOrPastTheEnd) {
   MemoryFileSystem files;
   TitleBlockReader reader(files);
-  EXPECT_EQ(ErrorOf([&] { reader.Open(kPath); }), error::kFileNotFound);
-  EXPECT_EQ(ErrorOf([&] { reader.AtEnd(); }), error::kBadFileMode);
-  EXPECT_EQ(ErrorOf([&] { reader.Close(); }), error::kBadFileMode);
+  EXPECT_EQ(FailureNumber([&] { reader.Open(kPath); }), error::kFileNotFound);
+  EXPECT_EQ(FailureNumber([&] { reader.AtEnd(); }), error::kBadFileMode);
+  EXPECT_EQ(FailureNumber([&] { reader.Close(); }), error::kBadFileMode);
   files.files[kPath] = "";
   reader.Open(kPath);
   std::string scratch;
-  EXPECT_EQ(ErrorOf([&] { reader.ReadTextFields(scratch, scratch, scratch, scratch); }), error::kBadRecord);
+  EXPECT_EQ(FailureNumber([&] { reader.ReadTextFields(scratch, scratch, scratch, scratch); }), error::kBadRecord);
   reader.Close();
   TitleBlockRecord record;
-  EXPECT_EQ(ErrorOf([&] { reader.ReadRecord(record); }), error::kBadFileMode);
+  EXPECT_EQ(FailureNumber([&] { reader.ReadRecord(record); }), error::kBadFileMode);
 }
 
 struct MalformedCase {
@@ -311,7 +303,7 @@ TEST_P(MalformedRecord, FailsAndLeaksNoFieldIntoAnotherRecord) {
   TitleBlockRecord record;
   reader.ReadRecord(record);
   ASSERT_EQ(record, before);
-  EXPECT_NE(ErrorOf([&] { reader.ReadRecord(record); }), 0);
+  EXPECT_NE(FailureNumber([&] { reader.ReadRecord(record); }), 0);
   EXPECT_EQ(record, before);
   if (GetParam().takes_the_rest) {
     EXPECT_TRUE(reader.AtEnd());
@@ -352,7 +344,7 @@ TEST(TitleBlockReader, TextAfterTheLastRecordFailsAndEndsTheFile) {
   reader.Open(kPath);
   TitleBlockRecord record;
   reader.ReadRecord(record);
-  EXPECT_EQ(ErrorOf([&] { reader.ReadRecord(record); }), error::kBadRecord);
+  EXPECT_EQ(FailureNumber([&] { reader.ReadRecord(record); }), error::kBadRecord);
   EXPECT_TRUE(reader.AtEnd());
 }
 

@@ -33,6 +33,13 @@ constexpr std::int32_t kInvalidCall = 5;
   throw Failure{number, std::move(description)};
 }
 
+// Counters and totals are 32-bit: a sum beyond that fails instead of wrapping.
+inline std::int32_t CheckedAdd(std::int32_t a, std::int32_t b) {
+  std::int32_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) Fail(error::kOverflow, "32-bit overflow");
+  return sum;
+}
+
 class ErrorState {
  public:
   // Runs one statement. Gives true when it succeeded; on failure the error is

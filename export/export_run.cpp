@@ -1,7 +1,6 @@
 #include "export/export_run.h"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,13 +40,6 @@ constexpr ItemKind kSingleTexts{member::kSingleTexts, &role::kSingleTextItem, me
                                 TypeSingleText, SingleTextValue};
 constexpr ItemKind kTripleTexts{member::kTripleTexts, &role::kTripleTextItem, member::kTextItemId,
                                 TypeTripleText, TripleTextValue};
-
-std::int32_t Add(std::int32_t a, std::int32_t b) {
-  const std::int64_t sum = std::int64_t{a} + b;
-  if (sum < std::numeric_limits<std::int32_t>::min() || sum > std::numeric_limits<std::int32_t>::max())
-    Fail(error::kOverflow, "counter overflow");
-  return static_cast<std::int32_t>(sum);
-}
 
 std::int32_t ItemCount(const Object& sheet, MemberId collection) {
   return GetObject(sheet, collection)->Call(name::kCount).ToInt32();
@@ -112,7 +104,7 @@ class ExportRun {
       const std::int32_t boxes = ItemCount(sheet, member::kTextBoxes);
       const std::int32_t singles = ItemCount(sheet, member::kSingleTexts);
       const std::int32_t triples = ItemCount(sheet, member::kTripleTexts);
-      total_ = Add(Add(Add(total_, boxes), singles), triples);
+      total_ = CheckedAdd(CheckedAdd(CheckedAdd(total_, boxes), singles), triples);
     });
   }
 
@@ -146,7 +138,7 @@ class ExportRun {
     if (!errors_.step([&] { record.id = GetText(item, kind.id); })) return;
     if (!errors_.step([&] { record.value = kind.read_value(item); })) return;
     FileStep([&] { file_.WriteRecord(record); });
-    errors_.step([&] { done_ = Add(done_, 1); });
+    errors_.step([&] { done_ = CheckedAdd(done_, 1); });
     progress_.Advance(done_, total_, record.id);
   }
 

@@ -1,6 +1,5 @@
 #include "import/import_run.h"
 
-#include <limits>
 #include <optional>
 
 #include "common/cad_model.h"
@@ -34,11 +33,6 @@ std::string WriteMessage(const std::string& id, const std::string& sheet_name, b
 }
 
 namespace {
-
-std::int32_t Raised(std::int32_t count) {
-  if (count == std::numeric_limits<std::int32_t>::max()) Fail(error::kOverflow, "counter overflow");
-  return count + 1;
-}
 
 Object LookUpSheet(const Object& document, const std::string& sheet_name) {
   const Object sheets = AsRole(GetObject(document, member::kSheets), role::kSheetCollection);
@@ -112,7 +106,7 @@ void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& 
   std::string scratch;
   while (errors.test([&] { return !file.AtEnd(); })) {
     errors.step([&] { file.ReadTextFields(scratch, scratch, scratch, scratch); });
-    errors.step([&] { record_count = Raised(record_count); });
+    errors.step([&] { record_count = CheckedAdd(record_count, 1); });
   }
   errors.step([&] { file.Close(); });
   if (record_count == 0) return;
@@ -138,7 +132,7 @@ void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& 
 
   while (errors.test([&] { return !file.AtEnd(); })) {
     const bool read = errors.step([&] { file.ReadRecord(record); });
-    errors.step([&] { done = Raised(done); });
+    errors.step([&] { done = CheckedAdd(done, 1); });
     if (!read && !unread) unread = RecordMessage(path, done);
     progress.Advance(done, record_count, record.id);
     Object sheet;

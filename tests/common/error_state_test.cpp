@@ -156,4 +156,18 @@ INSTANTIATE_TEST_SUITE_P(
              {"a", "b"}, error::kOverflow}),
     [](const auto& info) { return info.param.name; });
 
+TEST(CheckedAdd, FailsInsteadOfWrappingPast32Bits) {
+  constexpr std::int32_t kLargest = 2147483647;
+  EXPECT_EQ(CheckedAdd(kLargest - 1, 1), kLargest);
+  EXPECT_EQ(CheckedAdd(-1, 0), -1);
+  ErrorState errors;
+  std::int32_t counter = kLargest;
+  errors.step([&] { counter = CheckedAdd(counter, 1); });
+  EXPECT_EQ(counter, kLargest);
+  EXPECT_EQ(errors.number(), error::kOverflow);
+  errors.clear();
+  errors.step([&] { counter = CheckedAdd(-kLargest - 1, -1); });
+  EXPECT_EQ(errors.number(), error::kOverflow);
+}
+
 }  // namespace

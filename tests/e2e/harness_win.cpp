@@ -164,6 +164,14 @@ class Watcher {
   bool screenshot_taken_ = false;
 };
 
+void SetReadOnly(const std::filesystem::path& path, bool read_only) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      !SetFileAttributesW(path.c_str(), read_only ? attributes | FILE_ATTRIBUTE_READONLY
+                                                  : attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}))
+    throw std::runtime_error("cannot change the read-only attribute of " + Utf8FromWide(path.wstring()));
+}
+
 std::vector<std::string> FileNames(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -261,6 +269,10 @@ Outcome RunProgram(const Program& program, const Scene& scene) {
     if (!drawing) throw std::logic_error("a title-block file needs a drawing beside it");
     std::ofstream(outcome.title_block_path, std::ios::binary) << *scene.title_block;
   }
+  if (scene.title_block_read_only) {
+    if (!scene.title_block) throw std::logic_error("a read-only title-block file needs its bytes");
+    SetReadOnly(outcome.title_block_path, true);
+  }
 
   ComInitialization com;
   std::optional<StandIn> stand_in;
@@ -278,6 +290,7 @@ Outcome RunProgram(const Program& program, const Scene& scene) {
 
   outcome.files = FileNames(outcome.drawing_folder);
   if (!outcome.title_block_path.empty()) outcome.title_block = FileBytes(outcome.title_block_path);
+  if (scene.title_block_read_only) SetReadOnly(outcome.title_block_path, false);
   if (stand_in) stand_in->QuitInto(outcome);
   return outcome;
 }

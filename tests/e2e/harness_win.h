@@ -36,6 +36,9 @@ struct Scene {
   std::optional<cadsim::Drawing> drawing{};
   // Bytes put at the title-block file's path before the program starts.
   std::optional<std::string> title_block{};
+  // That file made read-only before the run, and writable again afterwards
+  // so that the case folder can be emptied for the next run.
+  bool title_block_read_only = false;
   // When not empty, <output>/screenshots/<screenshot>.png shows the progress
   // window in mid-run (or as the program left it open).
   std::string screenshot{};

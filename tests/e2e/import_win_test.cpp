@@ -2,6 +2,10 @@
 // the stops that leave the progress window open, and the round trip with zelvik.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "common/codepage_win.h"
 #include "tests/e2e/harness_win.h"
 
@@ -12,6 +16,31 @@ const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n"
 
 std::string Line(const std::string& id, const std::string& type, const std::string& sheet, const std::string& value) {
   return "\"" + id + "\"," + type + ",\"" + sheet + "\",\"" + value + "\"\r\n";
+}
+
+const std::string kTextBox = "2004510816";
+const std::string kSingleText = "384307874";
+const std::string kTripleText = "77832960";
+
+// `text` with its one occurrence of `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from << " is there more than once";
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The text writes the stand-in served, in order: "textbox:Blatt 1/T1 put 31".
+std::vector<std::string> TextWrites(const std::vector<std::string>& calls) {
+  std::vector<std::string> writes;
+  for (const std::string& call : calls) {
+    for (const char* member : {" put 31 ", " put 7 ", " put 35 ", " put 36 ", " put 37 "}) {
+      const std::size_t at = call.find(member);
+      if (at != std::string::npos) writes.push_back(call.substr(0, at + std::string{member}.size() - 1));
+    }
+  }
+  return writes;
 }
 
 TEST(Import, WithoutATitleBlockFileShowsTheOpenMessageAndNoWindow) {
@@ -82,6 +111,114 @@ TEST(Import, AnEmptyFileLeavesTheWindowOpenInItsStartState) {
   EXPECT_EQ(outcome.kept_open->bar_position, 1);
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.final_drawing, outcome.drawing);
+}
+
+// Every text box of the fixture keeps fourteen values of its own, which a
+// text write resets in the stand-in: only a complete write-back restores them.
+TEST(Import, TakesBackTheExportUnchangedWithEveryKeptValue) {
+  const cadsim::Drawing drawing = DrawingFile("title_block_texts.json");
+  const Outcome exported = RunProgram(kZelvik, {.drawing = drawing});
+  ASSERT_TRUE(exported.title_block);
+  ASSERT_TRUE(exported.title_block->starts_with("\xEF\xBB\xBF")) << "the fixture's \"⌀\" makes the file UTF-8";
+
+  const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing, .title_block = exported.title_block});
+  EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
+  EXPECT_FALSE(outcome.kept_open);
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.final_drawing, outcome.drawing);
+  EXPECT_EQ(TextWrites(outcome.calls),
+            (std::vector<std::string>{"textbox:Blatt 1/T1 put 31", "textbox:Blatt 1/T2 put 31",
+                                      "singletext:Blatt 1/S1 put 7", "singletext:Blatt 1/S2 put 7",
+                                      "tripletext:Blatt 1/Q1 put 35", "tripletext:Blatt 1/Q1 put 36",
+                                      "tripletext:Blatt 1/Q1 put 37", "textbox:Blätter 2/T1 put 31",
+                                      "singletext:Blätter 2/S1 put 7", "tripletext:Blätter 2/Q1 put 35",
+                                      "tripletext:Blätter 2/Q1 put 36", "tripletext:Blätter 2/Q1 put 37"}));
+}
+
+TEST(Import, AnEditedValueReachesExactlyItsItem) {
+  const cadsim::Drawing drawing = DrawingFile("title_block_texts.json");
+  const Outcome exported = RunProgram(kZelvik, {.drawing = drawing});
+  ASSERT_TRUE(exported.title_block);
+  const struct {
+    const char* name;
+    std::string from, to;  // in the UTF-8 file
+    std::string& (*item)(cadsim::Drawing&);
+    std::string expected;
+  } edits[] = {
+      {"the text box T1 of the second sheet", "\"Änderung ä ö ü\"", "\"Änderung, neu\"",
+       [](cadsim::Drawing& d) -> std::string& { return d.sheets[1].text_boxes[0].text; }, "Änderung, neu"},
+      {"the single text S1 of the first sheet", "\"Maßstab 1:10\"", "\"Maßstab 1:20\"",
+       [](cadsim::Drawing& d) -> std::string& { return d.sheets[0].single_texts[0].text; }, "Maßstab 1:20"},
+      {"the second text of the triple text Q1 of the first sheet", "@@A3, quer@@", "@@A2, \"\"hoch\"\"@@",
+       [](cadsim::Drawing& d) -> std::string& { return d.sheets[0].triple_texts[0].texts[1]; }, "A2, \"hoch\""},
+  };
+  for (const auto& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    const std::string file = Replaced(*exported.title_block, edit.from, edit.to);
+    const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing, .title_block = file});
+    EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
+    EXPECT_TRUE(outcome.ended);
+    ASSERT_TRUE(outcome.drawing);
+    cadsim::Drawing expected = *outcome.drawing;
+    edit.item(expected) = edit.expected;
+    EXPECT_EQ(outcome.final_drawing, expected);
+  }
+}
+
+TEST(Import, AFileOfTheHeaderAloneEndsQuietly) {
+  const Outcome outcome =
+      RunProgram(kPranmor, {.drawing = DrawingFile("three_sheets.json"), .title_block = kHeader});
+  EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
+  EXPECT_EQ(outcome.progress_states, std::vector<ProgressState>{});
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.exit_code, 0u);
+  EXPECT_EQ(outcome.title_block, kHeader);
+  EXPECT_EQ(outcome.final_drawing, outcome.drawing);
+}
+
+TEST(Import, AFileOfOneRecordIsAppliedWithABarOfOneStep) {
+  const Outcome outcome =
+      RunProgram(kPranmor, {.drawing = DrawingFile("three_sheets.json"),
+                            .title_block = kHeader + Line("T1", kTextBox, "Blatt 2", "eins")});
+  EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
+  EXPECT_FALSE(outcome.kept_open);
+  EXPECT_TRUE(outcome.ended);
+  ASSERT_FALSE(outcome.progress_states.empty());
+  for (const ProgressState& state : outcome.progress_states) {
+    SCOPED_TRACE(testing::PrintToString(state));
+    EXPECT_EQ(state.caption, "Castrin");
+    EXPECT_EQ(std::tie(state.bar_minimum, state.bar_maximum, state.bar_position), std::make_tuple(1, 1, 1));
+  }
+  ASSERT_TRUE(outcome.drawing);
+  cadsim::Drawing expected = *outcome.drawing;
+  expected.sheets[1].text_boxes[0].text = "eins";
+  EXPECT_EQ(outcome.final_drawing, expected);
+}
+
+// The write refused is reported at the next record's sheet check, naming the
+// record whose value did not arrive; that next record and those after it are
+// not applied.
+TEST(Import, AWriteTheDrawingRefusesStopsTheRunAtTheNextRecord) {
+  cadsim::Drawing drawing = DrawingFile("title_block_texts.json");
+  drawing.faults.push_back({.object = "singletext:Blatt 1/S1", .call = "put 7"});
+  const std::string file = kHeader + Line("T1", kTextBox, "Blatt 1", "neu") +
+                           Line("S1", kSingleText, "Blatt 1", "abgelehnt") + Line("S2", kSingleText, "Blatt 1", "nie") +
+                           Line("Q1", kTripleText, "Blatt 1", "nie@@nie@@nie");
+  const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing, .title_block = file});
+  EXPECT_EQ(outcome.message_boxes,
+            std::vector{OkBox("pranmor", "Wert für S1 auf Blatt = Blatt 1 kann nicht geschrieben werden (Abbruch)")});
+  ASSERT_TRUE(outcome.kept_open);
+  EXPECT_EQ(outcome.kept_open->labels, (std::vector<std::string>{"In Progress", "S2", " 75 %"}));
+  EXPECT_EQ(std::tie(outcome.kept_open->bar_minimum, outcome.kept_open->bar_maximum, outcome.kept_open->bar_position),
+            std::make_tuple(1, 4, 3));
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(TextWrites(outcome.calls),
+            (std::vector<std::string>{"textbox:Blatt 1/T1 put 31", "singletext:Blatt 1/S1 put 7"}));
+
+  ASSERT_TRUE(outcome.drawing && outcome.final_drawing);
+  cadsim::Drawing expected = *outcome.drawing;
+  expected.sheets[0].text_boxes[0].text = "neu";
+  EXPECT_EQ(outcome.final_drawing->sheets, expected.sheets);
 }
 
 }  // namespace

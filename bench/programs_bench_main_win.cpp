@@ -2,17 +2,18 @@
 // large drawing, against the stand-in over COM across processes under wine.
 // Not a test: it prints numbers. Run it through tools/bench-programs.
 //
-//   programs_bench.exe <work folder> [items]     (default 2000 items on 10 sheets)
+//   programs_bench.exe <work folder> [items [rounds]]     (default 2000 items on 10 sheets, 2 rounds)
 //
 // The drawings: `items` items, text boxes, single and triple texts mixed
 // 40/30/30 on each sheet, then a quarter as many of each kind alone.
-// Each drawing is measured three times, each time against a stand-in started
-// afresh on it:
+// Each drawing is measured in four ways, each run against a stand-in started
+// afresh on it, the first three taking the shortest of a few rounds:
 // - the program itself, from its process start to its end (wall time), with
 //   the stand-in's call log;
 // - the same program's Main run inside this process over the same COM
 //   transport, with memory files and a progress window that only records:
 //   the time its automation calls take (its own logic adds microseconds);
+// - that Main once more with the real progress window and files;
 // - the program once more with wine's rpc trace on, whose lines
 //   tools/bench-programs counts: every round trip the program makes to
 //   another process, COM's own ones included.
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -36,6 +38,7 @@
 #include "common/com_resources_win.h"
 #include "common/connection.h"
 #include "common/error_state.h"
+#include "common/platform_win.h"
 #include "common/titleblock_file.h"
 #include "export/start.h"
 #include "import/start.h"
@@ -248,6 +251,7 @@ std::size_t RoundTripsOf(const std::wstring& program, const std::string& work_fo
 struct Measured {
   double wall_ms = 0;        // the program from its start to its end
   double automation_ms = 0;  // its Main in this process: the automation calls alone
+  double with_window_ms = 0;  // and with the progress window and the files
   CallCount calls;
   std::size_t round_trips = 0;  // in wine's trace
   bool as_expected = true;
@@ -285,38 +289,65 @@ struct Stage {
 
 const wchar_t* ProgramOf(Which which) { return which == Which::Export ? L"zelvik.exe" : L"pranmor.exe"; }
 
-Measured Measure(const Scenario& scenario, const std::string& work_folder) {
+void RunMain(Which which, Platform& platform) {
+  if (which == Which::Export) zelvik::Main(platform);
+  else pranmor::Main(platform);
+}
+
+// The program itself; its call log and its result are checked each time.
+double TimeProgramRun(const Scenario& scenario, Measured& measured) {
+  Stage stage{scenario};
+  const double milliseconds = TimeProgram(ProgramPath(ProgramOf(scenario.which)));
+  stage.Quit();
+  measured.calls = CountCalls(Lines(ReadBytes(stage.log_path)));
+  const cadsim::Drawing after = cadsim::DrawingFromJson(ReadBytes(stage.state_path));
+  bool as_expected = after.sheets == scenario.expected_after.sheets;
+  if (scenario.which == Which::Export)
+    as_expected = as_expected &&
+                  ReadBytes(WideFromUtf8(TitleBlockPath(scenario.drawing.full_name))) == TitleBlockFileOf(scenario.drawing);
+  measured.as_expected = measured.as_expected && as_expected;
+  return milliseconds;
+}
+
+// The program's Main in this process, with files in memory and a window that
+// only records.
+double TimeAutomation(const Scenario& scenario, Measured& measured) {
+  Stage stage{scenario};
+  FakePlatform platform;
+  platform.application = AttachRunningObject(kCadProgId);
+  if (scenario.which == Which::Import)
+    platform.file_system.files[TitleBlockPath(scenario.drawing.full_name)] = scenario.title_block;
+  Stopwatch watch;
+  RunMain(scenario.which, platform);
+  const double milliseconds = watch.Milliseconds();
+  measured.as_expected = measured.as_expected && platform.messages.empty();
+  return milliseconds;
+}
+
+// The program's Main in this process with the real window and files.
+double TimeWithWindow(const Scenario& scenario) {
+  Stage stage{scenario};
+  const bool exporting = scenario.which == Which::Export;
+  WinPlatform platform{exporting ? zelvik::kProgramName : pranmor::kProgramName,
+                       exporting ? zelvik::kProgressCaption : pranmor::kProgressCaption};
+  Stopwatch watch;
+  RunMain(scenario.which, platform);
+  return watch.Milliseconds();
+}
+
+// Times are the shortest of `rounds` runs each, the three kinds of run taking
+// turns, so that a slow moment of the machine weighs on none of them alone.
+Measured Measure(const Scenario& scenario, const std::string& work_folder, int rounds) {
   Measured measured;
-  const std::wstring program = ProgramPath(ProgramOf(scenario.which));
-  {
-    Stage stage{scenario};
-    measured.wall_ms = TimeProgram(program);
-    stage.Quit();
-    measured.calls = CountCalls(Lines(ReadBytes(stage.log_path)));
-    const cadsim::Drawing after = cadsim::DrawingFromJson(ReadBytes(stage.state_path));
-    measured.as_expected = after.sheets == scenario.expected_after.sheets;
-    if (scenario.which == Which::Export) {
-      const std::string written = ReadBytes(WideFromUtf8(TitleBlockPath(scenario.drawing.full_name)));
-      measured.as_expected = measured.as_expected && written == TitleBlockFileOf(scenario.drawing);
-    }
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  measured.wall_ms = measured.automation_ms = measured.with_window_ms = kNever;
+  for (int round = 0; round < rounds; ++round) {
+    measured.wall_ms = std::min(measured.wall_ms, TimeProgramRun(scenario, measured));
+    measured.automation_ms = std::min(measured.automation_ms, TimeAutomation(scenario, measured));
+    measured.with_window_ms = std::min(measured.with_window_ms, TimeWithWindow(scenario));
   }
-  {
-    Stage stage{scenario};
-    FakePlatform platform;
-    platform.application = AttachRunningObject(kCadProgId);
-    if (scenario.which == Which::Import)
-      platform.file_system.files[TitleBlockPath(scenario.drawing.full_name)] = scenario.title_block;
-    Stopwatch watch;
-    if (scenario.which == Which::Export) zelvik::Main(platform);
-    else pranmor::Main(platform);
-    measured.automation_ms = watch.Milliseconds();
-    platform.application = Object{};
-    measured.as_expected = measured.as_expected && platform.messages.empty();
-  }
-  {
-    Stage stage{scenario};
-    measured.round_trips = RoundTripsOf(program, work_folder);
-  }
+  Stage stage{scenario};
+  measured.round_trips = RoundTripsOf(ProgramPath(ProgramOf(scenario.which)), work_folder);
   return measured;
 }
 
@@ -343,21 +374,21 @@ double MillisecondsWithNothingToDo(Which which, const std::string& full_name) {
 
 void PrintHeader(const char* title) {
   std::printf("\n%s\n", title);
-  std::printf("  %-22s %6s %8s %8s %7s %9s %7s %8s %7s %9s %8s\n", "drawing (10 sheets)", "items", "wall s",
-              "calls", "/item", "requests", "/item", "trips", "/item", "calls s", "outside");
+  std::printf("  %-20s %5s %7s %7s %6s %8s %6s %7s %6s %8s %8s %8s\n", "drawing (10 sheets)", "items", "wall s",
+              "calls", "/item", "requests", "/item", "trips", "/item", "calls s", "outside", "window");
 }
 
 void PrintRow(const std::string& name, int items, const Measured& m) {
   const double per = static_cast<double>(items);
-  std::printf("  %-22s %6d %8.2f %8zu %7.2f %9zu %7.2f %8zu %7.2f %9.2f %7.0f %%%s\n", name.c_str(), items,
+  std::printf("  %-20s %5d %7.2f %7zu %6.2f %8zu %6.2f %7zu %6.2f %8.2f %6.0f %% %6.0f %%%s\n", name.c_str(), items,
               m.wall_ms / 1000, m.calls.logged, static_cast<double>(m.calls.logged) / per, m.calls.requests,
               static_cast<double>(m.calls.requests) / per, m.round_trips, static_cast<double>(m.round_trips) / per,
               m.automation_ms / 1000, 100.0 * (m.wall_ms - m.automation_ms) / m.wall_ms,
-              m.as_expected ? "" : "  (result not as expected!)");
+              100.0 * (m.with_window_ms - m.automation_ms) / m.wall_ms, m.as_expected ? "" : "  (result not as expected!)");
   std::fflush(stdout);
 }
 
-int Bench(const std::string& work_folder, int items) {
+int Bench(const std::string& work_folder, int items, int rounds) {
   const std::string drawings = work_folder + "\\Zeichnungen";
   const std::string full_name = drawings + "\\Rahmen.dft";
   CreateDirectoryW(WideFromUtf8(drawings).c_str(), nullptr);
@@ -389,7 +420,7 @@ int Bench(const std::string& work_folder, int items) {
         scenario.expected_after = Edited(drawing);
         scenario.title_block = TitleBlockFileOf(scenario.expected_after);
       }
-      const Measured measured = Measure(scenario, work_folder);
+      const Measured measured = Measure(scenario, work_folder, rounds);
       all_as_expected = all_as_expected && measured.as_expected;
       PrintRow(mix.name, mix.Items(), measured);
     }
@@ -404,7 +435,9 @@ int Bench(const std::string& work_folder, int items) {
       "calls s:  the same Main run inside this benchmark over the same COM transport, with files in memory\n"
       "          and no window: the time of the automation calls as the caller sees them, transport included\n"
       "outside:  share of the wall time spent outside automation calls: (wall - calls s) / wall; process\n"
-      "          start and end, the progress window, the file, the program's own work\n");
+      "          start and end, the progress window, the file, the program's own work\n"
+      "window:   the part of it that the progress window and the file take: that Main once more in this\n"
+      "          benchmark, with the real window and files, less calls s, over wall\n");
   return all_as_expected ? 0 : 1;
 }
 
@@ -412,13 +445,14 @@ int Bench(const std::string& work_folder, int items) {
 
 int wmain(int count, wchar_t** arguments) {
   if (count < 2) {
-    std::fputs("usage: programs_bench.exe <work folder> [items]\n", stderr);
+    std::fputs("usage: programs_bench.exe <work folder> [items [rounds]]\n", stderr);
     return 2;
   }
   const int items = count > 2 ? std::max(kSheets, _wtoi(arguments[2])) : 2000;
+  const int rounds = count > 3 ? std::max(1, _wtoi(arguments[3])) : 2;
   ComInitialization com;
   try {
-    return Bench(Utf8FromWide(arguments[1]), items);
+    return Bench(Utf8FromWide(arguments[1]), items, rounds);
   } catch (const Failure& failure) {
     std::fprintf(stderr, "programs_bench: %s (0x%08lX)\n", failure.description.c_str(),
                  static_cast<unsigned long>(failure.number));

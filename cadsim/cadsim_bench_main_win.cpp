@@ -12,6 +12,7 @@
 #include "cadsim/com_server_win.h"
 #include "cadsim/drawing.h"
 #include "cadsim/stand_in_process_win.h"
+#include "cadsim/stopwatch_win.h"
 #include "common/cad_model.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
@@ -19,20 +20,6 @@
 #include "common/error_state.h"
 
 namespace {
-
-class Stopwatch {
- public:
-  Stopwatch() { QueryPerformanceCounter(&start_); }
-  double Milliseconds() const {
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(now.QuadPart - start_.QuadPart) / static_cast<double>(frequency.QuadPart);
-  }
-
- private:
-  LARGE_INTEGER start_;
-};
 
 cadsim::Drawing BenchDrawing(std::int32_t document_type) {
   cadsim::Drawing drawing;

@@ -180,25 +180,18 @@ std::wstring ProgramPath(const wchar_t* name) {
 // Starts `program` without arguments, with wine's rpc trace on when
 // `traced`; gives its run time from the start to its end.
 double TimeProgram(const std::wstring& program, bool traced = false) {
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  KernelHandle discard{CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                   OPEN_EXISTING, 0, nullptr)};
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = discard.get();
-  startup.hStdError = discard.get();
-  std::wstring command_line = L"\"" + program + L"\"";
   wchar_t debug[256] = L"";
   GetEnvironmentVariableW(L"WINEDEBUG", debug, 256);
   if (traced) SetEnvironmentVariableW(L"WINEDEBUG", L"-all,trace+rpc");
-  PROCESS_INFORMATION started{};
   Stopwatch watch;
-  const BOOL created = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      nullptr, &startup, &started);
+  KernelHandle process;
+  try {
+    process = cadsim::StartProcess(program, {});
+  } catch (const Failure&) {
+    if (traced) SetEnvironmentVariableW(L"WINEDEBUG", debug);
+    throw;
+  }
   if (traced) SetEnvironmentVariableW(L"WINEDEBUG", debug);
-  if (!created) Fail(error::kFileNotFound, "cannot start " + Utf8FromWide(program));
-  KernelHandle thread{started.hThread}, process{started.hProcess};
   if (WaitForSingleObject(process.get(), kProgramTimeoutMs) != WAIT_OBJECT_0) {
     TerminateProcess(process.get(), 1);
     Fail(error::kInvalidCall, Utf8FromWide(program) + " did not end (a message box?)");

@@ -98,14 +98,7 @@ std::string TitleBlockFileOf(const cadsim::Drawing& drawing) {
   const std::string path = TitleBlockPath(drawing.full_name);
   writer.Open(path);
   writer.WriteHeader();
-  for (const cadsim::Sheet& sheet : drawing.sheets) {
-    for (const cadsim::TextBox& box : sheet.text_boxes) writer.WriteRecord({box.id, TypeTextBox, sheet.name, box.text});
-    for (const cadsim::SingleText& single : sheet.single_texts)
-      writer.WriteRecord({single.id, TypeSingleText, sheet.name, single.text});
-    for (const cadsim::TripleText& triple : sheet.triple_texts)
-      writer.WriteRecord({triple.id, TypeTripleText, sheet.name,
-                          EncodeTripleValue(triple.texts[0], triple.texts[1], triple.texts[2])});
-  }
+  for (const TitleBlockRecord& record : cadsim::TitleBlockRecordsOf(drawing)) writer.WriteRecord(record);
   writer.Close();
   return files.files.at(path);
 }

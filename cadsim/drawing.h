@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/automation.h"
+#include "common/titleblock_file.h"
 
 namespace cadsim {
 
@@ -131,6 +132,10 @@ class Application {
   Drawing drawing_;
   std::vector<Call> calls_;
 };
+
+// The records an export of `drawing` writes, in the file's order: sheet by
+// sheet, text boxes, then single texts, then triple texts.
+std::vector<TitleBlockRecord> TitleBlockRecordsOf(const Drawing& drawing);
 
 // A drawing as JSON, in the stand-in's file format, and back. Member values
 // keep their kind: JSON integer = 32-bit integer, real = 64-bit real (2.0

@@ -59,20 +59,6 @@ std::string Shown(const std::string& text) {
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
 
-// The records the export writes for `drawing`, in its order.
-std::vector<TitleBlockRecord> RecordsOf(const cadsim::Drawing& drawing) {
-  std::vector<TitleBlockRecord> records;
-  for (const cadsim::Sheet& sheet : drawing.sheets) {
-    for (const cadsim::TextBox& box : sheet.text_boxes) records.push_back({box.id, TypeTextBox, sheet.name, box.text});
-    for (const cadsim::SingleText& single : sheet.single_texts)
-      records.push_back({single.id, TypeSingleText, sheet.name, single.text});
-    for (const cadsim::TripleText& triple : sheet.triple_texts)
-      records.push_back({triple.id, TypeTripleText, sheet.name,
-                         triple.texts[0] + "@@" + triple.texts[1] + "@@" + triple.texts[2]});
-  }
-  return records;
-}
-
 std::vector<TitleBlockRecord> RecordsInFile(const std::string& path) {
   TitleBlockReader reader{LocalFileSystem()};
   reader.Open(path);
@@ -125,7 +111,7 @@ int Export(const std::string& drawing_json, const std::string& folder) {
   const std::string drawings = folder + "\\Zeichnungen";
   CreateDirectoryW(WideFromUtf8(drawings).c_str(), nullptr);
   drawing.full_name = drawings + "\\" + FileName(drawing.full_name);
-  const std::vector<TitleBlockRecord> expected = RecordsOf(drawing);
+  const std::vector<TitleBlockRecord> expected = cadsim::TitleBlockRecordsOf(drawing);
   std::size_t boxes = 0, singles = 0, triples = 0;
   for (const cadsim::Sheet& sheet : drawing.sheets) {
     boxes += sheet.text_boxes.size();
@@ -224,7 +210,7 @@ int Import(const std::string& folder, const std::string& id, const std::string& 
   const std::vector<Change> changes = TextChanges(drawing, after);
   for (const Change& change : changes) Say("  " + change.where + ":  " + Shown(change.before) + " → " + Shown(change.after));
   if (changes.empty()) Say("  nothing");
-  const std::size_t items = RecordsOf(drawing).size();
+  const std::size_t items = cadsim::TitleBlockRecordsOf(drawing).size();
   checks.Expect(SameItems(drawing, after), "the same sheets and items as before");
   checks.Expect(changes.size() == 1 && changes[0].id == id && changes[0].before == old_text &&
                     changes[0].after == new_text,

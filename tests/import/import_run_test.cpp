@@ -10,9 +10,8 @@
 namespace import_test {
 namespace {
 
-using pranmor::HeaderMessage;
+using pranmor::LineMessage;
 using pranmor::OpenMessage;
-using pranmor::RecordMessage;
 using pranmor::SheetMessage;
 using pranmor::WriteMessage;
 using Texts = std::vector<std::string>;
@@ -174,7 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
                   };
                 }},
         RunCase{"CountingReadFails", kHeader + kS1 + "\"S2\",zwei,\"Blatt 2\",\"Zwei\"\r\n",
-                {OpenMessage(kPath)}, WindowEnd::LeftOpen, kUnchanged},
+                {LineMessage(kPath, 3)}, WindowEnd::LeftOpen, kUnchanged},
+        RunCase{"HeaderAloneUnreadable", "\"TextboxID\",\"Type\"\r\n", {LineMessage(kPath, 1)},
+                WindowEnd::LeftOpen, kUnchanged, {}, {},
+                {"create", "SetBarMinimum 1", "SetBarMaximum 0", "SetBarValue 1", "Show",
+                 "message " + LineMessage(kPath, 1)}},
         RunCase{"MissingSheetInTheMiddle",
                 kHeader + kS1 + Line("S9", TypeSingleText, "Blatt 9", "Neun") + kS2,
                 {SheetMessage("Blatt 9")}, WindowEnd::LeftOpen, {"Neu S", "alt"}, {}, "S9"},
@@ -190,13 +193,19 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"EmptySheetName", kHeader + Line("S1", TypeSingleText, "", "Neu S"), {SheetMessage("")},
                 WindowEnd::LeftOpen, kUnchanged, {}, "S1"},
         RunCase{"FirstRecordUnreadable", kHeader + "\"S1\",99999999999,\"Blatt 1\",\"Neu S\"\r\n" + kS2,
-                {RecordMessage(kPath, 1)}, WindowEnd::LeftOpen, kUnchanged, {}, "TextboxID"},
-        RunCase{"LaterRecordUnreadable",
-                kHeader + kS1 + "\"S2\",\"384307874\",\"Blatt 2\",\"Zwei\"\r\n" + kS2,
-                {RecordMessage(kPath, 2)}, WindowEnd::LeftOpen, {"Neu S", "alt"}, {}, "S1"},
-        RunCase{"HeaderUnreadableOnTheSecondReading", kHeader + kS1 + kS2, {HeaderMessage(kPath)},
+                {LineMessage(kPath, 2)}, WindowEnd::LeftOpen, kUnchanged, {}, ""},
+        RunCase{"LaterRecordUnreadableAfterBlankLines",
+                kHeader + kS1 + "\r\n  \n" + "\"S2\",384307874,\"Blatt 2\",\"Zwei\"!\r\n" + kS2,
+                {LineMessage(kPath, 5)}, WindowEnd::LeftOpen, kUnchanged, {}, ""},
+        RunCase{"HeaderUnreadableOnTheSecondReading", kHeader + kS1 + kS2, {LineMessage(kPath, 1)},
                 WindowEnd::LeftOpen, kUnchanged,
                 [](Import& import) { import.platform.readings.second_content = "Kopf\r\n" + kS1 + kS2; },
+                "S1"},
+        RunCase{"RecordUnreadableOnTheSecondReading", kHeader + kS1 + kS2, {LineMessage(kPath, 3)},
+                WindowEnd::LeftOpen, {"Neu S", "alt"},
+                [](Import& import) {
+                  import.platform.readings.second_content = kHeader + kS1 + "\"S2\",\"\"\r\n" + kS2;
+                },
                 "S1"},
         RunCase{"NoTitleBlockPath", kHeader + kS1, {std::string{pranmor::kNoPathMessage}}, WindowEnd::None,
                 kUnchanged, [](Import& import) { import.application.drawing().full_name.clear(); }},
@@ -273,8 +282,7 @@ TEST(ImportRun, WriteMessagesNameTheRecordInTheMannerOfTheOtherMessages) {
             "Wert für S1 auf Blatt = Blatt 1 kann nicht geschrieben werden");
   EXPECT_EQ(OpenMessage("D:\\a.xls"), "Schriftfelddatei = D:\\a.xls kann nicht geöffnet werden.");
   EXPECT_EQ(SheetMessage("Blatt 9"), "Blatt = Blatt 9 in Zeichnung nicht gefunden (Abbruch)");
-  EXPECT_EQ(RecordMessage("D:\\a.xls", 3),
-            "Schriftfelddatei = D:\\a.xls, Datensatz 3 kann nicht gelesen werden (Abbruch)");
+  EXPECT_EQ(LineMessage("D:\\a.xls", 3), "Schriftfelddatei = D:\\a.xls, Zeile 3 kann nicht gelesen werden (Abbruch)");
 }
 
 }  // namespace

@@ -134,10 +134,11 @@ std::int32_t TypeCode(const std::string& field) {
   return static_cast<std::int32_t>(type);
 }
 
-bool HoldsBeyondAscii(std::string_view bytes) {
-  for (const char byte : bytes)
-    if (static_cast<unsigned char>(byte) >= 0x80) return true;
-  return false;
+// Without a byte order mark, the reader takes such bytes as UTF-8.
+bool ReadAsUtf8(std::string_view bytes) {
+  const bool beyond_ascii =
+      std::ranges::any_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+  return beyond_ascii && IsUtf8(bytes);
 }
 
 // ";" or a tab when the line is the four header texts, each quoted or not,
@@ -245,6 +246,13 @@ void TitleBlockWriter::Close() {
   const std::unique_ptr<OutputFile> file = std::move(file_);
   if (!file) Fail(error::kBadFileMode, "the title-block file is not open");
   if (failed_) Fail(error::kFileWriteFailed, "the title-block file is incomplete; the earlier one stays");
+  // Texts whose bytes in the code page happen to be UTF-8 as well would be
+  // read back as other texts: such a file goes into UTF-8 behind the mark.
+  if (!in_utf8_ && ReadAsUtf8(AnsiFromUtf8(written_).value_or(""))) {
+    std::string everything{kByteOrderMark};
+    everything += written_;
+    file->Rewrite(everything);
+  }
   file->Commit();
 }
 
@@ -261,7 +269,7 @@ void TitleBlockReader::Open(const std::string& path) {
     content_ = Utf8FromUtf16(std::string_view{bytes}.substr(2), bytes.starts_with(kUtf16Big));
     in_utf8_ = true;
   } else {
-    in_utf8_ = HoldsBeyondAscii(bytes) && IsUtf8(bytes);
+    in_utf8_ = ReadAsUtf8(bytes);
     content_ = std::move(bytes);
   }
   position_ = 0;

@@ -37,7 +37,8 @@ bool DecodeTripleValue(const std::string& value, std::string& first, std::string
 
 // Writes the file in the system's ANSI code page. When a text comes that the
 // code page cannot carry, everything written so far is written again in
-// UTF-8 behind a byte order mark, and the file goes on in UTF-8.
+// UTF-8 behind a byte order mark, and the file goes on in UTF-8; so too, on
+// Close, a file whose bytes in the code page would read as UTF-8.
 class TitleBlockWriter {
  public:
   explicit TitleBlockWriter(FileSystem& files);

@@ -130,6 +130,17 @@ TEST(TitleBlockWriter, GoesOverToUtf8WithByteOrderMarkAtTheFirstTextTheCodePageL
                 "\"T\xC3\xA4\",2004510816,\"S\",\"2\"\r\n");
 }
 
+// "âŒ€" is E2 8C 80 in code page 1252: the bytes of "⌀" in UTF-8.
+TEST(TitleBlockWriter, WritesUtf8WithByteOrderMarkWhenTheCodePageBytesWouldReadAsUtf8) {
+  const std::vector<TitleBlockRecord> records{{"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC"}};
+  const std::string file = Written(records);
+  EXPECT_EQ(file, kByteOrderMark + std::string{kHeader} + "\"T\",2004510816,\"S\",\"\xC3\xA2\xC5\x92\xE2\x82\xAC\"\r\n");
+  MemoryFileSystem files = FileHolding(file);
+  EXPECT_EQ(ReadBack(files), records);
+  EXPECT_TRUE(Written({{"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC \xC3\xA4"}}).starts_with(kHeader))
+      << "with one byte that is not UTF-8 the file stays in the code page";
+}
+
 TEST(TitleBlockWriter, ADrawingWithoutItemsLeavesAnEmptyFile) {
   MemoryFileSystem files;
   files.files[kPath] = "old";
@@ -617,7 +628,7 @@ struct WrittenForm {
 
 TEST(TitleBlockFile, RandomRecordsComeBackAsTheyWereWrittenInEveryForm) {
   const WrittenForm forms[] = {
-      {"ours", Written, true},
+      {"ours", Written, false},
       {"minimal quoting, LF, UTF-8 without a mark",
        [](const auto& records) { return Delimited(records, ',', false, "\n"); }, false},
       {"semicolons, minimal quoting, CR LF, in the code page",

@@ -141,6 +141,11 @@ bool ReadAsUtf8(std::string_view bytes) {
   return beyond_ascii && IsUtf8(bytes);
 }
 
+bool IsHeaderText(std::string_view field, std::string_view text) {
+  return field == text || (field.size() == text.size() + 2 && field.front() == '"' && field.back() == '"' &&
+                           field.substr(1, text.size()) == text);
+}
+
 // ";" or a tab when the line is the four header texts, each quoted or not,
 // separated by it; else ",".
 char SeparatorOf(std::string_view first_line) {
@@ -148,15 +153,10 @@ char SeparatorOf(std::string_view first_line) {
   for (const char separator : {';', '\t'}) {
     std::string_view rest = first_line;
     bool header = true;
-    for (std::size_t i = 0; i < std::size(kHeaderTexts) && header; ++i) {
-      const std::size_t end = i + 1 < std::size(kHeaderTexts) ? rest.find(separator) : rest.size();
-      if (end == std::string_view::npos) {
-        header = false;
-        break;
-      }
-      const std::string_view field = rest.substr(0, end);
-      const std::string quoted = '"' + std::string{kHeaderTexts[i]} + '"';
-      header = field == kHeaderTexts[i] || field == quoted;
+    for (std::size_t i = 0; i < std::size(kHeaderTexts); ++i) {
+      const bool last = i + 1 == std::size(kHeaderTexts);
+      const std::size_t end = last ? rest.size() : std::min(rest.find(separator), rest.size());
+      header = header && IsHeaderText(rest.substr(0, end), kHeaderTexts[i]);
       rest.remove_prefix(std::min(end + 1, rest.size()));
     }
     if (header) return separator;

@@ -529,14 +529,13 @@ TEST(TitleBlockReader, TextAfterTheLastRecordFailsAndEndsTheFile) {
 // separator and the code page, written and read back.
 class RandomRecords {
  public:
-  explicit RandomRecords(unsigned seed) : random_(seed) {}
+  // `code_page_only`: texts of characters that code page 1252 holds.
+  explicit RandomRecords(unsigned seed, bool code_page_only = false)
+      : random_(seed), pieces_(code_page_only ? 15 : std::size(kPieces)) {}
 
   std::string Text() {
-    static const char* const kPieces[] = {
-        "a", "Z", "0", " ", ",", "\"", "\"\"", "\r", "\n", "\r\n", "@", "@@", "\xC3\xA4", "\xC3\x9F",
-        "\xE2\x82\xAC", "\xE2\x8C\x80", "\xCE\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
     std::string text;
-    for (int n = Below(6); n > 0; --n) text += kPieces[Below(std::size(kPieces))];
+    for (int n = Below(6); n > 0; --n) text += kPieces[Below(pieces_)];
     return text;
   }
 
@@ -570,7 +569,11 @@ class RandomRecords {
     return Below(3) == 0 ? static_cast<std::int32_t>(random_()) : kTypes[Below(std::size(kTypes))];
   }
 
+  static constexpr const char* kPieces[] = {
+      "a", "Z", "0", " ", ",", "\"", "\"\"", "\r", "\n", "\r\n", "@", "@@", "\xC3\xA4", "\xC3\x9F",
+      "\xE2\x82\xAC", "\xE2\x8C\x80", "\xCE\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
   std::mt19937 random_;
+  std::size_t pieces_;
 };
 
 // The records as other programs write them: `separator` between the
@@ -610,44 +613,44 @@ std::string Delimited(const std::vector<TitleBlockRecord>& records, char separat
   return file;
 }
 
-// In the code page where every text fits it, else in UTF-8 without a mark.
-std::string AnsiWherePossible(const std::string& utf8) { return AnsiFromUtf8(utf8).value_or(utf8); }
-
-// A file in the code page whose bytes happen to be UTF-8 as well, beyond
-// ASCII: the reader takes it as UTF-8, as editors do.
-bool ReadsAsUtf8(const std::string& file) {
-  return !file.starts_with(kByteOrderMark) && IsUtf8(file) &&
-         std::ranges::any_of(file, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+// In the code page where every text fits it, else in UTF-8 without a mark;
+// also in UTF-8 where the bytes in the code page happen to be UTF-8 beyond
+// ASCII, which the reader takes as UTF-8, as editors do.
+std::string AnsiWherePossible(const std::string& utf8) {
+  const std::optional<std::string> ansi = AnsiFromUtf8(utf8);
+  const bool read_as_utf8 =
+      ansi && IsUtf8(*ansi) && std::ranges::any_of(*ansi, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return ansi && !read_as_utf8 ? *ansi : utf8;
 }
 
 struct WrittenForm {
   const char* what;
   std::function<std::string(const std::vector<TitleBlockRecord>&)> write;
-  bool maybe_in_the_code_page;
 };
 
 TEST(TitleBlockFile, RandomRecordsComeBackAsTheyWereWrittenInEveryForm) {
   const WrittenForm forms[] = {
-      {"ours", Written, false},
+      {"ours", Written},
       {"minimal quoting, LF, UTF-8 without a mark",
-       [](const auto& records) { return Delimited(records, ',', false, "\n"); }, false},
+       [](const auto& records) { return Delimited(records, ',', false, "\n"); }},
       {"semicolons, minimal quoting, CR LF, in the code page",
-       [](const auto& records) { return AnsiWherePossible(Delimited(records, ';', false, "\r\n")); }, true},
+       [](const auto& records) { return AnsiWherePossible(Delimited(records, ';', false, "\r\n")); }},
       {"tabs, minimal quoting, CR LF, UTF-16",
-       [](const auto& records) { return Utf16(Delimited(records, '\t', false, "\r\n")); }, false},
+       [](const auto& records) { return Utf16(Delimited(records, '\t', false, "\r\n")); }},
       {"every text quoted, CR LF, UTF-8 without a mark",
-       [](const auto& records) { return Delimited(records, ',', true, "\r\n"); }, false},
+       [](const auto& records) { return Delimited(records, ',', true, "\r\n"); }},
   };
-  RandomRecords random(20240611);
-  for (int round = 0; round < 400; ++round) {
-    const std::vector<TitleBlockRecord> records = random.Records();
-    for (const WrittenForm& form : forms) {
-      MemoryFileSystem files = FileHolding(form.write(records));
-      const std::string& file = files.files.at(kPath);
-      SCOPED_TRACE(std::string{form.what} + ": " + testing::PrintToString(file));
-      if (form.maybe_in_the_code_page && ReadsAsUtf8(file)) continue;
-      ASSERT_EQ(CountRecords(files), static_cast<int>(records.size()));
-      ASSERT_EQ(ReadBack(files), records);
+  for (const bool code_page_only : {false, true}) {
+    RandomRecords random(20240611, code_page_only);
+    for (int round = 0; round < 400; ++round) {
+      const std::vector<TitleBlockRecord> records = random.Records();
+      for (const WrittenForm& form : forms) {
+        MemoryFileSystem files = FileHolding(form.write(records));
+        const std::string& file = files.files.at(kPath);
+        SCOPED_TRACE(std::string{form.what} + ": " + testing::PrintToString(file));
+        ASSERT_EQ(CountRecords(files), static_cast<int>(records.size()));
+        ASSERT_EQ(ReadBack(files), records);
+      }
     }
   }
 }

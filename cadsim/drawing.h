@@ -103,6 +103,7 @@ struct Busy {
   int for_ms = 0;
   int calls = 0;
   bool retry_later = false;
+  int turned_away = 0;  // calls turned away so far
   friend bool operator==(const Busy&, const Busy&) = default;
 };
 

@@ -136,14 +136,16 @@ json BusyToJson(const Busy& busy) {
   return {{"afterCalls", busy.after_calls},
           {"forMs", busy.for_ms},
           {"calls", busy.calls},
-          {"retryLater", busy.retry_later}};
+          {"retryLater", busy.retry_later},
+          {"turnedAway", busy.turned_away}};
 }
 
 Busy BusyFromJson(const json& j) {
   return Busy{.after_calls = j.value("afterCalls", 0),
               .for_ms = j.value("forMs", 0),
               .calls = j.value("calls", 0),
-              .retry_later = j.value("retryLater", false)};
+              .retry_later = j.value("retryLater", false),
+              .turned_away = j.value("turnedAway", 0)};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "cadsim/drawing.h"
 #include "cadsim/stand_in_process_win.h"
@@ -171,17 +172,25 @@ TEST_F(ComBackend, EnumerationVisitsEveryItemOnceInOrder) {
   }
 }
 
-TEST_F(ComBackend, AFailedMoveArrivesAfterTheElementsBeforeIt) {
-  Drawing drawing = WithTextBoxes(30);
-  drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "next", .number = static_cast<std::int32_t>(0x80004005), .from = 20});
-  Load(drawing);
-  std::unique_ptr<ElementSource> boxes = TextBoxes()->Enumerate();
-  int handed = 0;
-  const Failure failure = FailureOf([&] {
-    for (Value box; boxes->Next(box);) ++handed;
-  });
-  EXPECT_EQ(handed, 20);
-  EXPECT_EQ(failure.number, static_cast<std::int32_t>(0x80004005));
+// A move that fails after 20 of 30 elements: the server hands over the
+// elements of the failing batch and the failure after them, or, answering as
+// some servers do, the error alone for that batch of 16, so that the
+// enumeration ends where the batch began, with the failure.
+TEST_F(ComBackend, AFailedMoveArrivesAfterTheElementsTheServerHandedOver) {
+  for (const auto& [failed_batch_empty, elements] : {std::pair{false, 20}, std::pair{true, 16}}) {
+    SCOPED_TRACE(failed_batch_empty);
+    Drawing drawing = WithTextBoxes(30);
+    drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "next", .number = static_cast<std::int32_t>(0x80004005), .from = 20});
+    drawing.failed_batch_empty = failed_batch_empty;
+    Load(drawing);
+    std::unique_ptr<ElementSource> boxes = TextBoxes()->Enumerate();
+    int handed = 0;
+    const Failure failure = FailureOf([&] {
+      for (Value box; boxes->Next(box);) ++handed;
+    });
+    EXPECT_EQ(handed, elements);
+    EXPECT_EQ(failure.number, static_cast<std::int32_t>(0x80004005));
+  }
 }
 
 TEST_F(ComBackend, ARoleIsTakenOnlyByTheObjectsOfThatRole) {
@@ -282,23 +291,6 @@ TEST(RetryDelay, GrowsWithTheTimeWaitedAndEndsAfterAMinute) {
   } cases[] = {{0, 100}, {150, 100}, {1000, 500}, {3000, 1500}, {10000, 2000}, {59999, 2000},
                {60000, std::nullopt}, {600000, std::nullopt}};
   for (const auto& [waited, delay] : cases) EXPECT_EQ(RetryDelay(waited), delay) << waited;
-}
-
-// A batch that fails partway and is answered with the error alone: the
-// enumeration ends where the batch began, with the failure, so the export
-// can say what it left out.
-TEST_F(ComBackend, ABatchAnsweredWithAnErrorAndNoElementEndsTheEnumerationWithThatError) {
-  Drawing drawing = WithTextBoxes(30);
-  drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "next", .number = static_cast<std::int32_t>(0x80004005), .from = 20});
-  drawing.failed_batch_empty = true;
-  Load(drawing);
-  std::unique_ptr<ElementSource> boxes = TextBoxes()->Enumerate();
-  int handed = 0;
-  const Failure failure = FailureOf([&] {
-    for (Value box; boxes->Next(box);) ++handed;
-  });
-  EXPECT_EQ(handed, 16);
-  EXPECT_EQ(failure.number, static_cast<std::int32_t>(0x80004005));
 }
 
 TEST_F(ComBackend, ASecondStandInRefusesToStart) {

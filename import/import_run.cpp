@@ -54,7 +54,7 @@ struct Unwritten {
   TitleBlockRecord record;
   std::vector<std::string> not_kept;  // empty when the text itself was not written
 
-  std::string Message(bool stops) const {
+  std::string Text(bool stops) const {
     return not_kept.empty() ? WriteMessage(record.id, record.sheet_name, stops)
                             : KeptValuesMessage(record.id, record.sheet_name, not_kept, stops);
   }
@@ -186,7 +186,7 @@ void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& 
     if (stop_when_connection_lost()) return;
     if (errors.failed() || !sheet) {  // C3
       errors.clear();
-      platform.ShowMessage(unwritten ? unwritten->Message(true) : unread ? *unread : SheetMessage(record.sheet_name));
+      platform.ShowMessage(unwritten ? unwritten->Text(true) : unread ? *unread : SheetMessage(record.sheet_name));
       errors.step([&] { file.Close(); });
       return;
     }
@@ -197,7 +197,7 @@ void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& 
   errors.step([&] { file.Close(); });
   if (unwritten) {
     errors.clear();
-    platform.ShowMessage(unwritten->Message(false));
+    platform.ShowMessage(unwritten->Text(false));
   }
   progress.Hide();
   progress.Close();

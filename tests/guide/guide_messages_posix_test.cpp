@@ -46,6 +46,12 @@ const std::vector<Message> kMessages = {
     {"SheetMessage", pranmor::SheetMessage("<Blatt>")},
     {"WriteMessage", pranmor::WriteMessage("<ID>", "<Blatt>", true)},
     {"WriteMessage", pranmor::WriteMessage("<ID>", "<Blatt>", false)},
+    {"kConnectionLostMessage", std::string{zelvik::kConnectionLostMessage}},
+    {"LeftOutMessage", WithPlaceholder(zelvik::LeftOutMessage(4711, {{.id = "<ID>", .sheet_name = "<Blatt>"}}),
+                                       "4711", "<n>")},
+    {"KeptValuesMessage", pranmor::KeptValuesMessage("<ID>", "<Blatt>", {"<Werte>"}, true)},
+    {"KeptValuesMessage", pranmor::KeptValuesMessage("<ID>", "<Blatt>", {"<Werte>"}, false)},
+    {"ConnectionLostMessage", WithPlaceholder(pranmor::ConnectionLostMessage(4711), "4711", "<n>")},
 };
 
 std::string ReadFile(const std::filesystem::path& path) {

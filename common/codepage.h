@@ -11,5 +11,6 @@
 // place there (or `text` is not well-formed UTF-8), never a stand-in character.
 std::optional<std::string> AnsiFromUtf8(std::string_view text);
 
-// Text in the ANSI code page as UTF-8.
-std::string Utf8FromAnsi(std::string_view bytes);
+// Text in the ANSI code page as UTF-8; nothing when some of its bytes stand
+// for no character there, never a stand-in character.
+std::optional<std::string> Utf8FromAnsi(std::string_view bytes);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/codepage.h"
+#include "common/unicode.h"
 
 namespace {
 
@@ -28,63 +29,13 @@ std::optional<unsigned char> ByteOf(char32_t character) {
   return std::nullopt;
 }
 
-// The next character of well-formed UTF-8 at `at`, moving `at` past it;
-// nothing for an overlong form, a surrogate, a value beyond U+10FFFF or a
-// broken sequence.
-std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  }
-  std::size_t length = 0;
-  char32_t character = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    character = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    character = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    character = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() - at < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto continuation = static_cast<unsigned char>(text[at + i]);
-    if ((continuation & 0xC0) != 0x80) return std::nullopt;
-    character = (character << 6) | (continuation & 0x3F);
-  }
-  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (character < kSmallest[length] || character > 0x10FFFF ||
-      (character >= 0xD800 && character <= 0xDFFF))
-    return std::nullopt;
-  at += length;
-  return character;
-}
-
-void AppendUtf8(std::string& text, char32_t character) {
-  if (character < 0x80) {
-    text += static_cast<char>(character);
-  } else if (character < 0x800) {
-    text += static_cast<char>(0xC0 | (character >> 6));
-    text += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    text += static_cast<char>(0xE0 | (character >> 12));
-    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (character & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::optional<std::string> AnsiFromUtf8(std::string_view text) {
   std::string ansi;
   ansi.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
-    const std::optional<char32_t> character = NextCharacter(text, at);
+    const std::optional<char32_t> character = NextUtf8Character(text, at);
     if (!character) return std::nullopt;
     const std::optional<unsigned char> byte = ByteOf(*character);
     if (!byte) return std::nullopt;
@@ -93,9 +44,8 @@ std::optional<std::string> AnsiFromUtf8(std::string_view text) {
   return ansi;
 }
 
-// Every character of the code page lies below U+10000, so three bytes of
-// UTF-8 are the most one needs.
-std::string Utf8FromAnsi(std::string_view bytes) {
+// Every byte of the code page stands for a character.
+std::optional<std::string> Utf8FromAnsi(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   for (const char byte : bytes) AppendUtf8(text, CharacterOf(static_cast<unsigned char>(byte)));

@@ -42,6 +42,8 @@ std::optional<std::string> AnsiFromUtf8(std::string_view text) {
   return ansi;
 }
 
-std::string Utf8FromAnsi(std::string_view bytes) {
-  return Utf8FromWide(Widen(CP_ACP, 0, bytes).value_or(L""));
+std::optional<std::string> Utf8FromAnsi(std::string_view bytes) {
+  const std::optional<std::wstring> wide = Widen(CP_ACP, MB_ERR_INVALID_CHARS, bytes);
+  if (!wide) return std::nullopt;
+  return Utf8FromWide(*wide);
 }

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -174,18 +175,16 @@ void FrmProgress::SetRange(float minimum, float maximum) {
   bar_maximum_ = maximum;
 }
 
-void FrmProgress::SetBarMinimum(float minimum) {
-  if (!(minimum <= bar_maximum_)) RefuseBarSetting("minimum above the maximum");
-  SetRange(minimum, bar_maximum_);
-}
+// A maximum below the minimum is taken as it comes: the import starts the bar
+// with a total of -1 for a file without records.
+void FrmProgress::SetBarMinimum(float minimum) { SetRange(minimum, bar_maximum_); }
 
-void FrmProgress::SetBarMaximum(float maximum) {
-  if (!(maximum >= bar_minimum_)) RefuseBarSetting("maximum below the minimum");
-  SetRange(bar_minimum_, maximum);
-}
+void FrmProgress::SetBarMaximum(float maximum) { SetRange(bar_minimum_, maximum); }
 
+// A value between the range's two ends, whichever is the larger.
 void FrmProgress::SetBarValue(float value) {
-  if (!(value >= bar_minimum_ && value <= bar_maximum_)) RefuseBarSetting("value outside the bar's range");
+  if (!(value >= std::min(bar_minimum_, bar_maximum_) && value <= std::max(bar_minimum_, bar_maximum_)))
+    RefuseBarSetting("value outside the bar's range");
   const int position = BarUnits(value);
   const HWND bar = Control(IDC_PROGRESSBAR1);
   PaintingHeld held(bar);

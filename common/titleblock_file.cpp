@@ -3,12 +3,14 @@
 // written twice; a line break inside a text stays inside its quotes.
 #include "common/titleblock_file.h"
 
-#include <charconv>
+#include <algorithm>
+#include <climits>
 #include <optional>
 
 #include "common/codepage.h"
 #include "common/error_state.h"
 #include "common/stringhelper.h"
+#include "common/unicode.h"
 
 namespace {
 
@@ -29,76 +31,137 @@ bool CarriedByTripleValue(std::string_view text) {
          !text.ends_with(kTripleSeparator.back());
 }
 
-// A reader's place in the text of the file. Each Read gives an empty text
-// when it succeeds and else what it found wrong, leaving `at` where it found it.
+// A reader's place in the text of the file, and its line. Each Read gives an
+// empty text when it succeeds and else what it found wrong, leaving `at`
+// where it found it. Every byte the syntax looks for is ASCII, and in every
+// ANSI code page of Windows the bytes of a character beyond ASCII lie above
+// them, so the file's own bytes are scanned in the code page as in UTF-8.
 struct Scan {
   std::string_view text;
   std::size_t at;
+  std::int32_t line;
+  char separator;
 
   bool AtEnd() const { return at >= text.size(); }
   bool Sees(char c) const { return !AtEnd() && text[at] == c; }
-  // 2 for CR LF, 1 for a lone LF, else 0.
+  // 2 for CR LF, 1 for a lone LF or a lone CR, else 0.
   std::size_t LineEndLength() const {
     if (Sees('\n')) return 1;
-    return text.substr(at).starts_with("\r\n") ? 2 : 0;
+    if (!Sees('\r')) return 0;
+    return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
   }
-
-  std::string ReadQuoted(std::string& field) {
-    if (!Sees('"')) return "a text field that does not begin with a double quote";
-    ++at;
-    for (;;) {
-      const std::size_t quote = text.find('"', at);
-      if (quote == std::string_view::npos) {
-        at = text.size();
-        return "a double quote that is never closed";
+  bool AtLineEnd() const { return AtEnd() || LineEndLength() != 0; }
+  // Moves past `length` bytes, counting the line ends among them.
+  void Pass(std::size_t length) {
+    for (const std::size_t end = at + length; at < end;) {
+      const std::size_t line_end = LineEndLength();
+      if (line_end == 0) {
+        ++at;
+        continue;
       }
-      field.append(text.substr(at, quote - at));
-      at = quote + 1;
-      if (!Sees('"')) return {};
-      field += '"';
-      ++at;
+      at += line_end;
+      ++line;
     }
   }
 
-  std::string ReadDigits(std::string& field) {
+  std::string ReadQuoted(std::string& field) {
+    Pass(1);
+    for (;;) {
+      const std::size_t quote = text.find('"', at);
+      if (quote == std::string_view::npos) {
+        Pass(text.size() - at);
+        return "a double quote that is never closed";
+      }
+      field.append(text.substr(at, quote - at));
+      Pass(quote + 1 - at);
+      if (!Sees('"')) return {};
+      field += '"';
+      Pass(1);
+    }
+  }
+
+  std::string ReadUnquoted(std::string& field) {
     const std::size_t start = at;
-    if (Sees('-')) ++at;
-    const std::size_t digits = at;
-    while (!AtEnd() && text[at] >= '0' && text[at] <= '9') ++at;
-    if (at == digits) return "a type field that is not a number";
+    while (!AtLineEnd() && !Sees(separator)) {
+      if (Sees('"')) return "a double quote inside a field that does not begin with one";
+      ++at;
+    }
     field = text.substr(start, at - start);
     return {};
   }
 
+  std::string ReadField(std::string& field) { return Sees('"') ? ReadQuoted(field) : ReadUnquoted(field); }
+
   std::string ReadSeparator(bool last_field) {
     if (last_field) {
       if (AtEnd()) return {};  // a last record without its line end
-      if (const std::size_t line_end = LineEndLength()) {
-        at += line_end;
+      if (LineEndLength() != 0) {
+        Pass(LineEndLength());
         return {};
       }
-      return Sees(',') ? "more than four fields" : "an unexpected character after a field";
+      return Sees(separator) ? "more than four fields" : "an unexpected character after a field";
     }
-    if (Sees(',')) {
-      ++at;
+    if (Sees(separator)) {
+      Pass(1);
       return {};
     }
-    return AtEnd() || LineEndLength() ? "fewer than four fields"
-                                      : "an unexpected character after a field";
+    return AtLineEnd() ? "fewer than four fields" : "an unexpected character after a field";
   }
 
-  std::size_t PastLine() const {
-    const std::size_t line_feed = text.find('\n', at);
-    return line_feed == std::string_view::npos ? text.size() : line_feed + 1;
+  void PassLine() {
+    while (!AtLineEnd()) ++at;
+    Pass(LineEndLength());
   }
 };
 
-std::int32_t TypeCode(const std::string& digits) {
-  std::int32_t type = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), type);
-  if (error != std::errc{} || end != digits.data() + digits.size())
-    Fail(error::kOverflow, "type field " + digits + " does not fit a 32-bit integer");
-  return type;
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The type field: decimal digits with an optional sign, in 32 bits.
+std::int32_t TypeCode(const std::string& field) {
+  std::string_view digits = field;
+  const bool negative = digits.starts_with('-');
+  if (negative || digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    Fail(error::kBadRecord, "a record of the title-block file holds a type field that is not a number");
+  std::int64_t magnitude = 0;
+  for (const char digit : digits) {
+    magnitude = magnitude * 10 + (digit - '0');
+    if (magnitude > std::int64_t{INT32_MAX} + 1) break;
+  }
+  const std::int64_t type = negative ? -magnitude : magnitude;
+  if (type < INT32_MIN || type > INT32_MAX)
+    Fail(error::kOverflow, "type field " + field + " does not fit a 32-bit integer");
+  return static_cast<std::int32_t>(type);
+}
+
+// Without a byte order mark, the reader takes such bytes as UTF-8.
+bool ReadAsUtf8(std::string_view bytes) {
+  const bool beyond_ascii =
+      std::ranges::any_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+  return beyond_ascii && IsUtf8(bytes);
+}
+
+bool IsHeaderText(std::string_view field, std::string_view text) {
+  return field == text || (field.size() == text.size() + 2 && field.front() == '"' && field.back() == '"' &&
+                           field.substr(1, text.size()) == text);
+}
+
+// ";" or a tab when the line is the four header texts, each quoted or not,
+// separated by it; else ",".
+char SeparatorOf(std::string_view first_line) {
+  static constexpr std::string_view kHeaderTexts[] = {"TextboxID", "Type", "Sheetname", "Value"};
+  for (const char separator : {';', '\t'}) {
+    std::string_view rest = first_line;
+    bool header = true;
+    for (std::size_t i = 0; i < std::size(kHeaderTexts); ++i) {
+      const bool last = i + 1 == std::size(kHeaderTexts);
+      const std::size_t end = last ? rest.size() : std::min(rest.find(separator), rest.size());
+      header = header && IsHeaderText(rest.substr(0, end), kHeaderTexts[i]);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    if (header) return separator;
+  }
+  return ',';
 }
 
 }  // namespace
@@ -183,6 +246,13 @@ void TitleBlockWriter::Close() {
   const std::unique_ptr<OutputFile> file = std::move(file_);
   if (!file) Fail(error::kBadFileMode, "the title-block file is not open");
   if (failed_) Fail(error::kFileWriteFailed, "the title-block file is incomplete; the earlier one stays");
+  // Texts whose bytes in the code page happen to be UTF-8 as well would be
+  // read back as other texts: such a file goes into UTF-8 behind the mark.
+  if (!in_utf8_ && ReadAsUtf8(AnsiFromUtf8(written_).value_or(""))) {
+    std::string everything{kByteOrderMark};
+    everything += written_;
+    file->Rewrite(everything);
+  }
   file->Commit();
 }
 
@@ -190,10 +260,24 @@ TitleBlockReader::TitleBlockReader(FileSystem& files) : files_(files) {}
 
 void TitleBlockReader::Open(const std::string& path) {
   open_ = false;
-  const std::string bytes = files_.ReadAll(path);
-  content_ = bytes.starts_with(kByteOrderMark) ? bytes.substr(kByteOrderMark.size())
-                                               : Utf8FromAnsi(bytes);
+  std::string bytes = files_.ReadAll(path);
+  constexpr std::string_view kUtf16Little = "\xFF\xFE", kUtf16Big = "\xFE\xFF";
+  if (bytes.starts_with(kByteOrderMark)) {
+    content_ = bytes.substr(kByteOrderMark.size());
+    in_utf8_ = true;
+  } else if (bytes.starts_with(kUtf16Little) || bytes.starts_with(kUtf16Big)) {
+    content_ = Utf8FromUtf16(std::string_view{bytes}.substr(2), bytes.starts_with(kUtf16Big));
+    in_utf8_ = true;
+  } else {
+    in_utf8_ = ReadAsUtf8(bytes);
+    content_ = std::move(bytes);
+  }
   position_ = 0;
+  line_ = 1;
+  record_line_ = 0;
+  PassBlankLines();
+  const std::size_t first_line_end = content_.find_first_of("\r\n", position_);
+  separator_ = SeparatorOf(std::string_view{content_}.substr(position_, first_line_end - position_));
   open_ = true;
 }
 
@@ -204,7 +288,7 @@ bool TitleBlockReader::AtEnd() const {
 
 void TitleBlockReader::ReadTextFields(std::string& first, std::string& second, std::string& third,
                                       std::string& fourth) {
-  std::array<std::string, 4> fields = ReadFields(TypeField::TextOrDigits);
+  std::array<std::string, 4> fields = ReadFields();
   first = std::move(fields[0]);
   second = std::move(fields[1]);
   third = std::move(fields[2]);
@@ -212,7 +296,7 @@ void TitleBlockReader::ReadTextFields(std::string& first, std::string& second, s
 }
 
 void TitleBlockReader::ReadRecord(TitleBlockRecord& record) {
-  std::array<std::string, 4> fields = ReadFields(TypeField::Digits);
+  std::array<std::string, 4> fields = ReadFields();
   const std::int32_t type = TypeCode(fields[1]);
   record.id = std::move(fields[0]);
   record.type = type;
@@ -227,25 +311,53 @@ void TitleBlockReader::Close() {
   position_ = 0;
 }
 
-// The four fields of the record at the reader's place. The record ends at a
-// line end outside quotes (CR LF, a lone LF, or the end of the file).
-std::array<std::string, 4> TitleBlockReader::ReadFields(TypeField type_field) {
+// The four fields of the record at the reader's place, in UTF-8. The record
+// ends at a line end outside quotes or at the end of the file.
+std::array<std::string, 4> TitleBlockReader::ReadFields() {
   RequireOpen();
+  record_line_ = line_;
   if (AtEnd()) Fail(error::kBadRecord, "input past the end of the title-block file");
-  Scan scan{content_, position_};
+  Scan scan{content_, position_, line_, separator_};
   std::array<std::string, 4> fields;
   std::string fault;
   for (std::size_t i = 0; i < fields.size() && fault.empty(); ++i) {
-    const bool digits = i == 1 && (type_field == TypeField::Digits || !scan.Sees('"'));
-    fault = digits ? scan.ReadDigits(fields[i]) : scan.ReadQuoted(fields[i]);
+    fault = scan.ReadField(fields[i]);
     if (fault.empty()) fault = scan.ReadSeparator(i + 1 == fields.size());
   }
-  if (!fault.empty()) {
-    position_ = scan.PastLine();
-    Fail(error::kBadRecord, "a record of the title-block file holds " + fault);
-  }
+  if (!fault.empty()) scan.PassLine();
   position_ = scan.at;
+  line_ = scan.line;
+  PassBlankLines();
+  if (!fault.empty()) Fail(error::kBadRecord, "a record of the title-block file holds " + fault);
+  for (std::string& field : fields) field = Text(field);
   return fields;
+}
+
+std::string TitleBlockReader::Text(std::string_view field) const {
+  if (in_utf8_) {
+    if (!IsUtf8(field)) Fail(error::kBadRecord, "a record of the title-block file holds bytes that are not UTF-8");
+    return std::string{field};
+  }
+  std::optional<std::string> text = Utf8FromAnsi(field);
+  if (!text) Fail(error::kBadRecord, "a record of the title-block file holds bytes the code page has no character for");
+  return std::move(*text);
+}
+
+// Blanks up to a line end or the end of the file hold no record.
+void TitleBlockReader::PassBlankLines() {
+  for (;;) {
+    std::size_t at = position_;
+    while (at < content_.size() && IsBlank(content_[at])) ++at;
+    Scan scan{content_, at, line_, separator_};
+    if (scan.AtEnd()) {
+      position_ = at;
+      return;
+    }
+    if (scan.LineEndLength() == 0) return;
+    scan.Pass(scan.LineEndLength());
+    position_ = scan.at;
+    line_ = scan.line;
+  }
 }
 
 void TitleBlockReader::RequireOpen() const {

@@ -37,7 +37,8 @@ bool DecodeTripleValue(const std::string& value, std::string& first, std::string
 
 // Writes the file in the system's ANSI code page. When a text comes that the
 // code page cannot carry, everything written so far is written again in
-// UTF-8 behind a byte order mark, and the file goes on in UTF-8.
+// UTF-8 behind a byte order mark, and the file goes on in UTF-8; so too, on
+// Close, a file whose bytes in the code page would read as UTF-8.
 class TitleBlockWriter {
  public:
   explicit TitleBlockWriter(FileSystem& files);
@@ -60,10 +61,17 @@ class TitleBlockWriter {
   bool failed_ = false;
 };
 
-// Reads a file in the ANSI code page, or in UTF-8 when it begins with a byte
-// order mark. A read that cannot make sense of a record fails with every
-// target as it was, and goes on past the line where it found the fault, so
-// that reading until AtEnd always comes to an end.
+// Reads the file as the writer writes it and as spreadsheet programs and
+// text editors save it. Its encoding: UTF-8 or UTF-16 after their byte order
+// mark; without one, UTF-8 when the bytes are well-formed UTF-8 and hold a
+// character beyond ASCII, else the ANSI code page. Its separator: ";" or a
+// tab when the first line is the four header texts separated by it, else ",".
+// A field is quoted (a doubled quote stands for one, line breaks stay inside)
+// or runs unquoted to the next separator or line end. CR LF, LF and CR each
+// end a line; a line of blanks alone holds no record and is passed over.
+// A read that cannot make sense of a record fails with every target as it
+// was, and goes on past the line where it found the fault, so that reading
+// until AtEnd always comes to an end.
 class TitleBlockReader {
  public:
   explicit TitleBlockReader(FileSystem& files);
@@ -73,15 +81,22 @@ class TitleBlockReader {
   void ReadTextFields(std::string& first, std::string& second, std::string& third,
                       std::string& fourth);
   void ReadRecord(TitleBlockRecord& record);
+  // The line of the file, counted from 1, on which the last read began.
+  std::int32_t RecordLine() const { return record_line_; }
   void Close();
 
  private:
-  enum class TypeField { TextOrDigits, Digits };
-  std::array<std::string, 4> ReadFields(TypeField type_field);
+  std::array<std::string, 4> ReadFields();
+  std::string Text(std::string_view field) const;
+  void PassBlankLines();
   void RequireOpen() const;
 
   FileSystem& files_;
   bool open_ = false;
-  std::string content_;  // as UTF-8, without the byte order mark
+  std::string content_;  // after the byte order mark; UTF-16 turned into UTF-8
+  bool in_utf8_ = false;  // else in the ANSI code page
+  char separator_ = ',';
   std::size_t position_ = 0;
+  std::int32_t line_ = 1;  // of position_
+  std::int32_t record_line_ = 0;
 };

@@ -8,7 +8,8 @@
 //       the stand-in's state in <folder>\state-after-export.json
 //   demo.exe import <folder> <id> <old text> <new text>
 //       opens that state again, runs pranmor on the title-block file beside
-//       the drawing and checks that exactly that one text changed
+//       the drawing (as LibreOffice Calc saved it) and checks that exactly
+//       that one text changed, apart from line breaks that Calc saved as LF
 //
 // Exit code 0 when everything happened as expected, 1 otherwise.
 #include <windows.h>
@@ -55,6 +56,11 @@ std::string Shown(const std::string& text) {
     else shown += c;
   }
   return shown + "\"";
+}
+
+std::string WithLineFeeds(std::string text) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+  return text;
 }
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
@@ -207,14 +213,20 @@ int Import(const std::string& folder, const std::string& id, const std::string& 
 
   Say("");
   Say("What changed in the drawing (the stand-in's state before and after pranmor):");
-  const std::vector<Change> changes = TextChanges(drawing, after);
+  std::vector<Change> changes = TextChanges(drawing, after);
   for (const Change& change : changes) Say("  " + change.where + ":  " + Shown(change.before) + " → " + Shown(change.after));
   if (changes.empty()) Say("  nothing");
+  // Calc saves a line break inside a cell as LF alone; that change is Calc's.
+  const auto by_calc = [](const Change& change) { return WithLineFeeds(change.before) == change.after; };
+  for (const Change& change : changes)
+    if (by_calc(change)) Say("  (" + change.where + ": Calc saved its line break as LF)");
+  std::erase_if(changes, by_calc);
   const std::size_t items = cadsim::TitleBlockRecordsOf(drawing).size();
   checks.Expect(SameItems(drawing, after), "the same sheets and items as before");
   checks.Expect(changes.size() == 1 && changes[0].id == id && changes[0].before == old_text &&
                     changes[0].after == new_text,
-                "exactly the edited text changed; the other " + std::to_string(items - 1) + " items' texts as they were");
+                "exactly the edited text changed; the other " + std::to_string(items - 1) +
+                    " items' texts as they were, but for Calc's line breaks");
 
   std::size_t boxes = 0, kept = 0;
   for (std::size_t s = 0; s < drawing.sheets.size() && s < after.sheets.size(); ++s)

@@ -18,13 +18,8 @@ std::string SheetMessage(const std::string& sheet_name) {
   return "Blatt = " + sheet_name + " in Zeichnung nicht gefunden (Abbruch)";
 }
 
-std::string HeaderMessage(const std::string& path) {
-  return "Schriftfelddatei = " + path + ", Kopfzeile kann nicht gelesen werden (Abbruch)";
-}
-
-std::string RecordMessage(const std::string& path, std::int32_t record_number) {
-  return "Schriftfelddatei = " + path + ", Datensatz " + std::to_string(record_number) +
-         " kann nicht gelesen werden (Abbruch)";
+std::string LineMessage(const std::string& path, std::int32_t line) {
+  return "Schriftfelddatei = " + path + ", Zeile " + std::to_string(line) + " kann nicht gelesen werden (Abbruch)";
 }
 
 std::string WriteMessage(const std::string& id, const std::string& sheet_name, bool stops) {
@@ -139,14 +134,24 @@ void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& 
     platform.ShowMessage(OpenMessage(path));
     return;
   }
+  // The counting pass reads each record as the applying pass will, so that a
+  // record that cannot be read stops the run before anything is applied.
   std::int32_t record_count = -1;
+  std::optional<std::int32_t> unreadable_line;
   std::string scratch;
+  TitleBlockRecord scratch_record;
+  bool header = true;
   while (errors.test([&] { return !file.AtEnd(); })) {
-    errors.step([&] { file.ReadTextFields(scratch, scratch, scratch, scratch); });
+    const bool read = errors.step([&] {
+      if (header) file.ReadTextFields(scratch, scratch, scratch, scratch);
+      else file.ReadRecord(scratch_record);
+    });
+    header = false;
+    if (!read && !unreadable_line) unreadable_line = file.RecordLine();
     errors.step([&] { record_count = CheckedAdd(record_count, 1); });
   }
   errors.step([&] { file.Close(); });
-  if (record_count == 0) return;
+  if (record_count == 0 && !errors.failed()) return;
 
   ProgressView progress(errors, platform);
   progress.Start(record_count);
@@ -155,7 +160,7 @@ void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& 
   errors.step([&] { file.Open(path); });
   if (errors.failed()) {  // C2
     errors.clear();
-    platform.ShowMessage(OpenMessage(path));
+    platform.ShowMessage(unreadable_line ? LineMessage(path, *unreadable_line) : OpenMessage(path));
     return;
   }
   TitleBlockRecord record;
@@ -165,7 +170,7 @@ void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& 
   std::optional<std::string> unread;
   std::optional<Unwritten> unwritten;
   if (!errors.step([&] { file.ReadTextFields(record.id, header_type, record.sheet_name, record.value); }))
-    unread = HeaderMessage(path);
+    unread = LineMessage(path, file.RecordLine());
   // Every record before this one has been applied or passed over: a failed
   // write stops the run at the next record.
   const auto stop_when_connection_lost = [&] {
@@ -179,7 +184,7 @@ void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& 
   while (errors.test([&] { return !file.AtEnd(); })) {
     const bool read = errors.step([&] { file.ReadRecord(record); });
     errors.step([&] { done = CheckedAdd(done, 1); });
-    if (!read && !unread) unread = RecordMessage(path, done);
+    if (!read && !unread) unread = LineMessage(path, file.RecordLine());
     progress.Advance(done, record_count, record.id);
     Object sheet;
     errors.step([&] { sheet = LookUpSheet(connection.document, record.sheet_name); });

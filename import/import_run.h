@@ -21,8 +21,8 @@ void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& 
 
 std::string OpenMessage(const std::string& path);
 std::string SheetMessage(const std::string& sheet_name);
-std::string HeaderMessage(const std::string& path);
-std::string RecordMessage(const std::string& path, std::int32_t record_number);
+// A record that cannot be read, by the line of the file on which it begins.
+std::string LineMessage(const std::string& path, std::int32_t line);
 // `stops`: whether the run ends there, rather than after its last record.
 std::string WriteMessage(const std::string& id, const std::string& sheet_name, bool stops);
 // The text was written; `not_kept` names the values that were not kept ("Format 8").

@@ -36,7 +36,7 @@ TEST(Codepage, TellsWhenATextDoesNotFit) {
 TEST(Codepage, EveryByteComesBackAsItWas) {
   for (int byte = 0; byte < 256; ++byte) {
     const std::string ansi(1, static_cast<char>(byte));
-    EXPECT_EQ(AnsiFromUtf8(Utf8FromAnsi(ansi)), ansi) << byte;
+    EXPECT_EQ(AnsiFromUtf8(Utf8FromAnsi(ansi).value()), ansi) << byte;
   }
 }
 

@@ -169,15 +169,16 @@ TEST_F(FrmProgressTest, StartTakesATotalOfOne) {
   EXPECT_EQ(BarOf(platform.form->Handle()), (Bar{1, 1, 1}));
 }
 
-// The import starts with a total of −1 for an empty file.
-TEST_F(FrmProgressTest, StartKeepsTheRangeWhenTheTotalIsBelowOne) {
+// The import starts with a total of −1 for a file without records.
+TEST_F(FrmProgressTest, StartTakesATotalBelowOne) {
   for (const std::int32_t total : {0, -1}) {
     FrmProgressPlatform platform;
     ErrorState errors;
     ProgressView view(errors, platform);
     view.Start(total);
-    EXPECT_EQ(errors.number(), error::kInvalidPropertyValue) << total;
-    EXPECT_EQ(BarOf(platform.form->Handle()), (Bar{1, 100, 1})) << total;
+    EXPECT_EQ(errors.number(), 0) << total;
+    EXPECT_EQ(BarOf(platform.form->Handle()).low, 1) << total;
+    EXPECT_EQ(BarOf(platform.form->Handle()).high, total) << total;
     EXPECT_TRUE(IsWindowVisible(platform.form->Handle())) << total;
   }
 }
@@ -204,8 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BarCase{"MaximumAtMinimum", [](FrmProgress& f) { f.SetBarMinimum(1); }, [](FrmProgress& f) { f.SetBarMaximum(1); },
                 false, {1, 1, 1}},
-        BarCase{"MaximumBelowMinimum", nullptr, [](FrmProgress& f) { f.SetBarMaximum(-1); }, true, {0, 100, 0}},
-        BarCase{"MinimumAboveMaximum", nullptr, [](FrmProgress& f) { f.SetBarMinimum(100.5f); }, true, {0, 100, 0}},
+        BarCase{"MaximumBelowMinimum", nullptr, [](FrmProgress& f) { f.SetBarMaximum(-1); }, false, {0, -1, -1}},
+        BarCase{"MinimumAboveMaximum", nullptr, [](FrmProgress& f) { f.SetBarMinimum(101); }, false, {101, 100, 100}},
+        BarCase{"ValueBetweenTheEndsOfAReversedRange", [](FrmProgress& f) { f.SetBarMinimum(1); },
+                [](FrmProgress& f) { f.SetBarMaximum(-1); f.SetBarValue(0); }, false, {1, -1, -1}},
+        BarCase{"ValueBeyondTheEndsOfAReversedRange", [](FrmProgress& f) { f.SetBarMinimum(1); f.SetBarMaximum(-1); },
+                [](FrmProgress& f) { f.SetBarValue(2); }, true, {1, -1, -1}},
         BarCase{"MaximumBeyondInt", nullptr, [](FrmProgress& f) { f.SetBarMaximum(3e9f); }, true, {0, 100, 0}},
         BarCase{"ValueAboveMaximum", nullptr, [](FrmProgress& f) { f.SetBarValue(100.5f); }, true, {0, 100, 0}},
         BarCase{"ValueBelowMinimum", [](FrmProgress& f) { f.SetBarValue(7); }, [](FrmProgress& f) { f.SetBarValue(-0.5f); },

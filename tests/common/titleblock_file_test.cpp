@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <random>
 
 #include "common/cad_model.h"
+#include "common/codepage.h"
+#include "common/unicode.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/failure_of.h"
+
+void PrintTo(const TitleBlockRecord& record, std::ostream* out) {
+  *out << testing::PrintToString(record.id) << "," << record.type << "," << testing::PrintToString(record.sheet_name)
+       << "," << testing::PrintToString(record.value);
+}
 
 namespace {
 
@@ -26,21 +34,37 @@ std::string Written(const std::vector<TitleBlockRecord>& records) {
   return files.files.at(kPath);
 }
 
-// The import's counting pass: -1, then one more for every group of four fields.
-int CountRecords(MemoryFileSystem& files) {
+// The import's counting pass: -1, then one more for every group of four
+// fields, the header read as texts and every later group as a record.
+int CountRecords(MemoryFileSystem& files, std::vector<int>* unreadable_lines = nullptr) {
   TitleBlockReader reader(files);
   reader.Open(kPath);
   int count = -1;
   std::string scratch;
+  TitleBlockRecord record;
   while (!reader.AtEnd()) {
     try {
-      reader.ReadTextFields(scratch, scratch, scratch, scratch);
+      if (count < 0) reader.ReadTextFields(scratch, scratch, scratch, scratch);
+      else reader.ReadRecord(record);
     } catch (const Failure&) {
+      if (unreadable_lines) unreadable_lines->push_back(reader.RecordLine());
     }
     ++count;
   }
   reader.Close();
   return count;
+}
+
+// The header, then every record until the end.
+std::vector<TitleBlockRecord> ReadBack(MemoryFileSystem& files) {
+  TitleBlockReader reader(files);
+  reader.Open(kPath);
+  std::string scratch;
+  reader.ReadTextFields(scratch, scratch, scratch, scratch);
+  std::vector<TitleBlockRecord> records;
+  while (!reader.AtEnd()) reader.ReadRecord(records.emplace_back());
+  reader.Close();
+  return records;
 }
 
 MemoryFileSystem FileHolding(std::string content) {
@@ -104,6 +128,17 @@ TEST(TitleBlockWriter, GoesOverToUtf8WithByteOrderMarkAtTheFirstTextTheCodePageL
             kByteOrderMark + std::string{kHeader} + "\"T\xC3\xA4\",2004510816,\"S\",\"1\"\r\n" +
                 "\"D\",2004510816,\"S\",\"" + diameter + "\"\r\n" +
                 "\"T\xC3\xA4\",2004510816,\"S\",\"2\"\r\n");
+}
+
+// "âŒ€" is E2 8C 80 in code page 1252: the bytes of "⌀" in UTF-8.
+TEST(TitleBlockWriter, WritesUtf8WithByteOrderMarkWhenTheCodePageBytesWouldReadAsUtf8) {
+  const std::vector<TitleBlockRecord> records{{"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC"}};
+  const std::string file = Written(records);
+  EXPECT_EQ(file, kByteOrderMark + std::string{kHeader} + "\"T\",2004510816,\"S\",\"\xC3\xA2\xC5\x92\xE2\x82\xAC\"\r\n");
+  MemoryFileSystem files = FileHolding(file);
+  EXPECT_EQ(ReadBack(files), records);
+  EXPECT_TRUE(Written({{"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC \xC3\xA4"}}).starts_with(kHeader))
+      << "with one byte that is not UTF-8 the file stays in the code page";
 }
 
 TEST(TitleBlockWriter, ADrawingWithoutItemsLeavesAnEmptyFile) {
@@ -200,6 +235,10 @@ TEST(TitleBlockReader, CountsTheRecordsAsTheImportDoes) {
   EXPECT_EQ(CountRecords(header_only), 0);
   MemoryFileSystem empty = FileHolding("");
   EXPECT_EQ(CountRecords(empty), -1);
+  MemoryFileSystem blank_lines = FileHolding("\r\n  \n\t\r ");
+  EXPECT_EQ(CountRecords(blank_lines), -1);
+  MemoryFileSystem byte_order_mark = FileHolding(kByteOrderMark);
+  EXPECT_EQ(CountRecords(byte_order_mark), -1);
   MemoryFileSystem three = FileHolding(Written(
       {{"A", TypeTextBox, "S", "x\r\ny"}, {"B", TypeSingleText, "S", ","}, {"C", TypeTripleText, "S", "\""}}));
   EXPECT_EQ(CountRecords(three), 3);
@@ -248,22 +287,31 @@ TEST(TitleBlockReader, AcceptsLoneLineFeedsAndALastRecordWithoutLineEnd) {
   EXPECT_TRUE(reader.AtEnd());
 }
 
-TEST(TitleBlockReader, ReadsTheTypeFieldAsANumberOnlyForARecord) {
-  MemoryFileSystem files = FileHolding("\"A\",\"1\",\"S\",\"a\"\r\n\"B\",2147483648,\"S\",\"b\"\r\n");
-  EXPECT_EQ(CountRecords(files), 1);
+TEST(TitleBlockReader, ReadsTheTypeFieldAsDigitsWithASignQuotedOrNotOnlyForARecord) {
+  MemoryFileSystem files = FileHolding("\"A\",\"+1\",\"S\",\"a\"\r\n\"B\",2147483648,\"S\",\"b\"\r\n"
+                                       "\"C\",\"-2147483648\",\"S\",\"c\"\r\n\"D\",+2147483647,\"S\",\"d\"\r\n");
+  std::vector<int> unreadable;
+  EXPECT_EQ(CountRecords(files, &unreadable), 3);
+  EXPECT_EQ(unreadable, std::vector<int>{2});
   std::string scratch;
   TitleBlockReader reader(files);
   reader.Open(kPath);
-  reader.ReadTextFields(scratch, scratch, scratch, scratch);
   std::string type;
+  reader.ReadTextFields(scratch, type, scratch, scratch);
+  EXPECT_EQ(type, "+1");
   reader.ReadTextFields(scratch, type, scratch, scratch);
   EXPECT_EQ(type, "2147483648");
 
   reader.Open(kPath);
   TitleBlockRecord record;
-  EXPECT_EQ(FailureNumber([&] { reader.ReadRecord(record); }), error::kBadRecord);
+  reader.ReadRecord(record);
+  EXPECT_EQ(record, (TitleBlockRecord{"A", 1, "S", "a"}));
   EXPECT_EQ(FailureNumber([&] { reader.ReadRecord(record); }), error::kOverflow);
-  EXPECT_EQ(record, TitleBlockRecord{});
+  EXPECT_EQ(record, (TitleBlockRecord{"A", 1, "S", "a"}));
+  reader.ReadRecord(record);
+  EXPECT_EQ(record, (TitleBlockRecord{"C", INT32_MIN, "S", "c"}));
+  reader.ReadRecord(record);
+  EXPECT_EQ(record, (TitleBlockRecord{"D", INT32_MAX, "S", "d"}));
   EXPECT_TRUE(reader.AtEnd());
 }
 
@@ -323,20 +371,149 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"blank at the line end", "\"X\",9,\"SX\",\"vx\" "},
                     MalformedCase{"type not a number", "\"X\",nine,\"SX\",\"vx\""},
                     MalformedCase{"type with a blank", "\"X\",9 ,\"SX\",\"vx\""},
+                    MalformedCase{"type quoted with a blank", "\"X\",\" 9\",\"SX\",\"vx\""},
                     MalformedCase{"type empty", "\"X\",,\"SX\",\"vx\""},
-                    MalformedCase{"type quoted", "\"X\",\"9\",\"SX\",\"vx\""},
+                    MalformedCase{"type quoted empty", "\"X\",\"\",\"SX\",\"vx\""},
+                    MalformedCase{"type a sign alone", "\"X\",-,\"SX\",\"vx\""},
+                    MalformedCase{"type with two signs", "\"X\",+-9,\"SX\",\"vx\""},
                     MalformedCase{"type too large", "\"X\",2147483648,\"SX\",\"vx\""},
+                    MalformedCase{"type too small", "\"X\",-2147483649,\"SX\",\"vx\""},
                     MalformedCase{"type far too large", "\"X\",99999999999999999999,\"SX\",\"vx\""},
                     MalformedCase{"three fields", "\"X\",9,\"SX\""},
                     MalformedCase{"five fields", "\"X\",9,\"SX\",\"vx\",\"more\""},
+                    MalformedCase{"a separator at the line end", "X,9,SX,vx,"},
                     MalformedCase{"one field", "\"X\""},
-                    MalformedCase{"blank line", ""},
-                    MalformedCase{"text field unquoted", "X,9,\"SX\",\"vx\""},
+                    MalformedCase{"a quote inside an unquoted field", "X\"Y,9,\"SX\",\"vx\""},
+                    MalformedCase{"a quote at the end of an unquoted field", "X,9,SX,vx\""},
                     MalformedCase{"character after a closing quote", "\"X\"Y,9,\"SX\",\"vx\""},
                     MalformedCase{"a quote too few", "\"X,9,\"SX\",\"vx\""},
-                    MalformedCase{"lone carriage return as line end", "\"X\",9,\"SX\",\"vx\"\rZ"},
+                    MalformedCase{"a semicolon where the file has commas", "X;9;SX;vx"},
                     MalformedCase{"a quote that never closes", "\"X\",9,\"SX\",\"vx", true}),
     CaseName<MalformedCase>);
+
+// `text` (UTF-8) as UTF-16 behind its byte order mark.
+std::string Utf16(std::string_view text, bool big_endian = false) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  const auto unit = [&](char32_t value) {
+    const char high = static_cast<char>(value >> 8), low = static_cast<char>(value & 0xFF);
+    bytes += big_endian ? high : low;
+    bytes += big_endian ? low : high;
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t character = NextUtf8Character(text, at).value();
+    if (character < 0x10000) {
+      unit(character);
+    } else {
+      unit(0xD800 + ((character - 0x10000) >> 10));
+      unit(0xDC00 + ((character - 0x10000) & 0x3FF));
+    }
+  }
+  return bytes;
+}
+
+struct FileCase {
+  const char* what;
+  std::string file;
+  std::vector<TitleBlockRecord> records;  // after the header
+};
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.what; }
+
+class ReadFile : public testing::TestWithParam<FileCase> {};
+
+TEST_P(ReadFile, GivesItsRecordsAndCountsThemAlone) {
+  MemoryFileSystem files = FileHolding(GetParam().file);
+  std::vector<int> unreadable;
+  EXPECT_EQ(CountRecords(files, &unreadable), static_cast<int>(GetParam().records.size()));
+  EXPECT_EQ(unreadable, std::vector<int>{});
+  EXPECT_EQ(ReadBack(files), GetParam().records);
+}
+
+const std::string kUnquotedHeader = "TextboxID,Type,Sheetname,Value";
+const TitleBlockRecord kT1{"T1", TypeTextBox, "Blatt 1", "neu"};
+const std::string kT1Line = "\"T1\",2004510816,\"Blatt 1\",\"neu\"";
+const TitleBlockRecord kHardened{"T1", 1, "S", "geh\xC3\xA4rtet"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadFile,
+    testing::Values(
+        FileCase{"unquoted fields and header", kUnquotedHeader + "\r\nT1,2004510816,Blatt 1,neu\r\n", {kT1}},
+        FileCase{"empty unquoted fields are empty texts", kUnquotedHeader + "\r\n,1,,\r\n", {{"", 1, "", ""}}},
+        FileCase{"unquoted fields as they stand", kUnquotedHeader + "\r\n a b ,1, S ,v \r\n",
+                 {{" a b ", 1, " S ", "v "}}},
+        FileCase{"quoted and unquoted fields mixed", kUnquotedHeader + "\r\nT1,\"1\",\"a,\"\"b\"\"\",\r\n",
+                 {{"T1", 1, "a,\"b\"", ""}}},
+        FileCase{"line feeds", kUnquotedHeader + "\n" + kT1Line + "\n" + kT1Line + "\n", {kT1, kT1}},
+        FileCase{"carriage returns", kUnquotedHeader + "\r" + kT1Line + "\r" + kT1Line + "\r", {kT1, kT1}},
+        FileCase{"line ends mixed", kUnquotedHeader + "\r" + kT1Line + "\n" + kT1Line + "\r\n" + kT1Line,
+                 {kT1, kT1, kT1}},
+        FileCase{"blank lines wherever they stand",
+                 "\r\n \r\n" + kUnquotedHeader + "\r\n\r\n \t \n" + kT1Line + "\r\r\n" + kT1Line + "\r\n  \r\n\t",
+                 {kT1, kT1}},
+        FileCase{"line breaks and blank lines inside quotes stay", kHeader + std::string{"\"T1\",1,\"S\",\"a\r\n\r\n  \nb\r\"\n"},
+                 {{"T1", 1, "S", "a\r\n\r\n  \nb\r"}}},
+        FileCase{"UTF-8 without a byte order mark", kHeader + std::string{"\"T1\",1,\"S\",\"geh\xC3\xA4rtet\"\r\n"},
+                 {kHardened}},
+        FileCase{"the code page where the bytes are not UTF-8", kHeader + std::string{"\"T1\",1,\"S\",\"geh\xE4rtet\"\r\n"},
+                 {kHardened}},
+        FileCase{"UTF-8 after a byte order mark", kByteOrderMark + kUnquotedHeader + "\nT1,1,S,geh\xC3\xA4rtet\n",
+                 {kHardened}},
+        FileCase{"UTF-16 little endian, tab separated",
+                 Utf16("TextboxID\tType\tSheetname\tValue\r\nT1\t1\tS\tgeh\xC3\xA4rtet, \xE2\x8C\x80 \xF0\x9F\x98\x80\r\n"),
+                 {{"T1", 1, "S", "geh\xC3\xA4rtet, \xE2\x8C\x80 \xF0\x9F\x98\x80"}}},
+        FileCase{"UTF-16 big endian", Utf16(kHeader + std::string{"\"T1\",1,\"S\",\"geh\xC3\xA4rtet\"\r\n"}, true),
+                 {kHardened}},
+        FileCase{"semicolons after an unquoted header", "TextboxID;Type;Sheetname;Value\r\nT1;1;S;a, b\r\n",
+                 {{"T1", 1, "S", "a, b"}}},
+        FileCase{"semicolons after a quoted header",
+                 "\"TextboxID\";\"Type\";\"Sheetname\";\"Value\"\r\n\"T1\";1;\"S\";\"x;y\"\r\n", {{"T1", 1, "S", "x;y"}}},
+        FileCase{"semicolons after a header partly quoted", "TextboxID;\"Type\";Sheetname;\"Value\"\nT1;1;S;v",
+                 {{"T1", 1, "S", "v"}}},
+        FileCase{"tabs after a header behind blank lines", "\r\n  \r\nTextboxID\tType\tSheetname\tValue\nT1\t1\tS\ta;b,c",
+                 {{"T1", 1, "S", "a;b,c"}}},
+        FileCase{"commas after a header of other texts", "TextboxID;Typ;Sheetname;Value,x,y,z\r\nT;1,1,S,v",
+                 {{"T;1", 1, "S", "v"}}},
+        FileCase{"commas after a header with more than four texts",
+                 "TextboxID;Type;Sheetname;Value;More,x,y,z\r\nT;1,1,S,v", {{"T;1", 1, "S", "v"}}}),
+    CaseName<FileCase>);
+
+struct FaultCase {
+  const char* what;
+  std::string file;
+  std::vector<int> unreadable_lines;
+  int count;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.what; }
+
+class UnreadableRecord : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(UnreadableRecord, IsFoundAtTheLineWhereItBegins) {
+  MemoryFileSystem files = FileHolding(GetParam().file);
+  std::vector<int> unreadable;
+  EXPECT_EQ(CountRecords(files, &unreadable), GetParam().count);
+  EXPECT_EQ(unreadable, GetParam().unreadable_lines);
+}
+
+const std::string kGood = kT1Line + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadableRecord,
+    testing::Values(
+        FaultCase{"bytes after a UTF-8 byte order mark that are not UTF-8",
+                  kByteOrderMark + (kHeader + kGood) + "\"T1\",1,\"S\",\"geh\xE4rtet\"\r\n" + kGood, {3}, 3},
+        FaultCase{"a lone surrogate in UTF-16",
+                  Utf16(kHeader + kGood) + Utf16("\"X\",1,\"\",\"\"\r\n").substr(2).replace(2, 2, std::string("\x00\xD8", 2)),
+                  {3}, 2},
+        FaultCase{"an odd last byte in UTF-16", Utf16(kHeader + kGood) + "x", {3}, 2},
+        FaultCase{"a header of three fields alone", "\"TextboxID\",\"Type\",\"Sheetname\"\r\n", {1}, 0},
+        FaultCase{"lines of a quoted text before it counted",
+                  kHeader + std::string{"\"T1\",1,\"S\",\"a\r\nb\nc\rd\"\r\n\r\n\"T2\",x,\"S\",\"v\"\r\n"} + kGood, {7}, 3},
+        FaultCase{"carriage returns counted", kUnquotedHeader + "\r" + "T1,1,S,v\r" + "T2,1,S\r" + "T3,1,S,v\r", {3}, 3},
+        FaultCase{"two records that cannot be read", std::string{kHeader} + "X\r\n" + kGood + "Y,1,S,v,\r\n", {2, 4}, 3},
+        FaultCase{"commas where a semicolon header set the separator",
+                  "TextboxID;Type;Sheetname;Value\r\nT1,1,S,v\r\nT1;1;S;v\r\n", {2}, 2}),
+    CaseName<FaultCase>);
 
 TEST(TitleBlockReader, TextAfterTheLastRecordFailsAndEndsTheFile) {
   MemoryFileSystem files = FileHolding("\"B\",1,\"SB\",\"vb\"\r\nrest");
@@ -352,14 +529,13 @@ TEST(TitleBlockReader, TextAfterTheLastRecordFailsAndEndsTheFile) {
 // separator and the code page, written and read back.
 class RandomRecords {
  public:
-  explicit RandomRecords(unsigned seed) : random_(seed) {}
+  // `code_page_only`: texts of characters that code page 1252 holds.
+  explicit RandomRecords(unsigned seed, bool code_page_only = false)
+      : random_(seed), pieces_(code_page_only ? 15 : std::size(kPieces)) {}
 
   std::string Text() {
-    static const char* const kPieces[] = {
-        "a", "Z", "0", " ", ",", "\"", "\"\"", "\r", "\n", "\r\n", "@", "@@", "\xC3\xA4", "\xC3\x9F",
-        "\xE2\x82\xAC", "\xE2\x8C\x80", "\xCE\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
     std::string text;
-    for (int n = Below(6); n > 0; --n) text += kPieces[Below(std::size(kPieces))];
+    for (int n = Below(6); n > 0; --n) text += kPieces[Below(pieces_)];
     return text;
   }
 
@@ -393,33 +569,101 @@ class RandomRecords {
     return Below(3) == 0 ? static_cast<std::int32_t>(random_()) : kTypes[Below(std::size(kTypes))];
   }
 
+  static constexpr const char* kPieces[] = {
+      "a", "Z", "0", " ", ",", "\"", "\"\"", "\r", "\n", "\r\n", "@", "@@", "\xC3\xA4", "\xC3\x9F",
+      "\xE2\x82\xAC", "\xE2\x8C\x80", "\xCE\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
   std::mt19937 random_;
+  std::size_t pieces_;
 };
 
-TEST(TitleBlockFile, RandomRecordsComeBackAsTheyWereWritten) {
+// The records as other programs write them: `separator` between the
+// fields, a text in quotes always or only where it must be, `line_end` after
+// every line, the header included.
+std::string Delimited(const std::vector<TitleBlockRecord>& records, char separator, bool quote_all,
+                      std::string_view line_end) {
+  const std::string needs_quotes = std::string{separator} + "\"\r\n";
+  std::string file;
+  const auto add_text = [&](const std::string& text) {
+    if (!quote_all && text.find_first_of(needs_quotes) == std::string::npos) {
+      file += text;
+      return;
+    }
+    file += '"';
+    for (const char c : text) {
+      if (c == '"') file += '"';
+      file += c;
+    }
+    file += '"';
+  };
+  const auto add_line = [&](const std::string& id, const std::string& type, const std::string& sheet,
+                            const std::string& value, bool type_is_text) {
+    add_text(id);
+    file += separator;
+    if (type_is_text) add_text(type);
+    else file += type;
+    file += separator;
+    add_text(sheet);
+    file += separator;
+    add_text(value);
+    file += line_end;
+  };
+  add_line("TextboxID", "Type", "Sheetname", "Value", true);
+  for (const TitleBlockRecord& record : records)
+    add_line(record.id, std::to_string(record.type), record.sheet_name, record.value, false);
+  return file;
+}
+
+// In the code page where every text fits it, else in UTF-8 without a mark;
+// also in UTF-8 where the bytes in the code page happen to be UTF-8 beyond
+// ASCII, which the reader takes as UTF-8, as editors do.
+std::string AnsiWherePossible(const std::string& utf8) {
+  const std::optional<std::string> ansi = AnsiFromUtf8(utf8);
+  const bool read_as_utf8 =
+      ansi && IsUtf8(*ansi) && std::ranges::any_of(*ansi, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return ansi && !read_as_utf8 ? *ansi : utf8;
+}
+
+struct WrittenForm {
+  const char* what;
+  std::function<std::string(const std::vector<TitleBlockRecord>&)> write;
+};
+
+TEST(TitleBlockFile, RandomRecordsComeBackAsTheyWereWrittenInEveryForm) {
+  const WrittenForm forms[] = {
+      {"ours", Written},
+      {"minimal quoting, LF, UTF-8 without a mark",
+       [](const auto& records) { return Delimited(records, ',', false, "\n"); }},
+      {"semicolons, minimal quoting, CR LF, in the code page",
+       [](const auto& records) { return AnsiWherePossible(Delimited(records, ';', false, "\r\n")); }},
+      {"tabs, minimal quoting, CR LF, UTF-16",
+       [](const auto& records) { return Utf16(Delimited(records, '\t', false, "\r\n")); }},
+      {"every text quoted, CR LF, UTF-8 without a mark",
+       [](const auto& records) { return Delimited(records, ',', true, "\r\n"); }},
+  };
+  for (const bool code_page_only : {false, true}) {
+    RandomRecords random(20240611, code_page_only);
+    for (int round = 0; round < 400; ++round) {
+      const std::vector<TitleBlockRecord> records = random.Records();
+      for (const WrittenForm& form : forms) {
+        MemoryFileSystem files = FileHolding(form.write(records));
+        const std::string& file = files.files.at(kPath);
+        SCOPED_TRACE(std::string{form.what} + ": " + testing::PrintToString(file));
+        ASSERT_EQ(CountRecords(files), static_cast<int>(records.size()));
+        ASSERT_EQ(ReadBack(files), records);
+      }
+    }
+  }
+}
+
+TEST(TitleBlockFile, OurFileIsInUtf8WithAByteOrderMarkExactlyWhenATextDoesNotFitTheCodePage) {
   RandomRecords random(20240611);
   for (int round = 0; round < 400; ++round) {
     const std::vector<TitleBlockRecord> records = random.Records();
-    MemoryFileSystem files = FileHolding(Written(records));
-    SCOPED_TRACE(testing::PrintToString(files.files.at(kPath)));
-
     bool all_fit = true;
     for (const TitleBlockRecord& record : records)
       for (const std::string* text : {&record.id, &record.sheet_name, &record.value})
-        all_fit = all_fit && text->find("\xE2\x8C\x80") == std::string::npos &&
-                  text->find("\xCE\xA9") == std::string::npos && text->find("\xE6\xBC\xA2") == std::string::npos &&
-                  text->find("\xF0\x9F\x98\x80") == std::string::npos;
-    EXPECT_EQ(files.files.at(kPath).starts_with(kByteOrderMark), !all_fit);
-
-    ASSERT_EQ(CountRecords(files), static_cast<int>(records.size()));
-    TitleBlockReader reader(files);
-    reader.Open(kPath);
-    std::string scratch;
-    reader.ReadTextFields(scratch, scratch, scratch, scratch);
-    std::vector<TitleBlockRecord> read;
-    while (!reader.AtEnd()) reader.ReadRecord(read.emplace_back());
-    reader.Close();
-    ASSERT_EQ(read, records);
+        all_fit = all_fit && AnsiFromUtf8(*text).has_value();
+    EXPECT_EQ(Written(records).starts_with(kByteOrderMark), !all_fit);
   }
 }
 

@@ -64,6 +64,17 @@ TEST(CodePageOnWindows, UmlautsFitAndTheDiameterSignDoesNot) {
   EXPECT_EQ(AnsiFromUtf8("\xE2\x8C\x80"), std::nullopt);
 }
 
+// The reader turns a field in the code page into UTF-8 strictly: no byte of
+// code page 1252, its five undefined ones included, may fail it.
+TEST(CodePageOnWindows, EveryByteReadsAsACharacterAndBack) {
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::string ansi(1, static_cast<char>(byte));
+    const std::optional<std::string> text = Utf8FromAnsi(ansi);
+    ASSERT_TRUE(text) << byte;
+    EXPECT_EQ(AnsiFromUtf8(*text), ansi) << byte;
+  }
+}
+
 TEST_F(TitleBlockFileOnWindows, WritesANewFileInTheCodePageAndReadsItBack) {
   TitleBlockWriter writer(LocalFileSystem());
   Export(writer);

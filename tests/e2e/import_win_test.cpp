@@ -100,17 +100,44 @@ TEST(Import, AMissingSheetStopsTheRunAndTheWindowStaysUntilClosed) {
   EXPECT_EQ(outcome.final_drawing, expected);
 }
 
-TEST(Import, AnEmptyFileLeavesTheWindowOpenInItsStartState) {
+// What zelvik writes for a drawing without items.
+TEST(Import, AFileOfZeroBytesEndsQuietly) {
   const Outcome outcome =
       RunProgram(kPranmor, {.drawing = DrawingFile("three_sheets.json"), .title_block = std::string{}});
-  ASSERT_EQ(outcome.message_boxes.size(), 1u);
-  EXPECT_TRUE(outcome.message_boxes[0].text.starts_with("Schriftfelddatei = ")) << outcome.message_boxes[0].text;
-  ASSERT_TRUE(outcome.kept_open);
-  EXPECT_EQ(outcome.kept_open->labels, (std::vector<std::string>{"In Progress", "", ""}));
-  EXPECT_EQ(outcome.kept_open->bar_minimum, 1);
-  EXPECT_EQ(outcome.kept_open->bar_position, 1);
+  EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
+  EXPECT_FALSE(outcome.kept_open);
   EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.exit_code, 0u);
   EXPECT_EQ(outcome.final_drawing, outcome.drawing);
+}
+
+// The counting pass finds the record, so nothing of the file is applied and
+// the window stays open in its start state.
+TEST(Import, ARecordThatCannotBeReadIsNamedByItsLineAndNothingIsApplied) {
+  const struct {
+    const char* name;
+    std::string file;
+    int line;
+  } cases[] = {
+      {"a type field that is not a number, behind a blank line",
+       kHeader + Line("T1", kTextBox, "Blatt 1", "nie") + "\r\n  \r\n" + Line("T1", "zwei", "Blatt 2", "nie"), 5},
+      {"a header alone that cannot be read", "\"TextboxID\";\"Type\"\r\n", 1},
+      {"bytes after a UTF-8 byte order mark that are not UTF-8",
+       "\xEF\xBB\xBF" + kHeader + Line("T1", kTextBox, "Blatt 1", "nie") + Line("T1", kTextBox, "Blatt 2", "geh\xE4rtet"),
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunProgram(kPranmor, {.drawing = DrawingFile("three_sheets.json"), .title_block = c.file});
+    const std::string path = Utf8FromWide(outcome.title_block_path.wstring());
+    EXPECT_EQ(outcome.message_boxes,
+              std::vector{OkBox("pranmor", "Schriftfelddatei = " + path + ", Zeile " + std::to_string(c.line) +
+                                               " kann nicht gelesen werden (Abbruch)")});
+    ASSERT_TRUE(outcome.kept_open);
+    EXPECT_EQ(outcome.kept_open->labels, (std::vector<std::string>{"In Progress", "", ""}));
+    EXPECT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.final_drawing, outcome.drawing);
+  }
 }
 
 // Every text box of the fixture keeps fourteen values of its own, which a

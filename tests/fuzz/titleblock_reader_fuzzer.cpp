@@ -1,7 +1,10 @@
-// Any bytes as a title-block file. Both passes of the import, reading until
-// the end, must end; whatever a read accepts must come back the same from a
-// file the writer writes of it.
+// Any bytes as a title-block file, in any encoding, separator and quoting.
+// Both passes of the import, reading until the end, must end, each read at a
+// later line than the one before, and find the same records unreadable;
+// whatever a read accepts must come back the same from a file the writer
+// writes of it.
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "common/titleblock_file.h"
@@ -13,15 +16,23 @@ constexpr char kPath[] = "fuzz.xls";
 
 // Every read consumes input, the failing ones too; more reads than bytes
 // would mean one did not.
+// Every read consumes input, the failing ones too; more reads than bytes
+// would mean one did not. Gives the lines of the reads that failed.
 template <class Read>
-void ReadToTheEnd(TitleBlockReader& reader, std::size_t size, Read read) {
+std::vector<std::int32_t> ReadToTheEnd(TitleBlockReader& reader, std::size_t size, Read read) {
+  std::vector<std::int32_t> unreadable;
+  std::int32_t last_line = 0;
   for (std::size_t reads = 0; !reader.AtEnd(); ++reads) {
     if (reads > size) std::abort();
     try {
       read();
     } catch (const Failure&) {
+      unreadable.push_back(reader.RecordLine());
     }
+    if (reader.RecordLine() <= last_line) std::abort();
+    last_line = reader.RecordLine();
   }
+  return unreadable;
 }
 
 }  // namespace
@@ -33,12 +44,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   reader.Open(kPath);
   std::string scratch;
-  ReadToTheEnd(reader, size, [&] { reader.ReadTextFields(scratch, scratch, scratch, scratch); });
+  bool header = true;
+  TitleBlockRecord counted;
+  const std::vector<std::int32_t> unreadable_when_counting = ReadToTheEnd(reader, size, [&] {
+    const bool first = std::exchange(header, false);
+    if (first) reader.ReadTextFields(scratch, scratch, scratch, scratch);
+    else reader.ReadRecord(counted);
+  });
   reader.Close();
 
   reader.Open(kPath);
   std::vector<TitleBlockRecord> records;
-  ReadToTheEnd(reader, size, [&] {
+  header = true;
+  const std::vector<std::int32_t> unreadable_when_applying = ReadToTheEnd(reader, size, [&] {
+    if (std::exchange(header, false)) {
+      reader.ReadTextFields(scratch, scratch, scratch, scratch);
+      return;
+    }
     TitleBlockRecord record{"unchanged", 7, "unchanged", "unchanged"};
     const TitleBlockRecord before = record;
     try {
@@ -50,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     records.push_back(record);
   });
   reader.Close();
+  if (unreadable_when_counting != unreadable_when_applying) std::abort();
 
   TitleBlockWriter writer(files);
   writer.Open(kPath);

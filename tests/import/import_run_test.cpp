@@ -11,10 +11,9 @@ namespace import_test {
 namespace {
 
 using pranmor::ConnectionLostMessage;
-using pranmor::HeaderMessage;
 using pranmor::KeptValuesMessage;
+using pranmor::LineMessage;
 using pranmor::OpenMessage;
-using pranmor::RecordMessage;
 using pranmor::SheetMessage;
 using pranmor::WriteMessage;
 using Texts = std::vector<std::string>;
@@ -176,7 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
                   };
                 }},
         RunCase{"CountingReadFails", kHeader + kS1 + "\"S2\",zwei,\"Blatt 2\",\"Zwei\"\r\n",
-                {OpenMessage(kPath)}, WindowEnd::LeftOpen, kUnchanged},
+                {LineMessage(kPath, 3)}, WindowEnd::LeftOpen, kUnchanged},
+        RunCase{"HeaderAloneUnreadable", "\"TextboxID\",\"Type\"\r\n", {LineMessage(kPath, 1)},
+                WindowEnd::LeftOpen, kUnchanged, {}, {},
+                {"create", "SetBarMinimum 1", "SetBarMaximum 0", "SetBarValue 1", "Show",
+                 "message " + LineMessage(kPath, 1)}},
         RunCase{"MissingSheetInTheMiddle",
                 kHeader + kS1 + Line("S9", TypeSingleText, "Blatt 9", "Neun") + kS2,
                 {SheetMessage("Blatt 9")}, WindowEnd::LeftOpen, {"Neu S", "alt"}, {}, "S9"},
@@ -192,13 +195,19 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"EmptySheetName", kHeader + Line("S1", TypeSingleText, "", "Neu S"), {SheetMessage("")},
                 WindowEnd::LeftOpen, kUnchanged, {}, "S1"},
         RunCase{"FirstRecordUnreadable", kHeader + "\"S1\",99999999999,\"Blatt 1\",\"Neu S\"\r\n" + kS2,
-                {RecordMessage(kPath, 1)}, WindowEnd::LeftOpen, kUnchanged, {}, "TextboxID"},
-        RunCase{"LaterRecordUnreadable",
-                kHeader + kS1 + "\"S2\",\"384307874\",\"Blatt 2\",\"Zwei\"\r\n" + kS2,
-                {RecordMessage(kPath, 2)}, WindowEnd::LeftOpen, {"Neu S", "alt"}, {}, "S1"},
-        RunCase{"HeaderUnreadableOnTheSecondReading", kHeader + kS1 + kS2, {HeaderMessage(kPath)},
+                {LineMessage(kPath, 2)}, WindowEnd::LeftOpen, kUnchanged, {}, ""},
+        RunCase{"LaterRecordUnreadableAfterBlankLines",
+                kHeader + kS1 + "\r\n  \n" + "\"S2\",384307874,\"Blatt 2\",\"Zwei\"!\r\n" + kS2,
+                {LineMessage(kPath, 5)}, WindowEnd::LeftOpen, kUnchanged, {}, ""},
+        RunCase{"HeaderUnreadableOnTheSecondReading", kHeader + kS1 + kS2, {LineMessage(kPath, 1)},
                 WindowEnd::LeftOpen, kUnchanged,
                 [](Import& import) { import.platform.readings.second_content = "Kopf\r\n" + kS1 + kS2; },
+                "S1"},
+        RunCase{"RecordUnreadableOnTheSecondReading", kHeader + kS1 + kS2, {LineMessage(kPath, 3)},
+                WindowEnd::LeftOpen, {"Neu S", "alt"},
+                [](Import& import) {
+                  import.platform.readings.second_content = kHeader + kS1 + "\"S2\",\"\"\r\n" + kS2;
+                },
                 "S1"},
         RunCase{"NoTitleBlockPath", kHeader + kS1, {std::string{pranmor::kNoPathMessage}}, WindowEnd::None,
                 kUnchanged, [](Import& import) { import.application.drawing().full_name.clear(); }},
@@ -294,8 +303,7 @@ TEST(ImportRun, WriteMessagesNameTheRecordInTheMannerOfTheOtherMessages) {
   EXPECT_EQ(ConnectionLostMessage(0), "Verbindung zu Solid Edge verloren, kein Datensatz übernommen (Abbruch)");
   EXPECT_EQ(ConnectionLostMessage(1), "Verbindung zu Solid Edge verloren, 1 Datensatz übernommen (Abbruch)");
   EXPECT_EQ(ConnectionLostMessage(322), "Verbindung zu Solid Edge verloren, 322 Datensätze übernommen (Abbruch)");
-  EXPECT_EQ(RecordMessage("D:\\a.xls", 3),
-            "Schriftfelddatei = D:\\a.xls, Datensatz 3 kann nicht gelesen werden (Abbruch)");
+  EXPECT_EQ(LineMessage("D:\\a.xls", 3), "Schriftfelddatei = D:\\a.xls, Zeile 3 kann nicht gelesen werden (Abbruch)");
 }
 
 // The CAD application ends in the middle of the file: the records before

@@ -1,0 +1,73 @@
+#include "tests/e2e/linux_command_win.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "common/codepage_win.h"
+
+namespace e2e {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+std::string UnixPath(const std::filesystem::path& path) {
+  std::string text = Utf8FromWide(path.wstring());
+  if (!(text.size() >= 2 && (text[0] == 'Z' || text[0] == 'z') && text[1] == ':'))
+    throw std::runtime_error(text + " is not on wine's Z: drive");
+  text.erase(0, 2);
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  return text;
+}
+
+// Wine starts a Unix executable named by its path, but the handle it gives
+// back cannot be waited for: the script leaves its exit code in a file, and
+// `timeout` ends it within the limit.
+void RunOnLinux(const std::string& script, const std::filesystem::path& folder, std::chrono::seconds limit) {
+  static int runs = 0;
+  const std::string name = "linux-" + std::to_string(++runs);
+  const std::filesystem::path status = folder / (name + ".status");
+  std::filesystem::remove(status);
+  std::ofstream(folder / (name + ".sh"), std::ios::binary) << script << "\n";
+  const std::string unix_folder = UnixPath(folder);
+  std::ofstream(folder / (name + "-run.sh"), std::ios::binary)
+      << "cd '" << unix_folder << "' || exit 1\n"
+      << "timeout -k 5 " << limit.count() << " sh " << name << ".sh >" << name << ".log 2>&1\n"
+      << "echo $? >" << name << ".status.part && mv " << name << ".status.part " << name << ".status\n";
+
+  std::wstring command_line = L"/bin/sh " + WideFromUtf8(unix_folder + "/" + name + "-run.sh");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(L"Z:\\bin\\sh", command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started))
+    throw std::runtime_error("cannot start /bin/sh: error " + std::to_string(GetLastError()));
+  if (started.hThread) CloseHandle(started.hThread);
+  if (started.hProcess) CloseHandle(started.hProcess);
+
+  const auto give_up = std::chrono::steady_clock::now() + limit + 15s;
+  while (!std::filesystem::exists(status)) {
+    if (std::chrono::steady_clock::now() > give_up)
+      throw std::runtime_error(name + " did not end: " + script);
+    std::this_thread::sleep_for(50ms);
+  }
+  const std::string code = FileText(status);
+  if (code != "0\n")
+    throw std::runtime_error(script + "\nended with " + code + FileText(folder / (name + ".log")));
+}
+
+}  // namespace e2e

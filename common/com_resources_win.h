@@ -214,3 +214,53 @@ class KernelHandle {
  private:
   HANDLE handle_ = nullptr;
 };
+
+// A GDI object of our own: a bitmap, brush or font.
+class GdiObject {
+ public:
+  GdiObject() = default;
+  explicit GdiObject(HGDIOBJ object) : object_(object) {}
+  GdiObject(GdiObject&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  GdiObject& operator=(GdiObject&& other) noexcept {
+    reset(std::exchange(other.object_, nullptr));
+    return *this;
+  }
+  GdiObject(const GdiObject&) = delete;
+  GdiObject& operator=(const GdiObject&) = delete;
+  ~GdiObject() { reset(); }
+
+  HGDIOBJ get() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+  void reset(HGDIOBJ object = nullptr) {
+    if (object_) DeleteObject(object_);
+    object_ = object;
+  }
+
+ private:
+  HGDIOBJ object_ = nullptr;
+};
+
+// A memory device context, to draw into a bitmap off the screen.
+class MemoryDc {
+ public:
+  MemoryDc() = default;
+  explicit MemoryDc(HDC dc) : dc_(dc) {}
+  MemoryDc(MemoryDc&& other) noexcept : dc_(std::exchange(other.dc_, nullptr)) {}
+  MemoryDc& operator=(MemoryDc&& other) noexcept {
+    reset(std::exchange(other.dc_, nullptr));
+    return *this;
+  }
+  MemoryDc(const MemoryDc&) = delete;
+  MemoryDc& operator=(const MemoryDc&) = delete;
+  ~MemoryDc() { reset(); }
+
+  HDC get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+  void reset(HDC dc = nullptr) {
+    if (dc_) DeleteDC(dc_);
+    dc_ = dc;
+  }
+
+ private:
+  HDC dc_ = nullptr;
+};

@@ -289,7 +289,6 @@ struct Measured {
   double wall_ms = 0;        // the program from its start to its end
   double automation_ms = 0;  // its Main in this process: the automation calls alone
   ServeTime served;          // the stand-in's side of the program's own run
-  std::size_t logged_calls = 0;
   bool as_expected = true;
 };
 
@@ -298,7 +297,6 @@ double TimeProgramRun(const Scenario& scenario, Measured& measured) {
   Stage stage{scenario};
   const double milliseconds = TimeProgram(ProgramPath(ProgramOf(scenario.which)));
   measured.served = stage.Quit();
-  measured.logged_calls = CountCalls(Lines(ReadBytes(stage.log_path))).logged;
   const cadsim::Drawing after = cadsim::DrawingFromJson(ReadBytes(stage.state_path));
   bool as_expected = after.sheets == scenario.expected_after.sheets;
   if (scenario.which == Which::Export)
@@ -335,6 +333,26 @@ Measured Measure(const Scenario& scenario, int rounds) {
   return measured;
 }
 
+// The stand-in's own code for the program's calls, call log included: the
+// same Main in this process against the stand-in's objects served in this
+// process, so that no call leaves it. The client's packing of each call is
+// in it too.
+struct OwnCost {
+  double milliseconds = 0;
+  std::size_t calls = 0;
+};
+
+OwnCost StandInsOwnCost(const Scenario& scenario) {
+  cadsim::Application application{scenario.drawing};
+  FakePlatform platform;
+  platform.application = Object{std::make_shared<ComDispatch>(cadsim::ServeApplication(application))};
+  if (scenario.which == Which::Import)
+    platform.file_system.files[TitleBlockPath(scenario.drawing.full_name)] = scenario.title_block;
+  const Stopwatch watch;
+  RunMain(scenario.which, platform);
+  return {watch.Milliseconds(), application.calls().size()};
+}
+
 // The program's start to its end when the active document is no drawing:
 // it ends right after the attach.
 double MillisecondsWithNothingToDo(Which which, const std::string& full_name) {
@@ -352,18 +370,16 @@ double MillisecondsWithNothingToDo(Which which, const std::string& full_name) {
 // record by record, the import reads it twice.
 double MillisecondsOfTheFile(const Scenario& scenario) {
   const std::string path = TitleBlockPath(scenario.drawing.full_name);
-  const std::wstring wide_path = WideFromUtf8(path);
-  DeleteFileW(wide_path.c_str());
+  const bool exporting = scenario.which == Which::Export;
+  if (!exporting) cadsim::WriteTextFile(path, scenario.title_block);
   const Stopwatch watch;
-  if (scenario.which == Which::Export) {
+  if (exporting) {
     TitleBlockWriter writer{LocalFileSystem()};
     writer.Open(path);
     writer.WriteHeader();
     for (const TitleBlockRecord& record : cadsim::TitleBlockRecordsOf(scenario.drawing)) writer.WriteRecord(record);
     writer.Close();
   } else {
-    cadsim::WriteTextFile(path, scenario.title_block);
-    const Stopwatch reading;
     TitleBlockReader reader{LocalFileSystem()};
     std::string fields[4];
     reader.Open(path);
@@ -374,11 +390,9 @@ double MillisecondsOfTheFile(const Scenario& scenario) {
     TitleBlockRecord record;
     while (!reader.AtEnd()) reader.ReadRecord(record);
     reader.Close();
-    DeleteFileW(wide_path.c_str());
-    return reading.Milliseconds();
   }
   const double milliseconds = watch.Milliseconds();
-  DeleteFileW(wide_path.c_str());
+  DeleteFileW(WideFromUtf8(path).c_str());
   return milliseconds;
 }
 
@@ -415,15 +429,18 @@ int Bench(const std::string& full_name, int items, int rounds) {
     const double window = per_advance * mix.Items();
     const double file = MillisecondsOfTheFile(scenario);
     const double rest = m.wall_ms - m.automation_ms;
+    const OwnCost own = StandInsOwnCost(scenario);
     std::printf("%s: wall %.2f s, automation alone %.2f s, ratio %.3f%s\n", NameOf(which), m.wall_ms / 1000,
                 m.automation_ms / 1000, m.wall_ms / m.automation_ms,
                 m.as_expected ? "" : "  (result not as expected!)");
     std::printf("  the rest %.2f s: start and end %.2f s, window %.2f s, file %.3f s, not accounted %.2f s\n",
                 rest / 1000, start_and_end / 1000, window / 1000, file / 1000,
                 (rest - start_and_end - window - file) / 1000);
-    std::printf("  the stand-in's side: %lld requests, %.1f us each (call log included); %zu calls logged\n",
-                m.served.requests, m.served.requests ? 1000 * m.served.milliseconds / m.served.requests : 0.0,
-                m.logged_calls);
+    std::printf(
+        "  the stand-in: %lld requests, %.0f us each in its process, COM's unpacking and packing included; its own "
+        "code %.1f us per call (%zu calls, call log included)\n",
+        m.served.requests, m.served.requests ? 1000 * m.served.milliseconds / m.served.requests : 0.0,
+        own.calls ? 1000 * own.milliseconds / own.calls : 0.0, own.calls);
     std::fflush(stdout);
     all_as_expected = all_as_expected && m.as_expected;
   }

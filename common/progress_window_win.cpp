@@ -193,8 +193,9 @@ bool FrmProgress::OnCreate() {
 // The background and each control as it would paint itself, in the bitmap;
 // then the bitmap onto the screen. The window does not clip its children, so
 // the one blit covers them too. Each control paints at the origin of a piece
-// of its own size first: the labels clip their painting to their client
-// area in device coordinates, which an origin moved within the frame would miss.
+// of its own size first, its border (the plain bar's edge) included: the
+// labels clip their painting to their client area in device coordinates,
+// which an origin moved within the frame would miss.
 void FrmProgress::OnPaint() {
   PAINTSTRUCT paint;
   const HDC target = BeginPaint(window_, &paint);
@@ -211,10 +212,7 @@ void FrmProgress::DrawClientArea(HDC target) {
   for (std::size_t index = 0; index < std::size(kControls); ++index) {
     const RECT area = PixelArea(kControls[index], dpi_x_, dpi_y_);
     const int width = area.right - area.left, height = area.bottom - area.top;
-    const int saved = SaveDC(piece);
-    IntersectClipRect(piece, 0, 0, width, height);
-    SendMessageW(controls_[index], WM_PRINTCLIENT, reinterpret_cast<WPARAM>(piece), PRF_CLIENT | PRF_ERASEBKGND);
-    RestoreDC(piece, saved);
+    SendMessageW(controls_[index], WM_PRINT, reinterpret_cast<WPARAM>(piece), PRF_NONCLIENT | PRF_CLIENT);
     BitBlt(frame, area.left, area.top, width, height, piece, 0, 0, SRCCOPY);
   }
   BitBlt(target, 0, 0, client.right, client.bottom, frame, 0, 0, SRCCOPY);
@@ -280,10 +278,13 @@ void FrmProgress::SetTxtBoxCaption(const std::string& text) { SetCaption(IDC_LBL
 
 void FrmProgress::SetProCaption(const std::string& text) { SetCaption(IDC_LBLPRO, text); }
 
-// Paints at once, without handling any pending message: the window alone,
-// its one paint drawing the controls too.
+// Paints at once, without handling any pending message: one drawing of the
+// whole client area, the controls included.
 void FrmProgress::Repaint() {
-  RedrawWindow(Live(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+  const HWND window = Live();
+  const HDC screen = GetDC(window);
+  DrawClientArea(screen);
+  ReleaseDC(window, screen);
 }
 
 // Shows the window and paints what it holds, without waiting for anything.

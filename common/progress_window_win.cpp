@@ -72,8 +72,8 @@ const wchar_t* RegisteredClass(HINSTANCE instance, WNDPROC procedure) {
 }
 
 // The bar paints a change of its position when it next handles messages,
-// which a run's automation calls may let it do; so it never paints itself
-// onto the screen. The window's one paint draws it, through WM_PRINTCLIENT,
+// which the waits of a run's automation calls let it do; so it never paints
+// itself onto the screen, and the window's drawing draws it through WM_PRINT,
 // which reaches the bar's own procedure, kept in the bar's user data.
 LRESULT CALLBACK BarWithoutPaint(HWND bar, UINT message, WPARAM wparam, LPARAM lparam) {
   const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(bar, GWLP_USERDATA));
@@ -190,12 +190,7 @@ bool FrmProgress::OnCreate() {
   return true;
 }
 
-// The background and each control as it would paint itself, in the bitmap;
-// then the bitmap onto the screen. The window does not clip its children, so
-// the one blit covers them too. Each control paints at the origin of a piece
-// of its own size first, its border (the plain bar's edge) included: the
-// labels clip their painting to their client area in device coordinates,
-// which an origin moved within the frame would miss.
+// A paint the window system asks for draws the same frame as Repaint.
 void FrmProgress::OnPaint() {
   PAINTSTRUCT paint;
   const HDC target = BeginPaint(window_, &paint);
@@ -203,6 +198,12 @@ void FrmProgress::OnPaint() {
   EndPaint(window_, &paint);
 }
 
+// The background and each control as it would paint itself, in the bitmap;
+// then the bitmap onto `target` in one blit. The window does not clip its
+// children, so the blit covers them too. Each control paints at the origin
+// of a piece of its own size first, its border (the plain bar's edge)
+// included: the labels clip their painting to their client area in device
+// coordinates, which an origin moved within the frame would miss.
 void FrmProgress::DrawClientArea(HDC target) {
   const HDC frame = frame_.get();
   RECT client;

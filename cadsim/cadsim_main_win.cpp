@@ -27,19 +27,24 @@
 // It refuses, with a line on stderr and exit code 2 and without touching the
 // registry, when the ProgID or a role interface already belongs to another
 // program, or when another stand-in is running. Exit code 1: bad command line
-// or drawing; 0: quit as asked.
+// or drawing; 0: quit as asked; 3: ended by a fault of the drawing that ends
+// the application, a crash that leaves the registry as it was.
+//
+// Its message filter turns calls away while the drawing's "busy" says so.
 #include <windows.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "cadsim/com_server_win.h"
 #include "cadsim/drawing.h"
 #include "cadsim/registration_win.h"
-#include "cadsim/stopwatch_win.h"
 #include "cadsim/stand_in_win.h"
+#include "cadsim/stopwatch_win.h"
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
+#include "common/com_message_filter_win.h"
 #include "common/com_resources_win.h"
 #include "common/error_state.h"
 
@@ -47,6 +52,7 @@ namespace {
 
 constexpr int kExitBadStart = 1;
 constexpr int kExitRefused = 2;
+constexpr int kExitCrashed = 3;
 
 struct Options {
   std::string drawing;
@@ -120,6 +126,11 @@ int Run(const Options& options) {
   } catch (const Failure& refusal) {
     return Complain(kExitRefused, refusal.description);
   }
+  cadsim::AnswerFailedBatchesEmpty(application.drawing().failed_batch_empty);
+  // A crash, as the drawing's faults ask for one: no call is answered, nothing is cleaned up.
+  application.OnEnd([] { TerminateProcess(GetCurrentProcess(), kExitCrashed); });
+  cadsim::BusyFilter busy{application};
+  MessageFilterRegistration busy_when_asked{&busy};
   ServeTime served;
   {
     ComPtr<IDispatch> root = cadsim::ServeApplication(application);

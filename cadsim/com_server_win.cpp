@@ -30,6 +30,7 @@ class ServerObjects final : public DispatchBridge {
 };
 
 ServerObjects server_objects;
+bool failed_batches_empty = false;
 
 struct RoleInterface {
   const Role* role;
@@ -83,7 +84,10 @@ class ServerEnumerator final : public IEnumVARIANT {
       if (result != S_OK) break;
       ++done;
     }
-    if (FAILED(result) && done > 0) {
+    if (FAILED(result) && done > 0 && failed_batches_empty) {
+      for (ULONG index = 0; index < done; ++index) VariantClear(&elements[index]);
+      done = 0;
+    } else if (FAILED(result) && done > 0) {
       pending_ = result;
       result = S_FALSE;
     }
@@ -229,6 +233,8 @@ HRESULT ServerObject::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS
     return S_OK;
   });
 }
+
+void AnswerFailedBatchesEmpty(bool empty) { failed_batches_empty = empty; }
 
 ComPtr<IDispatch> Serve(Object object) {
   return ComPtr<IDispatch>::Adopt(new ServerObject(std::move(object)));

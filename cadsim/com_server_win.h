@@ -53,6 +53,11 @@ class ServerObject : public IDispatch {
 // Member names compare as GetIDsOfNames compares them: ignoring case.
 bool SameMemberName(std::wstring_view a, std::wstring_view b);
 
+// Whether an enumeration's batch that fails partway is answered with the
+// error and no element, as some servers do, rather than with the elements
+// before the failure and the error at the next call. For the whole server.
+void AnswerFailedBatchesEmpty(bool empty);
+
 // `object` as an IDispatch of its own.
 ComPtr<IDispatch> Serve(Object object);
 

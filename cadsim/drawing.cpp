@@ -440,6 +440,7 @@ std::vector<std::string> Application::CallTexts() const {
 
 void Application::Enter(Call call) {
   calls_.push_back(call);
+  if (ended_with_) throw AutomationFailure(*ended_with_, "the CAD application has ended: " + call.Text());
   const Fault* failing = nullptr;
   for (Fault& fault : drawing_.faults) {
     if (!Matches(fault, call)) continue;
@@ -447,7 +448,12 @@ void Application::Enter(Call call) {
     if (!failing && index >= fault.from && (fault.times == 0 || index < fault.from + fault.times))
       failing = &fault;
   }
-  if (failing) Fail(failing->number, "injected fault: " + call.Text());
+  if (!failing) return;
+  if (failing->ends) {
+    ended_with_ = failing->number;
+    if (on_end_) on_end_();
+  }
+  throw AutomationFailure(failing->number, "injected fault: " + call.Text());
 }
 
 std::vector<TitleBlockRecord> TitleBlockRecordsOf(const Drawing& drawing) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,7 +76,9 @@ inline constexpr std::int32_t kBadParamCountNumber = static_cast<std::int32_t>(0
 // `argument`, when not empty, must equal the logged argument ("text:T1").
 // The matching calls numbered `from` (0 = the first) up to `from + times - 1`
 // fail with `number`; `times` 0 means every one from `from` on. A failing
-// call is logged first, then does nothing but throw.
+// call is logged first, then does nothing but throw. A fault that `ends` the
+// application is a crash: the call and every call after it fail with
+// `number`, and the stand-in's process ends there.
 struct Fault {
   std::string object{};
   std::string call{};
@@ -84,7 +87,24 @@ struct Fault {
   int times = 1;
   std::string argument{};
   int seen = 0;  // matching calls so far
+  bool ends = false;
   friend bool operator==(const Fault&, const Fault&) = default;
+};
+
+inline constexpr std::int32_t kDisconnectedNumber = static_cast<std::int32_t>(0x80010108);  // RPC_E_DISCONNECTED
+
+// The stand-in busy, as a desktop application is while a dialog is open:
+// once the call log holds `after_calls` calls, its message filter turns
+// incoming calls away for `for_ms` milliseconds (0: no limit) and for
+// `calls` calls (0: no limit). `retry_later` answers as Windows applications
+// do (SERVERCALL_RETRYLATER), otherwise it rejects the call (SERVERCALL_REJECTED).
+struct Busy {
+  int after_calls = 0;
+  int for_ms = 0;
+  int calls = 0;
+  bool retry_later = false;
+  int turned_away = 0;  // calls turned away so far
+  friend bool operator==(const Busy&, const Busy&) = default;
 };
 
 struct Drawing {
@@ -94,6 +114,10 @@ struct Drawing {
   std::vector<Fault> faults{};
   // "Count" answers that disagree with the enumeration, by collection object name.
   std::map<std::string, std::int32_t> count_overrides{};
+  std::optional<Busy> busy{};
+  // A batch of an enumeration that fails partway is answered with the error
+  // and no element, as some servers do, instead of the elements before it.
+  bool failed_batch_empty = false;
   friend bool operator==(const Drawing&, const Drawing&) = default;
 };
 
@@ -127,10 +151,15 @@ class Application {
 
   // Used by the objects: logs the call, then throws its fault if one matches.
   void Enter(Call call);
+  // Called where a fault ends the application, before the call fails; the
+  // stand-in ends its process there.
+  void OnEnd(std::function<void()> end) { on_end_ = std::move(end); }
 
  private:
   Drawing drawing_;
   std::vector<Call> calls_;
+  std::optional<std::int32_t> ended_with_;
+  std::function<void()> on_end_;
 };
 
 // The records an export of `drawing` writes, in the file's order: sheet by

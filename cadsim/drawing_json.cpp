@@ -115,6 +115,7 @@ json FaultToJson(const Fault& fault) {
             {"times", fault.times}};
   if (!fault.argument.empty()) j["argument"] = fault.argument;
   if (fault.seen != 0) j["seen"] = fault.seen;
+  if (fault.ends) j["ends"] = true;
   return j;
 }
 
@@ -127,7 +128,24 @@ Fault FaultFromJson(const json& j) {
   fault.times = j.value("times", 1);
   fault.argument = j.value("argument", std::string{});
   fault.seen = j.value("seen", 0);
+  fault.ends = j.value("ends", false);
   return fault;
+}
+
+json BusyToJson(const Busy& busy) {
+  return {{"afterCalls", busy.after_calls},
+          {"forMs", busy.for_ms},
+          {"calls", busy.calls},
+          {"retryLater", busy.retry_later},
+          {"turnedAway", busy.turned_away}};
+}
+
+Busy BusyFromJson(const json& j) {
+  return Busy{.after_calls = j.value("afterCalls", 0),
+              .for_ms = j.value("forMs", 0),
+              .calls = j.value("calls", 0),
+              .retry_later = j.value("retryLater", false),
+              .turned_away = j.value("turnedAway", 0)};
 }
 
 }  // namespace
@@ -143,6 +161,8 @@ Drawing DrawingFromJson(const std::string& text) {
     const json count_overrides = j.value("countOverrides", json::object());
     for (const auto& [name, count] : count_overrides.items())
       drawing.count_overrides[name] = count.get<std::int32_t>();
+    if (j.contains("busy")) drawing.busy = BusyFromJson(j["busy"]);
+    drawing.failed_batch_empty = j.value("failedBatchEmpty", false);
     return drawing;
   } catch (const json::exception& problem) {
     Fail(error::kTypeMismatch, std::string{"drawing JSON: "} + problem.what());
@@ -157,11 +177,13 @@ std::string DrawingToJson(const Drawing& drawing) {
   for (const Fault& fault : drawing.faults) faults.push_back(FaultToJson(fault));
   json count_overrides = json::object();
   for (const auto& [name, count] : drawing.count_overrides) count_overrides[name] = count;
-  const json j = {{"documentType", drawing.document_type},
-                  {"fullName", drawing.full_name},
-                  {"sheets", sheets},
-                  {"faults", faults},
-                  {"countOverrides", count_overrides}};
+  json j = {{"documentType", drawing.document_type},
+            {"fullName", drawing.full_name},
+            {"sheets", sheets},
+            {"faults", faults},
+            {"countOverrides", count_overrides}};
+  if (drawing.busy) j["busy"] = BusyToJson(*drawing.busy);
+  if (drawing.failed_batch_empty) j["failedBatchEmpty"] = true;
   try {
     return j.dump(2);
   } catch (const json::exception& problem) {

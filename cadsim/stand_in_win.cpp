@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "cadsim/com_server_win.h"
+#include "common/com_resources_win.h"
 #include "common/codepage_win.h"
 #include "common/error_state.h"
 
@@ -54,6 +55,7 @@ class StandInApplication final : public ServerObject {
         if (!argument) Fail(static_cast<std::int32_t>(DISP_E_BADPARAMCOUNT), "the drawing's path is missing");
         application_.drawing() = DrawingFromJson(ReadTextFile(argument->ToText()));
         application_.ClearCalls();
+        AnswerFailedBatchesEmpty(application_.drawing().failed_batch_empty);
         return Value{};
       case kSaveStateMember: return Deliver(DrawingToJson(application_.drawing()), argument);
       case kCallLogMember: return Deliver(CallLogText(application_), argument);
@@ -66,6 +68,29 @@ class StandInApplication final : public ServerObject {
 };
 
 }  // namespace
+
+HRESULT BusyFilter::QueryInterface(REFIID iid, void** object) {
+  if (iid != IID_IUnknown && iid != IID_IMessageFilter) {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  *object = static_cast<IMessageFilter*>(this);
+  return S_OK;
+}
+
+DWORD BusyFilter::HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) {
+  std::optional<Busy>& busy = application_.drawing().busy;
+  if (!busy) return SERVERCALL_ISHANDLED;
+  if (!busy_since_) {
+    if (application_.calls().size() < static_cast<std::size_t>(busy->after_calls)) return SERVERCALL_ISHANDLED;
+    busy_since_ = GetTickCount();
+  }
+  const bool time_over = busy->for_ms > 0 && GetTickCount() - *busy_since_ >= static_cast<DWORD>(busy->for_ms);
+  const bool calls_over = busy->calls > 0 && busy->turned_away >= busy->calls;
+  if (time_over || calls_over) return SERVERCALL_ISHANDLED;
+  ++busy->turned_away;
+  return busy->retry_later ? SERVERCALL_RETRYLATER : SERVERCALL_REJECTED;
+}
 
 ComPtr<IDispatch> ServeApplication(Application& application) {
   return ComPtr<IDispatch>::Adopt(new StandInApplication(application));

@@ -11,6 +11,7 @@
 //   CadsimQuit()             ends the stand-in once the call has returned
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,25 @@ inline constexpr std::string_view kQuit = "CadsimQuit";
 }  // namespace control
 
 ComPtr<IDispatch> ServeApplication(Application& application);
+
+// The stand-in's message filter: while the drawing says the application is
+// busy, it turns incoming calls away, as a desktop application with a dialog
+// open does.
+class BusyFilter final : public IMessageFilter {
+ public:
+  explicit BusyFilter(Application& application) : application_(application) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives as long as its registration
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override;
+  DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD, DWORD) override { return static_cast<DWORD>(-1); }
+  DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override { return PENDINGMSG_WAITDEFPROCESS; }
+
+ private:
+  Application& application_;
+  std::optional<DWORD> busy_since_;
+};
 
 std::string CallLogText(const Application& application);
 

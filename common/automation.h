@@ -9,6 +9,8 @@
 #include <string_view>
 #include <variant>
 
+#include "common/error_state.h"
+
 class Dispatch;
 
 // A reference to an automation object; empty stands for "Nothing". Every
@@ -112,6 +114,11 @@ class Enumeration {
   std::unique_ptr<ElementSource> source_;
   const Role* role_ = nullptr;
 };
+
+// What a failed automation call throws: the HRESULTs by which COM says that
+// the CAD application has ended or cannot be reached any more are a lost
+// connection, every other number an ordinary failure.
+Failure AutomationFailure(std::int32_t result, std::string description);
 
 // Small helpers the runs are written in.
 Object AsRole(const Object& object, const Role& role);

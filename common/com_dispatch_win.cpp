@@ -4,6 +4,7 @@
 
 #include "common/codepage_win.h"
 #include "common/com_failure_win.h"
+#include "common/com_message_filter_win.h"
 #include "common/com_value_win.h"
 
 namespace {
@@ -26,13 +27,15 @@ ClientObjects client_objects;
 // application's process, and hands them on one at a time. The end is a Next
 // that gives S_FALSE and no element: after a short batch the enumerator is
 // asked once more, so that a failure of the move after its last element
-// still arrives, where the collection had it.
+// still arrives, where the collection had it. A batch that fails hands on
+// the elements it gave before its failure; one that gave none fails the move.
 class ComElementSource final : public ElementSource {
  public:
   explicit ComElementSource(ComPtr<IEnumVARIANT> enumerator) : enumerator_(std::move(enumerator)) {}
 
   bool Next(Value& element) override {
     if (position_ == fetched_.size()) {
+      if (FAILED(failed_batch_)) ThrowIfFailed(failed_batch_);
       Fetch();
       if (fetched_.empty()) return false;
     }
@@ -49,14 +52,16 @@ class ComElementSource final : public ElementSource {
     VARIANT batch[kBatch];
     for (VARIANT& element : batch) VariantInit(&element);
     ULONG count = 0;
-    const HRESULT result = enumerator_->Next(kBatch, batch, &count);
+    const HRESULT result = CallWhileBusy([&] { return enumerator_->Next(kBatch, batch, &count); });
     for (ULONG index = 0; index < count && index < kBatch; ++index) fetched_.push_back(Variant::Adopt(batch[index]));
-    ThrowIfFailed(result);
+    if (FAILED(result) && fetched_.empty()) ThrowIfFailed(result);
+    if (FAILED(result)) failed_batch_ = result;
   }
 
   ComPtr<IEnumVARIANT> enumerator_;
   std::vector<Variant> fetched_;
   std::size_t position_ = 0;
+  HRESULT failed_batch_ = S_OK;  // met after the elements its batch still gave
 };
 
 }  // namespace
@@ -75,8 +80,10 @@ Variant ComDispatch::Invoke(DISPID member, WORD flags, Value* argument, PassBy p
   Variant result;
   ExcepInfo exception;
   UINT argument_error = 0;
-  ThrowIfFailed(dispatch_->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
-                                  put ? nullptr : result.put(), exception.put(), &argument_error),
+  ThrowIfFailed(CallWhileBusy([&] {
+                  return dispatch_->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
+                                           put ? nullptr : result.put(), exception.put(), &argument_error);
+                }),
                 &exception);
   if (argument && pass == PassBy::Reference) *argument = ValueFromVariant(held.get(), client_objects);
   return result;
@@ -86,7 +93,7 @@ DISPID ComDispatch::MemberNamed(std::string_view name) {
   const std::wstring wide = WideFromUtf8(name);
   LPOLESTR names[] = {const_cast<LPOLESTR>(wide.c_str())};
   DISPID member = DISPID_UNKNOWN;
-  ThrowIfFailed(dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member));
+  ThrowIfFailed(CallWhileBusy([&] { return dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member); }));
   return member;
 }
 
@@ -120,14 +127,14 @@ std::unique_ptr<ElementSource> ComDispatch::Enumerate() {
   IUnknown* unknown = V_VT(&raw) == VT_UNKNOWN ? V_UNKNOWN(&raw) : V_VT(&raw) == VT_DISPATCH ? V_DISPATCH(&raw) : nullptr;
   if (!unknown) Fail(error::kTypeMismatch, "the collection gave no enumerator");
   ComPtr<IEnumVARIANT> elements;
-  ThrowIfFailed(unknown->QueryInterface(IID_IEnumVARIANT, elements.put_void()));
+  ThrowIfFailed(CallWhileBusy([&] { return unknown->QueryInterface(IID_IEnumVARIANT, elements.put_void()); }));
   return std::make_unique<ComElementSource>(std::move(elements));
 }
 
 Object ComDispatch::As(const Role& role) {
   const IID iid = GuidFromString(role.iid);
   ComPtr<IDispatch> typed;
-  const HRESULT result = dispatch_->QueryInterface(iid, typed.put_void());
+  const HRESULT result = CallWhileBusy([&] { return dispatch_->QueryInterface(iid, typed.put_void()); });
   if (result == E_NOINTERFACE) return Object{};
   ThrowIfFailed(result);
   return Object{std::make_shared<ComDispatch>(std::move(typed))};
@@ -137,9 +144,9 @@ Object AttachRunningObject(std::string_view prog_id) {
   CLSID clsid;
   ThrowIfFailed(CLSIDFromProgID(WideFromUtf8(prog_id).c_str(), &clsid));
   ComPtr<IUnknown> running;
-  ThrowIfFailed(GetActiveObject(clsid, nullptr, running.put()));
+  ThrowIfFailed(CallWhileBusy([&] { return GetActiveObject(clsid, nullptr, running.put()); }));
   ComPtr<IDispatch> dispatch;
-  ThrowIfFailed(running->QueryInterface(IID_IDispatch, dispatch.put_void()));
+  ThrowIfFailed(CallWhileBusy([&] { return running->QueryInterface(IID_IDispatch, dispatch.put_void()); }));
   return Object{std::make_shared<ComDispatch>(std::move(dispatch))};
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/automation.h"
 #include "common/codepage_win.h"
 
 namespace {
@@ -41,7 +42,7 @@ void ThrowIfFailed(HRESULT result, ExcepInfo* exception) {
   }
   if (description.empty()) description = SystemText(result);
   const std::int32_t number = IsControlCode(result) ? HRESULT_CODE(result) : static_cast<std::int32_t>(result);
-  Fail(number, std::move(description));
+  throw AutomationFailure(number, std::move(description));
 }
 
 HRESULT HResultFromFailure(const Failure& failure, EXCEPINFO* exception) {

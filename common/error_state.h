@@ -6,12 +6,17 @@
 #include <string>
 #include <utility>
 
+// Most failures leave the CAD application as it was; a lost connection means
+// that every later call fails as well, so the runs stop at the first one.
+enum class FailureKind { Ordinary, ConnectionLost };
+
 // What a failing statement throws. `number` is the error number the error
 // state records (an HRESULT for automation calls, a small positive number for
 // the programs' own failures); `description` keeps whatever text came with it.
 struct Failure {
   std::int32_t number = 0;
   std::string description;
+  FailureKind kind = FailureKind::Ordinary;
 };
 
 // Error numbers of the programs' own failures, in the manner of the classic
@@ -72,23 +77,29 @@ class ErrorState {
   // when it cannot start); `next` moves it on and gives false at the end.
   // A failed start enters the body once with the element as it was; the move
   // after it then fails too, which ends the loop. A failed move ends it as well.
+  // Gives true when the enumeration came to its end without a failure. Once
+  // the connection is lost no enumeration starts and no element is asked for.
   template <class Start, class Element, class Body>
-  void for_each(Start&& start, Element& element, Body&& body) {
+  bool for_each(Start&& start, Element& element, Body&& body) {
+    if (connection_lost_) return false;
     decltype(start()) enumerator{};
     bool started = step([&] { enumerator = start(); });
     if (!started) {
-      body();
+      if (!connection_lost_) body();
       record(Failure{error::kNoObject, "enumeration did not start"});
-      return;
+      return false;
     }
     for (;;) {
       bool more = false;
-      if (!step([&] { more = enumerator.Next(element); }) || !more) return;
+      if (connection_lost_ || !step([&] { more = enumerator.Next(element); })) return false;
+      if (!more) return true;
       body();
     }
   }
 
   bool failed() const { return number_ != 0; }
+  // Stays set when the error state is cleared: a lost connection does not come back.
+  bool connection_lost() const { return connection_lost_; }
   std::int32_t number() const { return number_; }
   const std::string& description() const { return description_; }
   void clear() {
@@ -100,8 +111,10 @@ class ErrorState {
   void record(const Failure& failure) {
     number_ = failure.number != 0 ? failure.number : error::kInvalidCall;
     description_ = failure.description;
+    if (failure.kind == FailureKind::ConnectionLost) connection_lost_ = true;
   }
 
   std::int32_t number_ = 0;
+  bool connection_lost_ = false;
   std::string description_;
 };

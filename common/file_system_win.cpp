@@ -96,7 +96,10 @@ class ReplacementFile : public OutputFile {
   bool committed_ = false;
 };
 
-// A read-only file was made so on purpose, and stays.
+// A read-only file was made so on purpose, and stays. A file that another
+// program holds open without letting it be deleted (a spreadsheet program
+// showing it) could not be replaced at the end: that is found here, before
+// anything is written.
 void RequireReplaceable(const std::wstring& target) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;  // nothing there yet
@@ -104,6 +107,10 @@ void RequireReplaceable(const std::wstring& target) {
     Fail(error::kFileWriteFailed, Utf8FromWide(target) + " is a folder");
   if (attributes & FILE_ATTRIBUTE_READONLY)
     Fail(error::kFileWriteFailed, Utf8FromWide(target) + " is read-only");
+  ScopedHandle replaceable(CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!replaceable.valid())
+    FailWithSystemError(error::kFileWriteFailed, Utf8FromWide(target) + " cannot be replaced");
 }
 
 class WindowsFileSystem : public FileSystem {

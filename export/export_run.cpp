@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/cad_model.h"
 #include "common/progress_view.h"
@@ -61,8 +62,14 @@ class ExportRun {
         progress_(errors, platform) {}
 
   void Run() {
+    if (StoppedByLostConnection()) return;
     if (!OpenFile()) return;
     CountItems();
+    if (StoppedByLostConnection()) return;
+    if (total_ == 0 && counting_failed_) {
+      platform_.ShowMessage(std::string{kCannotWriteMessage});
+      return;
+    }
     if (total_ == 0) {
       CloseFile();
       ReportFileFailure();
@@ -72,9 +79,10 @@ class ExportRun {
     done_ = 0;
     FileStep([&] { file_.WriteHeader(); });
     WriteSheets();
+    if (StoppedByLostConnection()) return;
     CloseFile();
     progress_.Close();
-    ReportFileFailure();
+    if (!ReportFileFailure()) ReportLeftOut();
   }
 
  private:
@@ -93,14 +101,18 @@ class ExportRun {
     return false;
   }
 
+  // A drawing whose items could not be counted is not taken for one without
+  // items: its earlier file is not replaced by an empty one.
   void CountItems() {
     Object sheet;
-    errors_.for_each([&] { return Sheets(document_); }, sheet, [&] { CountSheet(sheet); });
+    if (!errors_.for_each([&] { return Sheets(document_); }, sheet, [&] { CountSheet(sheet); }))
+      counting_failed_ = true;
   }
 
   // One statement: a call that fails, or a total past 32 bits, and the sheet adds nothing.
   void CountSheet(const Object& sheet) {
-    errors_.step([&] {
+    if (!sheet) return;
+    counting_failed_ |= !errors_.step([&] {
       const std::int32_t boxes = ItemCount(sheet, member::kTextBoxes);
       const std::int32_t singles = ItemCount(sheet, member::kSingleTexts);
       const std::int32_t triples = ItemCount(sheet, member::kTripleTexts);
@@ -110,14 +122,21 @@ class ExportRun {
 
   void WriteSheets() {
     Object sheet;
-    errors_.for_each([&] { return Sheets(document_); }, sheet, [&] { WriteSheet(sheet); });
+    std::int32_t sheet_number = 0;
+    const bool all_sheets = errors_.for_each([&] { return Sheets(document_); }, sheet, [&] {
+      if (sheet) WriteSheet(sheet, ++sheet_number);
+    });
+    if (!all_sheets) left_out_.push_back({.what = LeftOut::What::RestOfSheets});
   }
 
   // The items of a sheet whose name cannot be read are passed over: their
   // records would carry no name of their own.
-  void WriteSheet(const Object& sheet) {
+  void WriteSheet(const Object& sheet, std::int32_t sheet_number) {
     std::string sheet_name;
-    if (!errors_.step([&] { sheet_name = GetText(sheet, member::kSheetName); })) return;
+    if (!errors_.step([&] { sheet_name = GetText(sheet, member::kSheetName); })) {
+      left_out_.push_back({.what = LeftOut::What::SheetWithoutName, .sheet_number = sheet_number});
+      return;
+    }
     WriteItems(sheet, kTextBoxes, sheet_name);
     WriteItems(sheet, kSingleTexts, sheet_name);
     WriteItems(sheet, kTripleTexts, sheet_name);
@@ -125,20 +144,32 @@ class ExportRun {
 
   // A fresh element for each collection: an enumeration that cannot start
   // runs its body once on the element as it was, which then holds no item.
+  // Like the sheets', it gives nothing to pass over.
   void WriteItems(const Object& sheet, const ItemKind& kind, const std::string& sheet_name) {
     Object item;
-    errors_.for_each([&] { return Enumerate(GetObject(sheet, kind.collection), kind.role); }, item,
-                     [&] { WriteItem(item, kind, sheet_name); });
+    const bool all_items =
+        errors_.for_each([&] { return Enumerate(GetObject(sheet, kind.collection), kind.role); }, item,
+                         [&] { WriteItem(item, kind, sheet_name); });
+    if (!all_items) left_out_.push_back({.what = LeftOut::What::RestOfSheet, .sheet_name = sheet_name});
   }
 
   // An item whose ID or value cannot be read is passed over: no record, no
-  // count, no ID in the window.
+  // count, no ID in the window. An enumeration that could not start gives
+  // no item to pass over.
   void WriteItem(const Object& item, const ItemKind& kind, const std::string& sheet_name) {
+    if (!item) return;
     TitleBlockRecord record{.id = {}, .type = kind.type, .sheet_name = sheet_name, .value = {}};
-    if (!errors_.step([&] { record.id = GetText(item, kind.id); })) return;
-    if (!errors_.step([&] { record.value = kind.read_value(item); })) return;
+    if (!errors_.step([&] { record.id = GetText(item, kind.id); })) {
+      left_out_.push_back({.what = LeftOut::What::ItemWithoutId, .sheet_name = sheet_name});
+      return;
+    }
+    if (!errors_.step([&] { record.value = kind.read_value(item); })) {
+      left_out_.push_back({.what = LeftOut::What::Item, .id = record.id, .sheet_name = sheet_name});
+      return;
+    }
     FileStep([&] { file_.WriteRecord(record); });
     errors_.step([&] { done_ = CheckedAdd(done_, 1); });
+    ++written_;
     progress_.Advance(done_, total_, record.id);
   }
 
@@ -153,8 +184,31 @@ class ExportRun {
     if (!errors_.step(std::forward<Statement>(statement))) file_failed_ = true;
   }
 
-  void ReportFileFailure() {
+  bool ReportFileFailure() {
     if (file_failed_) platform_.ShowMessage(std::string{kCannotWriteMessage});
+    return file_failed_;
+  }
+
+  // The counting pass's total less the records written, and never fewer
+  // than were named: an enumeration cut short leaves out items unseen.
+  void ReportLeftOut() {
+    if (left_out_.empty()) return;
+    std::int32_t named = 0;
+    for (const LeftOut& part : left_out_)
+      if (part.what == LeftOut::What::Item || part.what == LeftOut::What::ItemWithoutId) ++named;
+    const std::int64_t unwritten = std::int64_t{total_} - written_;
+    const std::int32_t missing = unwritten > named ? static_cast<std::int32_t>(unwritten) : named;
+    platform_.ShowMessage(LeftOutMessage(missing, left_out_));
+  }
+
+  // Nothing is put in place of the earlier file: the writer, left unclosed,
+  // removes what it wrote.
+  bool StoppedByLostConnection() {
+    if (!errors_.connection_lost()) return false;
+    progress_.Close();
+    errors_.clear();
+    platform_.ShowMessage(std::string{kConnectionLostMessage});
+    return true;
   }
 
   ErrorState& errors_;
@@ -165,10 +219,37 @@ class ExportRun {
   ProgressView progress_;
   std::int32_t total_ = 0;
   std::int32_t done_ = 0;
+  std::int32_t written_ = 0;  // unlike done_, never short for a counter that could not be raised
   bool file_failed_ = false;
+  bool counting_failed_ = false;
+  std::vector<LeftOut> left_out_;
 };
 
+constexpr std::size_t kLeftOutNamed = 5;
+
+std::string Described(const LeftOut& part) {
+  switch (part.what) {
+    case LeftOut::What::Item: return part.id + " auf Blatt = " + part.sheet_name;
+    case LeftOut::What::ItemWithoutId: return "ein Eintrag ohne lesbare ID auf Blatt = " + part.sheet_name;
+    case LeftOut::What::SheetWithoutName:
+      return "alle Einträge auf Blatt Nr. " + std::to_string(part.sheet_number) + " (Name nicht lesbar)";
+    case LeftOut::What::RestOfSheet: return "weitere Einträge auf Blatt = " + part.sheet_name;
+    case LeftOut::What::RestOfSheets: return "weitere Blätter";
+  }
+  return {};
+}
+
 }  // namespace
+
+std::string LeftOutMessage(std::int32_t missing, const std::vector<LeftOut>& left_out) {
+  std::string message = "Ergebnisdatei geschrieben, aber " +
+                        (missing == 1 ? std::string{"1 Eintrag fehlt"} : std::to_string(missing) + " Einträge fehlen") +
+                        ": ";
+  for (std::size_t at = 0; at < left_out.size() && at < kLeftOutNamed; ++at)
+    message += (at > 0 ? ", " : "") + Described(left_out[at]);
+  if (left_out.size() > kLeftOutNamed) message += ", …";
+  return message;
+}
 
 void RunExport(ErrorState& errors, Platform& platform, const DrawingConnection& connection) {
   ExportRun{errors, platform, connection}.Run();

@@ -2,7 +2,10 @@
 // record per text box, single-text and triple-text item, sheet by sheet.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/connection.h"
 #include "common/error_state.h"
@@ -11,9 +14,26 @@
 namespace zelvik {
 
 inline constexpr std::string_view kCannotWriteMessage = "Ergebnisdatei kann nicht geschrieben werden";
+inline constexpr std::string_view kConnectionLostMessage =
+    "Verbindung zu Solid Edge verloren, Ergebnisdatei wurde nicht geschrieben";
+
+// What the writing pass could not write, as the message names it.
+struct LeftOut {
+  enum class What { Item, ItemWithoutId, SheetWithoutName, RestOfSheet, RestOfSheets };
+  What what = What::Item;
+  std::string id{};
+  std::string sheet_name{};
+  std::int32_t sheet_number = 0;  // from 1, for a sheet without a readable name
+};
+
+// Said once after the window has closed, when the file lacks items:
+// `missing` of them, the first few of `left_out` named.
+std::string LeftOutMessage(std::int32_t missing, const std::vector<LeftOut>& left_out);
 
 // The rest of Main once the connection is ready. An earlier file is replaced
 // only by a complete new one; a file that cannot be written is reported once.
+// A lost connection to the CAD application stops the run at once, with the
+// earlier file as it was; items that could not be read are reported at the end.
 void RunExport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
 
 }  // namespace zelvik

@@ -1,12 +1,15 @@
 // zelvik.exe: a desktop program without a main window that makes one export run.
 #include <windows.h>
 
+#include "common/com_message_filter_win.h"
 #include "common/com_resources_win.h"
 #include "common/platform_win.h"
 #include "export/start.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ComInitialization com;
+  RetryingMessageFilter busy_application;
+  MessageFilterRegistration retry_while_busy{&busy_application};
   WinPlatform platform{zelvik::kProgramName, zelvik::kProgressCaption};
   zelvik::Main(platform);
   platform.WaitWhileProgressWindowShown();

@@ -32,7 +32,33 @@ std::string WriteMessage(const std::string& id, const std::string& sheet_name, b
          (stops ? " (Abbruch)" : "");
 }
 
+std::string KeptValuesMessage(const std::string& id, const std::string& sheet_name,
+                              const std::vector<std::string>& not_kept, bool stops) {
+  std::string names;
+  for (const std::string& name : not_kept) names += (names.empty() ? "" : ", ") + name;
+  return "Text für " + id + " auf Blatt = " + sheet_name + " geschrieben, nicht beibehalten: " + names +
+         (stops ? " (Abbruch)" : "");
+}
+
+std::string ConnectionLostMessage(std::int32_t applied) {
+  const std::string records = applied == 0   ? "kein Datensatz"
+                              : applied == 1 ? "1 Datensatz"
+                                             : std::to_string(applied) + " Datensätze";
+  return "Verbindung zu Solid Edge verloren, " + records + " übernommen (Abbruch)";
+}
+
 namespace {
+
+// A record whose write failed, for the message of the next check.
+struct Unwritten {
+  TitleBlockRecord record;
+  std::vector<std::string> not_kept;  // empty when the text itself was not written
+
+  std::string Text(bool stops) const {
+    return not_kept.empty() ? WriteMessage(record.id, record.sheet_name, stops)
+                            : KeptValuesMessage(record.id, record.sheet_name, not_kept, stops);
+  }
+};
 
 Object LookUpSheet(const Object& document, const std::string& sheet_name) {
   const Object sheets = AsRole(GetObject(document, member::kSheets), role::kSheetCollection);
@@ -77,17 +103,28 @@ void ApplyTripleText(ErrorState& errors, const Object& sheet, TitleBlockRecord& 
   errors.step([&] { PutText(item, member::kTripleText3, third_part); });
 }
 
-void ApplyRecord(ErrorState& errors, const Object& sheet, TitleBlockRecord& record) {
+// Gives the values a text box did not keep although its text was written.
+std::vector<std::string> ApplyRecord(ErrorState& errors, const Object& sheet, TitleBlockRecord& record) {
   switch (record.type) {
-    case TypeTextBox: UpdateTextBox(errors, sheet, record.id, record.value); break;
+    case TypeTextBox: {
+      TextBoxUpdate update = UpdateTextBox(errors, sheet, record.id, record.value);
+      if (update.text_written) return std::move(update.not_kept);
+      break;
+    }
     case TypeSingleText: ApplySingleText(errors, sheet, record); break;
     case TypeTripleText: ApplyTripleText(errors, sheet, record); break;
   }
+  return {};
 }
 
 }  // namespace
 
 void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection) {
+  if (errors.connection_lost()) {
+    errors.clear();
+    platform.ShowMessage(ConnectionLostMessage(0));
+    return;
+  }
   if (!connection.title_block_path) {
     errors.clear();
     platform.ShowMessage(std::string{kNoPathMessage});
@@ -126,9 +163,18 @@ void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& 
   // What the next sheet check reports instead of a missing sheet: a read
   // failure (the first one since the last check), or a write that failed.
   std::optional<std::string> unread;
-  std::optional<TitleBlockRecord> unwritten;
+  std::optional<Unwritten> unwritten;
   if (!errors.step([&] { file.ReadTextFields(record.id, header_type, record.sheet_name, record.value); }))
     unread = HeaderMessage(path);
+  // Every record before this one has been applied or passed over: a failed
+  // write stops the run at the next record.
+  const auto stop_when_connection_lost = [&] {
+    if (!errors.connection_lost()) return false;
+    errors.clear();
+    platform.ShowMessage(ConnectionLostMessage(done - 1));
+    errors.step([&] { file.Close(); });
+    return true;
+  };
 
   while (errors.test([&] { return !file.AtEnd(); })) {
     const bool read = errors.step([&] { file.ReadRecord(record); });
@@ -137,21 +183,21 @@ void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& 
     progress.Advance(done, record_count, record.id);
     Object sheet;
     errors.step([&] { sheet = LookUpSheet(connection.document, record.sheet_name); });
+    if (stop_when_connection_lost()) return;
     if (errors.failed() || !sheet) {  // C3
       errors.clear();
-      platform.ShowMessage(unwritten ? WriteMessage(unwritten->id, unwritten->sheet_name, true)
-                           : unread  ? *unread
-                                     : SheetMessage(record.sheet_name));
+      platform.ShowMessage(unwritten ? unwritten->Text(true) : unread ? *unread : SheetMessage(record.sheet_name));
       errors.step([&] { file.Close(); });
       return;
     }
-    ApplyRecord(errors, sheet, record);
-    if (errors.failed()) unwritten = record;
+    std::vector<std::string> not_kept = ApplyRecord(errors, sheet, record);
+    if (stop_when_connection_lost()) return;
+    if (errors.failed()) unwritten = Unwritten{record, std::move(not_kept)};
   }
   errors.step([&] { file.Close(); });
   if (unwritten) {
     errors.clear();
-    platform.ShowMessage(WriteMessage(unwritten->id, unwritten->sheet_name, false));
+    platform.ShowMessage(unwritten->Text(false));
   }
   progress.Hide();
   progress.Close();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/connection.h"
 #include "common/error_state.h"
@@ -13,8 +14,9 @@
 namespace pranmor {
 
 // The rest of Main once the connection is ready. A sheet the drawing lacks,
-// a record that cannot be read and a value that cannot be written stop the
-// run with the progress window left open; an item a sheet lacks is passed over.
+// a record that cannot be read, a value that cannot be written and a lost
+// connection to the CAD application stop the run with the progress window
+// left open; an item a sheet lacks is passed over.
 void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
 
 std::string OpenMessage(const std::string& path);
@@ -23,6 +25,11 @@ std::string HeaderMessage(const std::string& path);
 std::string RecordMessage(const std::string& path, std::int32_t record_number);
 // `stops`: whether the run ends there, rather than after its last record.
 std::string WriteMessage(const std::string& id, const std::string& sheet_name, bool stops);
+// The text was written; `not_kept` names the values that were not kept ("Format 8").
+std::string KeptValuesMessage(const std::string& id, const std::string& sheet_name,
+                              const std::vector<std::string>& not_kept, bool stops);
+// `applied`: the records before the one at which the connection was lost.
+std::string ConnectionLostMessage(std::int32_t applied);
 // When the drawing has no file name, there is no title-block file to name.
 inline constexpr std::string_view kNoPathMessage = "Schriftfelddatei kann nicht geöffnet werden.";
 

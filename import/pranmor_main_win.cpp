@@ -1,12 +1,15 @@
 // pranmor.exe: a desktop program without a main window that makes one import run.
 #include <windows.h>
 
+#include "common/com_message_filter_win.h"
 #include "common/com_resources_win.h"
 #include "common/platform_win.h"
 #include "import/start.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ComInitialization com;
+  RetryingMessageFilter busy_application;
+  MessageFilterRegistration retry_while_busy{&busy_application};
   WinPlatform platform{pranmor::kProgramName, pranmor::kProgressCaption};
   pranmor::Main(platform);
   platform.WaitWhileProgressWindowShown();

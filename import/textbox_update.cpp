@@ -99,15 +99,20 @@ Object LookUpTextBox(const Object& sheet, const std::string& id) {
   return AsRole(found, role::kTextBoxItem);
 }
 
+std::string NameOf(const KeptValue& kept) {
+  return (kept.object == Holder::Format ? "Format " : "Textfeld ") + std::to_string(kept.member);
+}
+
 }  // namespace
 
-void UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id,
-                   const std::string& value) {
+TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id,
+                            const std::string& value) {
+  TextBoxUpdate update;
   Object text_box;
   errors.step([&] { text_box = LookUpTextBox(sheet, id); });
   if (errors.failed() || !text_box) {
     errors.clear();
-    return;
+    return update;
   }
 
   Object format;
@@ -123,14 +128,18 @@ void UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& i
   }
 
   Value text{value};
-  errors.step([&] { text_box->Put(member::kTextBoxText, text, PassBy::Reference); });
+  update.text_written = errors.step([&] { text_box->Put(member::kTextBoxText, text, PassBy::Reference); });
 
+  std::array<bool, kKeptValues.size()> kept_back{};
   for (const KeptMember& member : kWriteBackOrder) {
     const std::size_t place = PlaceOf(member);
     if (!saved[place]) continue;
     const KeptValue& kept = kKeptValues[place];
-    errors.step([&] { WriteBack(holder(kept.object), kept, *saved[place]); });
+    kept_back[place] = errors.step([&] { WriteBack(holder(kept.object), kept, *saved[place]); });
   }
+  for (std::size_t place = 0; place < kKeptValues.size(); ++place)
+    if (!kept_back[place]) update.not_kept.push_back(NameOf(kKeptValues[place]));
+  return update;
 }
 
 }  // namespace pranmor

@@ -3,17 +3,26 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/automation.h"
 #include "common/error_state.h"
 
 namespace pranmor {
 
+// What became of a text box's text and of the values kept around it.
+struct TextBoxUpdate {
+  bool text_written = false;
+  // The kept values that could not be read or written back, in read order,
+  // as the messages name them: "Format 8", "Textfeld 23".
+  std::vector<std::string> not_kept{};
+};
+
 // Finds the text box `id` on `sheet` and writes `value` as its text. A sheet
 // without that text box changes nothing, silently, and leaves the error state
 // clear. Otherwise every read and write is made whatever failed before it,
 // and a failure among them stays pending for the caller.
-void UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id,
-                   const std::string& value);
+TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id,
+                            const std::string& value);
 
 }  // namespace pranmor

@@ -194,6 +194,26 @@ TEST(Drawing, AFailedCallChangesNothing) {
   EXPECT_EQ(application.drawing().sheets[0].text_boxes[0].text, "anders");
 }
 
+// A crash: the failing call and every later one, whatever it is, fail as a lost connection.
+TEST(Application, AFaultThatEndsTheApplicationFailsEveryLaterCall) {
+  Drawing drawing = TwoSheets();
+  drawing.faults.push_back(Fault{.object = "sheets", .call = "next", .number = kDisconnectedNumber, .from = 1, .ends = true});
+  Application application{drawing};
+  int ended = 0;
+  application.OnEnd([&] { ++ended; });
+  const Object document = application.Root()->Get(member::kActiveDocument).ToObject();
+  auto sheets = document->Get(member::kSheets).ToObject()->Enumerate();
+  Value sheet;
+  EXPECT_TRUE(sheets->Next(sheet));
+  const Failure crash = FailureOf([&] { sheets->Next(sheet); });
+  const Failure after = FailureOf([&] { document->Get(member::kFullName); });
+  EXPECT_EQ(ended, 1);
+  for (const Failure& failure : {crash, after}) {
+    EXPECT_EQ(failure.number, kDisconnectedNumber);
+    EXPECT_EQ(failure.kind, FailureKind::ConnectionLost);
+  }
+}
+
 TEST(DrawingJson, RoundTripsEveryPartOfADrawing) {
   Drawing drawing = TwoSheets();
   drawing.document_type = 3;
@@ -205,7 +225,11 @@ TEST(DrawingJson, RoundTripsEveryPartOfADrawing) {
   drawing.faults.push_back(Fault{.object = "*", .call = "call Item", .number = -5, .from = 2, .times = 0,
                                  .argument = "text:Ä"});
   drawing.faults.push_back(Fault{.object = "sheets", .call = "next", .number = error::kOverflow});
+  drawing.faults.push_back(Fault{.object = "textbox:Blatt 1/T1", .call = "get 31", .number = kDisconnectedNumber,
+                                 .ends = true});
   drawing.count_overrides["singletexts:Blatt 1"] = -1;
+  drawing.busy = Busy{.after_calls = 3, .for_ms = 2000, .calls = 5, .retry_later = true, .turned_away = 4};
+  drawing.failed_batch_empty = true;
 
   const std::string json = DrawingToJson(drawing);
   const Drawing loaded = DrawingFromJson(json);

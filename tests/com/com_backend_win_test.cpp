@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "cadsim/drawing.h"
 #include "cadsim/stand_in_process_win.h"
@@ -13,6 +14,7 @@
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
+#include "common/com_message_filter_win.h"
 #include "common/error_state.h"
 #include "tests/support/failure_of.h"
 
@@ -170,17 +172,25 @@ TEST_F(ComBackend, EnumerationVisitsEveryItemOnceInOrder) {
   }
 }
 
-TEST_F(ComBackend, AFailedMoveArrivesAfterTheElementsBeforeIt) {
-  Drawing drawing = WithTextBoxes(30);
-  drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "next", .number = static_cast<std::int32_t>(0x80004005), .from = 20});
-  Load(drawing);
-  std::unique_ptr<ElementSource> boxes = TextBoxes()->Enumerate();
-  int handed = 0;
-  const Failure failure = FailureOf([&] {
-    for (Value box; boxes->Next(box);) ++handed;
-  });
-  EXPECT_EQ(handed, 20);
-  EXPECT_EQ(failure.number, static_cast<std::int32_t>(0x80004005));
+// A move that fails after 20 of 30 elements: the server hands over the
+// elements of the failing batch and the failure after them, or, answering as
+// some servers do, the error alone for that batch of 16, so that the
+// enumeration ends where the batch began, with the failure.
+TEST_F(ComBackend, AFailedMoveArrivesAfterTheElementsTheServerHandedOver) {
+  for (const auto& [failed_batch_empty, elements] : {std::pair{false, 20}, std::pair{true, 16}}) {
+    SCOPED_TRACE(failed_batch_empty);
+    Drawing drawing = WithTextBoxes(30);
+    drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "next", .number = static_cast<std::int32_t>(0x80004005), .from = 20});
+    drawing.failed_batch_empty = failed_batch_empty;
+    Load(drawing);
+    std::unique_ptr<ElementSource> boxes = TextBoxes()->Enumerate();
+    int handed = 0;
+    const Failure failure = FailureOf([&] {
+      for (Value box; boxes->Next(box);) ++handed;
+    });
+    EXPECT_EQ(handed, elements);
+    EXPECT_EQ(failure.number, static_cast<std::int32_t>(0x80004005));
+  }
 }
 
 TEST_F(ComBackend, ARoleIsTakenOnlyByTheObjectsOfThatRole) {
@@ -234,12 +244,79 @@ TEST_F(ComBackend, FailuresOfTheObjectModelItselfKeepTheirNumbers) {
   EXPECT_EQ(FailureOf([&] { Sheets()->Get(member::kDefaultMember); }).number, cadsim::kBadParamCountNumber);
 }
 
+// How wine carries a busy server's answer, measured: SERVERCALL_RETRYLATER
+// from the server's HandleInComingCall is not passed on at all (the call is
+// served at once and the client's RetryRejectedCall is never asked);
+// SERVERCALL_REJECTED reaches the caller as RPC_E_CALL_REJECTED, again
+// without the client's message filter. The stand-in therefore rejects, and
+// the backend's own retry is what waits the busy time out.
+TEST_F(ComBackend, ACallTurnedAwayByABusyApplicationIsMadeAgainUntilItIsServed) {
+  RetryingMessageFilter filter;
+  MessageFilterRegistration registration{&filter};
+  const struct {
+    const char* name;
+    cadsim::Busy busy;
+    DWORD at_least_ms;
+  } cases[] = {
+      {"rejected for three calls", {.calls = 3}, 100},
+      {"rejected for 1.5 s", {.for_ms = 1500}, 1500},
+  };
+  for (const auto& [name, busy, at_least_ms] : cases) {
+    SCOPED_TRACE(name);
+    Drawing drawing = Fixture();
+    drawing.busy = busy;
+    Load(drawing);
+    const DWORD start = GetTickCount();
+    const Failure failure = FailureOf([&] { EXPECT_EQ(TextBoxItem("T1")->Get(member::kTextBoxText), Text("Maßstab")); });
+    EXPECT_EQ(failure.number, 0) << std::hex << failure.number << " " << failure.description;
+    EXPECT_GE(GetTickCount() - start, at_least_ms);
+    EXPECT_GT(State().busy->turned_away, 0);
+  }
+  EXPECT_EQ(filter.retries_asked(), 0) << "wine now asks the message filter: the stand-in may answer RETRYLATER";
+
+  Drawing retry_later = Fixture();
+  retry_later.busy = cadsim::Busy{.calls = 3, .retry_later = true};
+  Load(retry_later);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(TextBoxItem("T1")->Get(member::kTextBoxText), Text("Maßstab"));
+  EXPECT_LT(GetTickCount() - start, 100u) << "wine now turns RETRYLATER calls away";
+  EXPECT_EQ(filter.retries_asked(), 0);
+  EXPECT_EQ(State().busy->turned_away, 3) << "the server's filter was asked, and its answer dropped";
+}
+
+TEST(RetryDelay, GrowsWithTheTimeWaitedAndEndsAfterAMinute) {
+  const struct {
+    DWORD waited;
+    std::optional<DWORD> delay;
+  } cases[] = {{0, 100}, {150, 100}, {1000, 500}, {3000, 1500}, {10000, 2000}, {59999, 2000},
+               {60000, std::nullopt}, {600000, std::nullopt}};
+  for (const auto& [waited, delay] : cases) EXPECT_EQ(RetryDelay(waited), delay) << waited;
+}
+
 TEST_F(ComBackend, ASecondStandInRefusesToStart) {
   const std::wstring drawing = cadsim::TemporaryPath();
   cadsim::WriteTextFile(Utf8FromWide(drawing), cadsim::DrawingToJson(Fixture()));
   EXPECT_EQ(cadsim::RunStandIn({drawing}), 2u);
   DeleteFileW(drawing.c_str());
   EXPECT_EQ(Application()->Get(member::kActiveDocumentType), Value{std::int32_t{2}});
+}
+
+// The stand-in ending in mid-call, as a crash does: the calls that were
+// made to it fail as a lost connection, the one in progress and those after.
+TEST(StandInGone, CallsFailAsALostConnection) {
+  Drawing drawing = Fixture();
+  drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = cadsim::kDisconnectedNumber, .ends = true});
+  cadsim::StandInProcess stand_in{cadsim::DrawingToJson(drawing)};
+  const Object document = AttachRunningObject(kCadProgId)->Get(member::kActiveDocument).ToObject();
+  Value name = Text("Blatt 1");
+  const Object sheet = document->Get(member::kSheets).ToObject()->Get(member::kDefaultMember, name, PassBy::Value).ToObject();
+  const Object boxes = sheet->Get(member::kTextBoxes).ToObject();
+  const Failure during = FailureOf([&] { boxes->Call(name::kCount); });
+  const Failure after = FailureOf([&] { sheet->Get(member::kSheetName); });
+  for (const Failure& failure : {during, after}) {
+    EXPECT_EQ(failure.kind, FailureKind::ConnectionLost) << std::hex << failure.number << " " << failure.description;
+  }
+  EXPECT_EQ(stand_in.Quit(), 3u);
 }
 
 }  // namespace

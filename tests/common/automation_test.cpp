@@ -104,3 +104,36 @@ TEST(Object, TakingAnObjectAsARoleItDoesNotPlayFails) {
 }
 
 }  // namespace
+
+// The HRESULTs by which COM tells that the server has gone, against their
+// neighbours and the ordinary failures a working CAD application gives.
+TEST(AutomationFailure, TellsALostConnectionFromAnOrdinaryFailure) {
+  const struct {
+    std::uint32_t result;
+    FailureKind kind;
+  } cases[] = {
+      {0x80010108, FailureKind::ConnectionLost},  // RPC_E_DISCONNECTED
+      {0x800706BA, FailureKind::ConnectionLost},  // RPC_S_SERVER_UNAVAILABLE
+      {0x800706BE, FailureKind::ConnectionLost},  // RPC_S_CALL_FAILED
+      {0x800706BF, FailureKind::ConnectionLost},  // RPC_S_CALL_FAILED_DNE
+      {0x800401FD, FailureKind::ConnectionLost},  // CO_E_OBJNOTCONNECTED
+      {0x80010007, FailureKind::ConnectionLost},  // RPC_E_SERVER_DIED
+      {0x80010012, FailureKind::ConnectionLost},  // RPC_E_SERVER_DIED_DNE
+      {0x80010006, FailureKind::ConnectionLost},  // RPC_E_CONNECTION_TERMINATED
+      {0x80010001, FailureKind::Ordinary},        // RPC_E_CALL_REJECTED: busy, not gone
+      {0x8001010A, FailureKind::Ordinary},        // RPC_E_SERVERCALL_RETRYLATER
+      {0x80020009, FailureKind::Ordinary},        // DISP_E_EXCEPTION
+      {0x80020003, FailureKind::Ordinary},        // DISP_E_MEMBERNOTFOUND
+      {0x80004005, FailureKind::Ordinary},        // E_FAIL
+      {0x800401E3, FailureKind::Ordinary},        // MK_E_UNAVAILABLE: nothing running to lose
+      {0x000706BA, FailureKind::Ordinary},        // the Win32 code alone is no HRESULT
+      {6, FailureKind::Ordinary},                 // a small number of ours
+  };
+  for (const auto& [result, kind] : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << result);
+    const Failure failure = AutomationFailure(static_cast<std::int32_t>(result), "text");
+    EXPECT_EQ(failure.kind, kind);
+    EXPECT_EQ(static_cast<std::uint32_t>(failure.number), result);
+    EXPECT_EQ(failure.description, "text");
+  }
+}

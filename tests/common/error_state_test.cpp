@@ -153,7 +153,32 @@ INSTANTIATE_TEST_SUITE_P(
                  trace.push_back(element);
                });
              },
-             {"a", "b"}, error::kOverflow}),
+             {"a", "b"}, error::kOverflow},
+        Case{"TellsWhetherTheEnumerationCameToItsEnd",
+             [](ErrorState& errors, Trace& trace) {
+               std::string element;
+               const auto ended = [&](auto start) {
+                 trace.push_back(errors.for_each(start, element, [] {}) ? "end" : "cut short");
+               };
+               ended([] { return Start({"a"}); });
+               ended([] { return Start({}); });
+               ended([] { return Start({"a", "b"}, false, 1); });
+               ended([] { return Start({"a"}, true); });
+             },
+             {"end", "end", "cut short", "cut short"}, error::kNoObject},
+        Case{"ALostConnectionEndsTheLoopAndOutlivesTheClear",
+             [](ErrorState& errors, Trace& trace) {
+               std::string element;
+               errors.for_each([] { return Start({"a", "b", "c"}); }, element, [&] {
+                 trace.push_back(element);
+                 errors.step([] { throw Failure{-1, "gone", FailureKind::ConnectionLost}; });
+               });
+               errors.clear();
+               trace.push_back(errors.connection_lost() ? "lost" : "connected");
+               errors.for_each([&] { trace.push_back("start"); return Start({"a"}); }, element,
+                               [&] { trace.push_back("body"); });
+             },
+             {"a", "lost"}, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CheckedAdd, FailsInsteadOfWrappingPast32Bits) {

@@ -111,20 +111,27 @@ TEST_F(TitleBlockFileOnWindows, AReadOnlyEarlierFileStays) {
   EXPECT_EQ(Names(), std::vector<std::wstring>{L"Geh\u00E4use.xls"});
 }
 
-// Another program holds the earlier file open without letting it be deleted:
-// the old file cannot be removed, and the new one cannot take its place.
-TEST_F(TitleBlockFileOnWindows, AnEarlierFileHeldOpenStaysWholeAndTheCloseFails) {
-  Put("old");
-  const HANDLE held = CreateFileW(target_.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(DeleteFileW(target_.c_str()));
-  TitleBlockWriter writer(LocalFileSystem());
-  Export(writer);
-  EXPECT_THROW(writer.Close(), Failure);
-  CloseHandle(held);
-  EXPECT_EQ(Content(), "old");
-  EXPECT_EQ(Names(), std::vector<std::wstring>{L"Geh\u00E4use.xls"});
+// Another program holds the earlier file open without letting it be deleted,
+// as spreadsheet programs do: the writer finds it at its opening, before it
+// writes anything, and the reader still reads it.
+TEST_F(TitleBlockFileOnWindows, AnEarlierFileHeldOpenIsFoundAtTheOpeningAndStillRead) {
+  for (const DWORD sharing : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+    SCOPED_TRACE(sharing);
+    Put(kExported);
+    const HANDLE held =
+        CreateFileW(target_.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    TitleBlockWriter writer(LocalFileSystem());
+    EXPECT_THROW(writer.Open(Path()), Failure);
+    TitleBlockReader reader(LocalFileSystem());
+    reader.Open(Path());
+    std::string id, type, sheet, value;
+    reader.ReadTextFields(id, type, sheet, value);
+    EXPECT_EQ(id, "TextboxID");
+    CloseHandle(held);
+    EXPECT_EQ(Content(), kExported);
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"Geh\u00E4use.xls"});
+  }
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ class Watcher {
       : program_(program), scene_(scene), outcome_(outcome), calls_so_far_(std::move(calls_so_far)) {}
 
   void Watch(const std::string& name) {
-    const auto give_up = Clock::now() + scene_.timeout;
+    started_ = Clock::now();
+    const auto give_up = started_ + scene_.timeout;
     last_news_ = Clock::now();
     while (!program_.WaitForEnd(kPollEvery)) {
       const auto now = Clock::now();
@@ -111,6 +112,7 @@ class Watcher {
     auto [pressed, first_time] = pressed_.try_emplace(box, now);
     if (first_time) {
       outcome_.message_boxes.push_back(ReadMessageBox(box));
+      outcome_.message_box_times.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(now - started_));
       last_news_ = now;
     } else if (now - pressed->second < kPressAgainAfter) {
       return;
@@ -158,6 +160,7 @@ class Watcher {
   Outcome& outcome_;
   std::function<std::size_t()> calls_so_far_;
   std::map<HWND, Clock::time_point> pressed_;
+  Clock::time_point started_;
   Clock::time_point last_news_;
   Clock::time_point calls_counted_;
   std::size_t calls_ = 0;
@@ -212,9 +215,10 @@ class StandIn {
     }
   }
 
-  void QuitInto(Outcome& outcome) {
+  // A stand-in that a fault of its drawing ended has exit code 3 and leaves nothing.
+  void QuitInto(Outcome& outcome, bool ended_by_fault) {
     application_ = Object{};
-    EXPECT_EQ(process_->Quit(), 0u) << "the stand-in did not quit as asked";
+    EXPECT_EQ(process_->Quit(), ended_by_fault ? 3u : 0u) << "the stand-in did not end as its drawing says";
     if (const auto state = FileBytes(state_)) outcome.final_drawing = cadsim::DrawingFromJson(*state);
     if (const auto log = FileBytes(log_)) outcome.calls = Lines(*log);
   }
@@ -273,6 +277,13 @@ Outcome RunProgram(const Program& program, const Scene& scene) {
     if (!scene.title_block) throw std::logic_error("a read-only title-block file needs its bytes");
     SetReadOnly(outcome.title_block_path, true);
   }
+  KernelHandle held;
+  if (scene.title_block_held) {
+    const HANDLE file = CreateFileW(outcome.title_block_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold the title-block file open");
+    held.reset(file);
+  }
 
   ComInitialization com;
   std::optional<StandIn> stand_in;
@@ -288,10 +299,12 @@ Outcome RunProgram(const Program& program, const Scene& scene) {
     outcome.exit_code = running.exit_code();
   }
 
+  held.reset();
   outcome.files = FileNames(outcome.drawing_folder);
   if (!outcome.title_block_path.empty()) outcome.title_block = FileBytes(outcome.title_block_path);
   if (scene.title_block_read_only) SetReadOnly(outcome.title_block_path, false);
-  if (stand_in) stand_in->QuitInto(outcome);
+  if (stand_in)
+    stand_in->QuitInto(outcome, std::ranges::any_of(drawing->faults, [](const cadsim::Fault& fault) { return fault.ends; }));
   return outcome;
 }
 

@@ -39,6 +39,9 @@ struct Scene {
   // That file made read-only before the run, and writable again afterwards
   // so that the case folder can be emptied for the next run.
   bool title_block_read_only = false;
+  // That file held open by the driver for the whole run, as a spreadsheet
+  // program holds the file it shows: read and write access, others may only read.
+  bool title_block_held = false;
   // When not empty, <output>/screenshots/<screenshot>.png shows the progress
   // window in mid-run (or as the program left it open).
   std::string screenshot{};
@@ -51,6 +54,7 @@ struct Scene {
 
 struct Outcome {
   std::vector<MessageBoxSeen> message_boxes{};   // in the order shown, each answered with OK
+  std::vector<std::chrono::milliseconds> message_box_times{};  // when each was seen, from the program's start
   std::vector<ProgressState> progress_states{};  // the window's distinct states, in order
   // The window's state when the program sat still with it open and no
   // message box: a run that returned and left the window on screen.
@@ -62,7 +66,7 @@ struct Outcome {
   std::filesystem::path title_block_path{};
   std::optional<std::string> title_block{};  // the title-block file's bytes afterwards
   std::optional<cadsim::Drawing> drawing{};        // the stand-in's drawing as it started, full name set
-  std::optional<cadsim::Drawing> final_drawing{};  // and afterwards
+  std::optional<cadsim::Drawing> final_drawing{};  // and afterwards; nothing when a fault of the drawing ended it
   std::vector<std::string> calls{};               // every automation call the stand-in served
 };
 

@@ -12,6 +12,7 @@
 
 #include "cadsim/drawing.h"
 #include "common/cad_model.h"
+#include "common/connection.h"
 #include "common/titleblock_file.h"
 #include "export/start.h"
 #include "tests/support/fake_platform.h"
@@ -266,13 +267,33 @@ Drawing WithFault(Drawing drawing, Fault fault) {
 INSTANTIATE_TEST_SUITE_P(
     ExportRun, DrawingWithoutItems,
     testing::Values(EmptyCase{"NoSheets", WithSheets({})},
-                    EmptyCase{"EmptySheets", WithSheets({Sheet{.name = "Blatt 1"}, Sheet{.name = "Blatt 2"}})},
-                    EmptyCase{"EveryCountFails",
+                    EmptyCase{"EmptySheets", WithSheets({Sheet{.name = "Blatt 1"}, Sheet{.name = "Blatt 2"}})}),
+    [](const testing::TestParamInfo<EmptyCase>& info) { return info.param.name; });
+
+class DrawingNotCounted : public testing::TestWithParam<EmptyCase> {};
+
+// Nothing counted because the counting failed is no drawing without items.
+TEST_P(DrawingNotCounted, KeepsTheEarlierFileAndSaysItWasNotWritten) {
+  const std::string earlier = kHeader + "\"T9\",2004510816,\"Alt\",\"alt\"\r\n";
+  Export run{GetParam().drawing};
+  run.platform.file_system.files[kPath] = earlier;
+  run.Run();
+  EXPECT_EQ(run.platform.file_system.files, (std::map<std::string, std::string>{{kPath, earlier}}));
+  EXPECT_TRUE(run.platform.file_system.temporaries.empty());
+  EXPECT_TRUE(run.platform.window_log.empty());
+  EXPECT_EQ(run.platform.messages, Texts{kMessage});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExportRun, DrawingNotCounted,
+    testing::Values(EmptyCase{"EveryCountFails",
                               WithFault(TwoFullSheets(), Fault{.object = "*", .call = "call Count", .times = 0})},
                     EmptyCase{"SheetsUnreadable",
                               WithFault(TwoFullSheets(), Fault{.object = "document", .call = "get 4197"})},
                     EmptyCase{"SheetsNotEnumerable",
-                              WithFault(TwoFullSheets(), Fault{.object = "sheets", .call = "enumerate"})}),
+                              WithFault(TwoFullSheets(), Fault{.object = "sheets", .call = "enumerate"})},
+                    EmptyCase{"SheetsCutShort",
+                              WithFault(TwoFullSheets(), Fault{.object = "sheets", .call = "next"})}),
     [](const testing::TestParamInfo<EmptyCase>& info) { return info.param.name; });
 
 TEST(ExportRun, ReplacesAnEarlierFileWhole) {
@@ -307,6 +328,7 @@ struct UnreadableCase {
   std::string name;
   std::function<void(Drawing&)> change;
   std::set<std::string> passed_over;  // "sheet/ID"
+  std::string message;                // after the window has closed
 };
 
 void PrintTo(const UnreadableCase& unreadable, std::ostream* out) { *out << unreadable.name; }
@@ -335,52 +357,54 @@ TEST_P(UnreadablePart, PassesOverWhatCannotBeReadAndWritesNoOtherItemsData) {
   ExpectEveryRecordIsAnItem(file, drawing);
   EXPECT_EQ(Records(file), RecordsOf(drawing, GetParam().passed_over));
   EXPECT_EQ(run.platform.window_log.back(), "remove");
-  EXPECT_TRUE(run.platform.messages.empty());
+  EXPECT_EQ(run.platform.messages, Texts{GetParam().message});
+  EXPECT_EQ(run.platform.window_open_at_message, (std::vector<bool>{false}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ExportRun, UnreadablePart,
     testing::Values(
-        UnreadableCase{"TextBoxId", Failing("textbox:Blatt 1/T2", "get 16487"), {"Blatt 1/T2"}},
-        UnreadableCase{"TextBoxText", Failing("textbox:Blatt 1/T2", "get 31"), {"Blatt 1/T2"}},
-        UnreadableCase{"SingleTextId", Failing("singletext:Blatt 1/S2", "get 4199"), {"Blatt 1/S2"}},
-        UnreadableCase{"SingleText", Failing("singletext:Blatt 2/S2", "get 7"), {"Blatt 2/S2"}},
-        UnreadableCase{"TripleTextId", Failing("tripletext:Blatt 1/Q2", "get 4199"), {"Blatt 1/Q2"}},
-        UnreadableCase{"TripleTextFirst", Failing("tripletext:Blatt 1/Q2", "get 35"), {"Blatt 1/Q2"}},
-        UnreadableCase{"TripleTextSecond", Failing("tripletext:Blatt 2/Q2", "get 36"), {"Blatt 2/Q2"}},
-        UnreadableCase{"TripleTextThird", Failing("tripletext:Blatt 2/Q1", "get 37"), {"Blatt 2/Q1"}},
+        UnreadableCase{"TextBoxId", Failing("textbox:Blatt 1/T2", "get 16487"), {"Blatt 1/T2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: ein Eintrag ohne lesbare ID auf Blatt = Blatt 1"},
+        UnreadableCase{"TextBoxText", Failing("textbox:Blatt 1/T2", "get 31"), {"Blatt 1/T2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: T2 auf Blatt = Blatt 1"},
+        UnreadableCase{"SingleTextId", Failing("singletext:Blatt 1/S2", "get 4199"), {"Blatt 1/S2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: ein Eintrag ohne lesbare ID auf Blatt = Blatt 1"},
+        UnreadableCase{"SingleText", Failing("singletext:Blatt 2/S2", "get 7"), {"Blatt 2/S2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: S2 auf Blatt = Blatt 2"},
+        UnreadableCase{"TripleTextId", Failing("tripletext:Blatt 1/Q2", "get 4199"), {"Blatt 1/Q2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: ein Eintrag ohne lesbare ID auf Blatt = Blatt 1"},
+        UnreadableCase{"TripleTextFirst", Failing("tripletext:Blatt 1/Q2", "get 35"), {"Blatt 1/Q2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q2 auf Blatt = Blatt 1"},
+        UnreadableCase{"TripleTextSecond", Failing("tripletext:Blatt 2/Q2", "get 36"), {"Blatt 2/Q2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q2 auf Blatt = Blatt 2"},
+        UnreadableCase{"TripleTextThird", Failing("tripletext:Blatt 2/Q1", "get 37"), {"Blatt 2/Q1"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q1 auf Blatt = Blatt 2"},
         UnreadableCase{"FirstTripleTextHoldsTheSeparator",
                        [](Drawing& drawing) { drawing.sheets[1].triple_texts[1].texts[0] = "x@@y"; },
-                       {"Blatt 2/Q2"}},
+                       {"Blatt 2/Q2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q2 auf Blatt = Blatt 2"},
         UnreadableCase{"SecondTripleTextEndsInTheSeparatorsCharacter",
                        [](Drawing& drawing) { drawing.sheets[0].triple_texts[1].texts[1] = "b@"; },
-                       {"Blatt 1/Q2"}},
-        UnreadableCase{"SheetName", Failing("sheet:Blatt 2", "get 106"), AllOf("Blatt 2")},
+                       {"Blatt 1/Q2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q2 auf Blatt = Blatt 1"},
+        UnreadableCase{"SheetName", Failing("sheet:Blatt 2", "get 106"), AllOf("Blatt 2"), "Ergebnisdatei geschrieben, aber 6 Einträge fehlen: alle Einträge auf Blatt Nr. 2 (Name nicht lesbar)"},
         UnreadableCase{"TextBoxesNotEnumerable", Failing("textboxes:Blatt 2", "enumerate"),
-                       {"Blatt 2/T1", "Blatt 2/T2"}},
+                       {"Blatt 2/T1", "Blatt 2/T2"}, "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: weitere Einträge auf Blatt = Blatt 2"},
         UnreadableCase{"TextBoxesNotEnumerableAfterASheetOfTextBoxesAlone",
                        [](Drawing& drawing) {
                          drawing.sheets[0].single_texts.clear();
                          drawing.sheets[0].triple_texts.clear();
                          drawing.faults.push_back(Fault{.object = "textboxes:Blatt 2", .call = "enumerate"});
                        },
-                       {"Blatt 2/T1", "Blatt 2/T2"}},
+                       {"Blatt 2/T1", "Blatt 2/T2"}, "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: weitere Einträge auf Blatt = Blatt 2"},
         UnreadableCase{"SingleTextsNotEnumerable", Failing("singletexts:Blatt 2", "enumerate"),
-                       {"Blatt 2/S1", "Blatt 2/S2"}},
+                       {"Blatt 2/S1", "Blatt 2/S2"}, "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: weitere Einträge auf Blatt = Blatt 2"},
         UnreadableCase{"TripleTextsUnreadable", Failing("sheet:Blatt 2", "get 22530", 1),
-                       {"Blatt 2/Q1", "Blatt 2/Q2"}},
-        UnreadableCase{"ItemNotATextBox", Failing("textbox:Blatt 1/T2", "as TextBoxItem"), {"Blatt 1/T2"}},
-        UnreadableCase{"SheetNotASheet", Failing("sheet:Blatt 2", "as DrawingSheet", 1), AllOf("Blatt 2")},
+                       {"Blatt 2/Q1", "Blatt 2/Q2"}, "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: weitere Einträge auf Blatt = Blatt 2"},
+        UnreadableCase{"ItemNotATextBox", Failing("textbox:Blatt 1/T2", "as TextBoxItem"), {"Blatt 1/T2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: weitere Einträge auf Blatt = Blatt 1"},
+        UnreadableCase{"SheetNotASheet", Failing("sheet:Blatt 2", "as DrawingSheet", 1), AllOf("Blatt 2"), "Ergebnisdatei geschrieben, aber 6 Einträge fehlen: weitere Blätter"},
         UnreadableCase{"SheetsNotEnumerableWhenWriting", Failing("sheets", "enumerate", 1),
                        [] {
                          std::set<std::string> all = AllOf("Blatt 1");
                          all.merge(AllOf("Blatt 2"));
                          return all;
-                       }()}),
+                       }(), "Ergebnisdatei geschrieben, aber 12 Einträge fehlen: weitere Blätter"}),
     [](const testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
 
 // Every call of a small export, made to fail alone: the run always comes to
-// its end and never writes a record with another item's data.
+// its end and never writes a record with another item's data; the items it
+// passed over are reported after the window has closed.
 TEST(ExportRun, SurvivesAFaultInAnyOneCall) {
   Drawing drawing = TwoFullSheets();
   drawing.sheets[1].text_boxes.pop_back();
@@ -410,7 +434,44 @@ TEST(ExportRun, SurvivesAFaultInAnyOneCall) {
       EXPECT_EQ(run.platform.window_log.back(), "remove");
     }
     EXPECT_LE(run.platform.messages.size(), 1u);
+    EXPECT_EQ(run.platform.window_open_at_message, std::vector<bool>(run.platform.messages.size(), false));
+    if (file != earlier && Records(file).size() < RecordsOf(drawing).size()) {
+      EXPECT_EQ(run.platform.messages.size(), 1u) << "items left out without a word";
+    }
     EXPECT_TRUE(run.platform.file_system.temporaries.empty());
+  }
+}
+
+// The CAD application ending at any one call: one message, the window gone,
+// and the earlier file exactly as it was.
+TEST(ExportRun, StopsAtALostConnectionInAnyCallAndKeepsTheEarlierFile) {
+  const Drawing drawing = TwoFullSheets();
+  const std::string earlier = kHeader + "\"T9\",2004510816,\"Alt\",\"alt\"\r\n";
+  Export clean{drawing};
+  clean.Run();
+  const std::vector<cadsim::Call> calls = clean.application.calls();
+
+  std::map<std::string, int> occurrences;
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    const cadsim::Call& call = calls[k];
+    const int occurrence = occurrences[call.object + " " + call.call]++;
+    SCOPED_TRACE("call " + std::to_string(k) + ": " + call.Text() + " #" + std::to_string(occurrence));
+    Export run{WithFault(drawing, Fault{.object = call.object, .call = call.call, .number = cadsim::kDisconnectedNumber,
+                                        .from = occurrence, .ends = true})};
+    run.platform.file_system.files[kPath] = earlier;
+    run.Run();
+
+    const std::string expected = k == 0 ? std::string{kNoConnectionMessage} : std::string{kConnectionLostMessage};
+    EXPECT_EQ(run.platform.messages, Texts{expected});
+    EXPECT_EQ(run.platform.window_open_at_message, (std::vector<bool>{false}));
+    EXPECT_EQ(run.platform.file_system.files, (std::map<std::string, std::string>{{kPath, earlier}}));
+    EXPECT_TRUE(run.platform.file_system.temporaries.empty());
+    // Once attached, the drawing connection reads the active document whatever fails before.
+    EXPECT_EQ(run.application.calls().size(), k == 0 ? 1 : std::max<std::size_t>(k + 1, 3))
+        << "a call after the first that failed";
+    if (run.WindowCreated()) {
+      EXPECT_EQ(run.platform.window_log.back(), "remove");
+    }
   }
 }
 

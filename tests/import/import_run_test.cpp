@@ -10,7 +10,9 @@
 namespace import_test {
 namespace {
 
+using pranmor::ConnectionLostMessage;
 using pranmor::HeaderMessage;
+using pranmor::KeptValuesMessage;
 using pranmor::OpenMessage;
 using pranmor::RecordMessage;
 using pranmor::SheetMessage;
@@ -263,7 +265,21 @@ INSTANTIATE_TEST_SUITE_P(
                          WriteMessage("Q1", "Blatt 1", true), WindowEnd::LeftOpen, kUnchanged},
         WriteFailureCase{"TextBoxValueNotKept", Line("T1", TypeTextBox, "Blatt 1", "T") + kS2,
                          cadsim::Fault{.object = "format:Blatt 1/T1", .call = "put 8"},
-                         WriteMessage("T1", "Blatt 1", true), WindowEnd::LeftOpen, kUnchanged}),
+                         KeptValuesMessage("T1", "Blatt 1", {"Format 8"}, true), WindowEnd::LeftOpen, kUnchanged},
+        WriteFailureCase{"TextBoxValuesNotReadAfterTheLastRecord", kS2 + Line("T1", TypeTextBox, "Blatt 1", "T"),
+                         cadsim::Fault{.object = "textbox:Blatt 1/T1", .call = "get 20"},
+                         KeptValuesMessage("T1", "Blatt 1", {"Textfeld 20"}, false), WindowEnd::Closed,
+                         {"alt", "Zwei"}},
+        WriteFailureCase{"TextBoxWithoutFormat", Line("T1", TypeTextBox, "Blatt 1", "T") + kS2,
+                         cadsim::Fault{.object = "textbox:Blatt 1/T1", .call = "get 10"},
+                         KeptValuesMessage("T1", "Blatt 1",
+                                           {"Format 1", "Format 8", "Format 19", "Format 2", "Format 12",
+                                            "Format 16", "Format 15", "Format 5", "Format 17"},
+                                           true),
+                         WindowEnd::LeftOpen, kUnchanged},
+        WriteFailureCase{"TextBoxTextAndAValue", Line("T1", TypeTextBox, "Blatt 1", "T") + kS2,
+                         cadsim::Fault{.object = "*", .call = "put 31"}, WriteMessage("T1", "Blatt 1", true),
+                         WindowEnd::LeftOpen, kUnchanged}),
     [](const testing::TestParamInfo<WriteFailureCase>& info) { return info.param.name; });
 
 TEST(ImportRun, WriteMessagesNameTheRecordInTheMannerOfTheOtherMessages) {
@@ -273,8 +289,44 @@ TEST(ImportRun, WriteMessagesNameTheRecordInTheMannerOfTheOtherMessages) {
             "Wert für S1 auf Blatt = Blatt 1 kann nicht geschrieben werden");
   EXPECT_EQ(OpenMessage("D:\\a.xls"), "Schriftfelddatei = D:\\a.xls kann nicht geöffnet werden.");
   EXPECT_EQ(SheetMessage("Blatt 9"), "Blatt = Blatt 9 in Zeichnung nicht gefunden (Abbruch)");
+  EXPECT_EQ(KeptValuesMessage("T1", "Blatt 1", {"Format 8", "Textfeld 23"}, true),
+            "Text für T1 auf Blatt = Blatt 1 geschrieben, nicht beibehalten: Format 8, Textfeld 23 (Abbruch)");
+  EXPECT_EQ(ConnectionLostMessage(0), "Verbindung zu Solid Edge verloren, kein Datensatz übernommen (Abbruch)");
+  EXPECT_EQ(ConnectionLostMessage(1), "Verbindung zu Solid Edge verloren, 1 Datensatz übernommen (Abbruch)");
+  EXPECT_EQ(ConnectionLostMessage(322), "Verbindung zu Solid Edge verloren, 322 Datensätze übernommen (Abbruch)");
   EXPECT_EQ(RecordMessage("D:\\a.xls", 3),
             "Schriftfelddatei = D:\\a.xls, Datensatz 3 kann nicht gelesen werden (Abbruch)");
+}
+
+// The CAD application ends in the middle of the file: the records before
+// stay applied, the message counts them, and no sheet message follows.
+TEST(ImportRun, StopsAtALostConnectionCountingTheRecordsApplied) {
+  const struct {
+    const char* name;
+    cadsim::Fault fault;
+    std::int32_t applied;
+  } cases[] = {
+      {"sheet lookup", {.object = "sheets", .call = "get 0", .from = 1}, 1},
+      {"item lookup", {.object = "singletexts:Blatt 2", .call = "call Item"}, 1},
+      {"write", {.object = "singletext:Blatt 2/S2", .call = "put 7"}, 1},
+      {"kept value written back", {.object = "textbox:Blatt 1/T1", .call = "put 30"}, 2},
+      {"connection", {.object = "document", .call = "get 9"}, 0},
+  };
+  for (const auto& [name, fault, applied] : cases) {
+    SCOPED_TRACE(name);
+    cadsim::Drawing drawing = TwoSheets();
+    drawing.faults.push_back(fault);
+    drawing.faults.back().number = cadsim::kDisconnectedNumber;
+    drawing.faults.back().ends = true;
+    Import import(drawing, kHeader + kS1 + kS2 + Line("T1", TypeTextBox, "Blatt 1", "T") + kS1);
+    import.Run();
+    EXPECT_EQ(import.platform.messages, Texts{ConnectionLostMessage(applied)});
+    EXPECT_EQ(import.platform.window_log.back(), "message " + ConnectionLostMessage(applied));
+    if (applied > 0) {
+      EXPECT_TRUE(import.WindowLeftOpen());
+    }
+    EXPECT_EQ(import.Sheet(0).single_texts[0].text, applied > 0 ? "Neu S" : "alt");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+// A CAD application that is busy (a dialog open, a long command running)
+// turns incoming calls away. The programs then wait and call again, with a
+// growing pause, for up to a minute; only then does the call fail as any other.
+#pragma once
+
+#include <windows.h>
+#include <objidl.h>
+
+#include <optional>
+
+#include "common/com_failure_win.h"
+
+// The pause before the next attempt at a call rejected `waited_ms` after it
+// was first made; nothing once a minute has passed.
+std::optional<DWORD> RetryDelay(DWORD waited_ms);
+
+// The message filter of the programs' thread: COM asks it what to do with a
+// call that the server turned away.
+class RetryingMessageFilter final : public IMessageFilter {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives as long as its registration
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+  DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override;
+  DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD waited_ms, DWORD reject_type) override;
+  DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override;
+
+  int retries_asked() const { return retries_asked_; }
+
+ private:
+  int retries_asked_ = 0;
+};
+
+// `filter` registered for the calling thread, the one before it restored on destruction.
+class MessageFilterRegistration {
+ public:
+  explicit MessageFilterRegistration(IMessageFilter* filter);
+  MessageFilterRegistration(const MessageFilterRegistration&) = delete;
+  MessageFilterRegistration& operator=(const MessageFilterRegistration&) = delete;
+  ~MessageFilterRegistration();
+
+ private:
+  IMessageFilter* previous_ = nullptr;
+};
+
+// Makes a cross-process call and makes it again while the server rejects it,
+// after RetryDelay's pauses. A COM that hands the rejection to the caller
+// instead of asking the message filter (wine does) is retried this way too.
+template <class Call>
+HRESULT CallWhileBusy(Call&& call) {
+  const DWORD first_attempt = GetTickCount();
+  for (;;) {
+    const HRESULT result = call();
+    if (result != RPC_E_CALL_REJECTED && result != RPC_E_SERVERCALL_RETRYLATER) return result;
+    const std::optional<DWORD> delay = RetryDelay(GetTickCount() - first_attempt);
+    if (!delay) return result;
+    Sleep(*delay);
+  }
+}

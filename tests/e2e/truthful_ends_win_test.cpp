@@ -1,0 +1,181 @@
+// Both programs end to end where the CAD application or the title-block file
+// does not go along: the stand-in crashing or busy in mid-run, the file held
+// by another program, items that cannot be exported, a text box's values that
+// cannot be kept.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "cadsim/drawing.h"
+#include "common/cad_model.h"
+#include "tests/e2e/harness_win.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
+const std::string kEarlier = kHeader + "\"T1\",2004510816,\"Blatt 1\",\"von gestern\"\r\n";
+const std::string kConnectionLost = "Verbindung zu Solid Edge verloren, Ergebnisdatei wurde nicht geschrieben";
+
+// "T3", built by appending: gcc 12 warns falsely (-Wrestrict) about `"T" + std::to_string(n)`.
+std::string Numbered(const char* prefix, int n) {
+  std::string text = prefix;
+  text += std::to_string(n);
+  return text;
+}
+
+// Three sheets of ten text boxes and ten single texts each: enough calls
+// that a fault or a busy spell lands in the middle of a run.
+cadsim::Drawing ThreeFullSheets() {
+  cadsim::Drawing drawing;
+  for (const std::string sheet : {"Blatt 1", "Blatt 2", "Blatt 3"}) {
+    cadsim::Sheet& added = drawing.sheets.emplace_back(cadsim::Sheet{.name = sheet});
+    for (int n = 1; n <= 10; ++n) {
+      added.text_boxes.push_back({.id = Numbered("T", n), .text = Numbered("Kasten ", n) + " " + sheet});
+      added.single_texts.push_back({.id = Numbered("S", n), .text = Numbered("Einzel ", n) + " " + sheet});
+    }
+  }
+  return drawing;
+}
+
+// The file the export writes of `drawing`, in code page 1252 (the texts here are ASCII).
+std::string FileOf(const cadsim::Drawing& drawing) {
+  std::string file = kHeader;
+  for (const TitleBlockRecord& record : cadsim::TitleBlockRecordsOf(drawing))
+    file += "\"" + record.id + "\"," + std::to_string(record.type) + ",\"" + record.sheet_name + "\",\"" +
+            record.value + "\"\r\n";
+  return file;
+}
+
+cadsim::Fault Crash(std::string object, std::string call, int from = 0) {
+  return cadsim::Fault{.object = std::move(object), .call = std::move(call), .number = cadsim::kDisconnectedNumber,
+                       .from = from, .ends = true};
+}
+
+TEST(TruthfulEnds, TheCadApplicationEndingInMidExportLeavesTheEarlierFileByteForByte) {
+  cadsim::Drawing drawing = ThreeFullSheets();
+  drawing.faults.push_back(Crash("textbox:Blatt 2/T4", "get 31"));
+  const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing, .title_block = kEarlier});
+  EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("zelvik", kConnectionLost)});
+  EXPECT_FALSE(outcome.progress_states.empty()) << "the crash came in the writing pass";
+  EXPECT_FALSE(outcome.kept_open);
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.title_block, kEarlier);
+  EXPECT_EQ(outcome.files, std::vector<std::string>{"Rahmen.xls"}) << "no temporary file left";
+}
+
+TEST(TruthfulEnds, TheCadApplicationEndingInMidImportIsNamedWithTheRecordsApplied) {
+  cadsim::Drawing drawing = ThreeFullSheets();
+  std::string file = kHeader;
+  for (const std::string sheet : {"Blatt 1", "Blatt 2"})
+    for (int n = 1; n <= 4; ++n) {
+      file += '"' + Numbered("S", n) + "\",384307874,\"" + sheet + "\",\"neu\"\r\n";
+    }
+  drawing.faults.push_back(Crash("singletext:Blatt 2/S2", "put 7"));
+  const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing, .title_block = file});
+  EXPECT_EQ(outcome.message_boxes,
+            std::vector{OkBox("pranmor", "Verbindung zu Solid Edge verloren, 5 Datensätze übernommen (Abbruch)")});
+  ASSERT_TRUE(outcome.kept_open) << "the window stays open as at the other stops";
+  EXPECT_EQ(outcome.kept_open->id_label(), "S2");
+  EXPECT_TRUE(outcome.ended);
+}
+
+// The stand-in turns calls away for two seconds in mid-run: the programs
+// wait and go on, and the run ends as if nothing had happened.
+TEST(TruthfulEnds, ABusyCadApplicationIsWaitedOutByBothPrograms) {
+  cadsim::Drawing drawing = ThreeFullSheets();
+  drawing.busy = cadsim::Busy{.after_calls = 60, .for_ms = 2000};
+  const Outcome exported = RunProgram(kZelvik, {.drawing = drawing});
+  EXPECT_EQ(exported.message_boxes, std::vector<MessageBoxSeen>{});
+  EXPECT_EQ(exported.title_block, FileOf(drawing));
+  ASSERT_TRUE(exported.final_drawing && exported.final_drawing->busy);
+  EXPECT_GT(exported.final_drawing->busy->turned_away, 0);
+
+  std::string edited = *exported.title_block;
+  cadsim::Drawing expected = drawing;
+  for (std::size_t sheet = 0; sheet < 3; ++sheet) {
+    const std::string& old_text = drawing.sheets[sheet].single_texts[6].text;
+    const std::string new_text = Numbered("neu ", static_cast<int>(sheet));
+    edited.replace(edited.find(old_text), old_text.size(), new_text);
+    expected.sheets[sheet].single_texts[6].text = new_text;
+  }
+  const Outcome imported = RunProgram(kPranmor, {.drawing = drawing, .title_block = edited});
+  EXPECT_EQ(imported.message_boxes, std::vector<MessageBoxSeen>{});
+  EXPECT_FALSE(imported.kept_open);
+  ASSERT_TRUE(imported.final_drawing && imported.final_drawing->busy);
+  EXPECT_GT(imported.final_drawing->busy->turned_away, 0);
+  expected.busy = imported.final_drawing->busy;
+  EXPECT_EQ(imported.final_drawing->sheets, expected.sheets);
+}
+
+TEST(TruthfulEnds, AFileHeldByASpreadsheetProgramIsReportedAtOnceWithoutWindow) {
+  const Outcome outcome = RunProgram(
+      kZelvik, {.drawing = ThreeFullSheets(), .title_block = kEarlier, .title_block_held = true});
+  EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("zelvik", "Ergebnisdatei kann nicht geschrieben werden")});
+  ASSERT_EQ(outcome.message_box_times.size(), 1u);
+  EXPECT_LT(outcome.message_box_times[0], 1s);
+  EXPECT_EQ(outcome.progress_states, std::vector<ProgressState>{});
+  EXPECT_EQ(outcome.title_block, kEarlier);
+  EXPECT_EQ(outcome.files, std::vector<std::string>{"Rahmen.xls"});
+  const auto counting = std::ranges::find(outcome.calls, "sheets enumerate");
+  EXPECT_EQ(counting, outcome.calls.end()) << "nothing counted before the message";
+
+  const Outcome imported = RunProgram(kPranmor, {.drawing = ThreeFullSheets(),
+                                                 .title_block = kHeader + "\"S1\",384307874,\"Blatt 1\",\"neu\"\r\n",
+                                                 .title_block_held = true});
+  EXPECT_EQ(imported.message_boxes, std::vector<MessageBoxSeen>{});
+  ASSERT_TRUE(imported.final_drawing);
+  EXPECT_EQ(imported.final_drawing->sheets[0].single_texts[0].text, "neu");
+}
+
+TEST(TruthfulEnds, ItemsLeftOutOfTheExportAreNamedAfterTheWindowCloses) {
+  cadsim::Drawing drawing = ThreeFullSheets();
+  drawing.sheets[1].triple_texts.push_back({.id = "Q1", .texts = {"x@@y", "b", "c"}});
+  drawing.faults.push_back(cadsim::Fault{.object = "textbox:Blatt 3/T2", .call = "get 31"});
+  const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing});
+  EXPECT_EQ(outcome.message_boxes,
+            std::vector{OkBox("zelvik", "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: Q1 auf Blatt = Blatt 2, "
+                                        "T2 auf Blatt = Blatt 3")});
+  EXPECT_FALSE(outcome.kept_open);
+  cadsim::Drawing written = drawing;
+  written.sheets[1].triple_texts.clear();
+  written.sheets[2].text_boxes.erase(written.sheets[2].text_boxes.begin() + 1);
+  EXPECT_EQ(outcome.title_block, FileOf(written));
+}
+
+// The stand-in answers the second batch of text boxes with an error and no
+// element: what that batch and the rest held is reported, not silently missing.
+TEST(TruthfulEnds, ABatchOfTheEnumerationFailingWithoutElementsIsReported) {
+  cadsim::Drawing drawing;
+  drawing.sheets.push_back({.name = "Blatt 1"});
+  for (int n = 1; n <= 30; ++n) drawing.sheets[0].text_boxes.push_back({.id = Numbered("T", n), .text = "x"});
+  drawing.faults.push_back(cadsim::Fault{.object = "textboxes:Blatt 1", .call = "next", .number = static_cast<std::int32_t>(0x80004005), .from = 20});
+  drawing.failed_batch_empty = true;
+  const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing});
+  EXPECT_EQ(outcome.message_boxes,
+            std::vector{OkBox("zelvik", "Ergebnisdatei geschrieben, aber 14 Einträge fehlen: weitere Einträge auf "
+                                        "Blatt = Blatt 1")});
+  cadsim::Drawing written = drawing;
+  written.sheets[0].text_boxes.resize(16);
+  EXPECT_EQ(outcome.title_block, FileOf(written));
+}
+
+TEST(TruthfulEnds, AKeptValueThatCannotBeWrittenBackIsReportedAsSuch) {
+  cadsim::Drawing drawing = ThreeFullSheets();
+  drawing.faults.push_back(cadsim::Fault{.object = "format:Blatt 1/T3", .call = "put 8"});
+  const Outcome outcome =
+      RunProgram(kPranmor, {.drawing = drawing, .title_block = kHeader + "\"T3\",2004510816,\"Blatt 1\",\"neu\"\r\n"});
+  EXPECT_EQ(outcome.message_boxes,
+            std::vector{OkBox("pranmor", "Text für T3 auf Blatt = Blatt 1 geschrieben, nicht beibehalten: Format 8")});
+  EXPECT_FALSE(outcome.kept_open);
+  ASSERT_TRUE(outcome.final_drawing);
+  EXPECT_EQ(outcome.final_drawing->sheets[0].text_boxes[2].text, "neu");
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,54 @@
+# The wine prefix and the screen that the Windows programs run on, set up in
+# one place. Sourced by tools/wine-run, tools/with-screen and
+# tests/e2e/run-under-wine; needs `set -euo pipefail` in the caller.
+
+# wine's settings for a prefix: no debug output, no Mono or Gecko prompts, and
+# German settings (ANSI code page 1252) unless the caller chose a locale.
+wine_settings() {
+  export WINEPREFIX=$1
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=${LC_ALL:-de_DE.UTF-8}
+}
+
+# Makes $WINEPREFIX on first use, one maker at a time (the lock file is the
+# first argument). Without a window manager every hidden or removed top-level
+# window waits 2 s unless wine is told it manages the windows itself. A
+# program that crashes ends at once instead of waiting in wine's debugger.
+wine_prefix_ready() {
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.ready" ]; then
+      wineboot -i >/dev/null 2>&1
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+      wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
+      wineserver -w
+      touch "$WINEPREFIX/.ready"
+    fi
+  ) 9>"$1"
+}
+
+# A screen of its own (Xvfb): screen_start sets DISPLAY, screen_stop ends it.
+screen_pid=""
+screen_start() {
+  local display_file
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" </dev/null >/dev/null 2>&1 &
+  screen_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.05
+  done
+  if [ ! -s "$display_file" ]; then
+    rm -f "$display_file"
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
+  export DISPLAY=:$(head -n1 "$display_file")
+  rm -f "$display_file"
+}
+screen_stop() {
+  if [ -n "$screen_pid" ]; then
+    kill "$screen_pid" 2>/dev/null || true
+    wait "$screen_pid" 2>/dev/null || true
+    screen_pid=""
+  fi
+}

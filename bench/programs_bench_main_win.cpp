@@ -12,8 +12,9 @@
 // - wall: the program itself, from its process start to its end, with the
 //   stand-in's call log; its result is checked;
 // - automation alone: the same program's Main run inside this process over
-//   the same COM transport to the same kind of stand-in, with the title-block
-//   file in memory and a progress window that only records;
+//   the same COM transport to the same kind of stand-in, with the programs'
+//   message filter, the title-block file in memory and a progress window
+//   that only records;
 // - the rest, the difference, in the parts it goes to: the program's start
 //   and end with nothing to do, ProgressView.Advance with the real window
 //   once per item, and the title-block file on disk, each measured here;
@@ -41,6 +42,7 @@
 #include "cadsim/stopwatch_win.h"
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
+#include "common/com_message_filter_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_resources_win.h"
 #include "common/connection.h"
@@ -307,9 +309,12 @@ double TimeProgramRun(const Scenario& scenario, Measured& measured) {
 }
 
 // The program's Main in this process, with files in memory and a window that
-// only records.
+// only records, and the programs' message filter, which is part of their
+// connection.
 double TimeAutomation(const Scenario& scenario, Measured& measured) {
   Stage stage{scenario};
+  RetryingMessageFilter busy_application;
+  MessageFilterRegistration retry_while_busy{&busy_application};
   FakePlatform platform;
   platform.application = AttachRunningObject(kCadProgId);
   if (scenario.which == Which::Import)

@@ -1,22 +1,28 @@
 // programs_bench.exe: what the real zelvik.exe and pranmor.exe cost on a
-// large drawing, against the stand-in over COM across processes under wine.
-// Not a test: it prints numbers. Run it through tools/bench-programs.
+// drawing of 2,000 items, against the stand-in over COM across processes
+// under wine, beside what their automation calls alone cost. Not a test: it
+// prints numbers. Run it through tools/bench-programs.
 //
-//   programs_bench.exe <work folder> [items [rounds]]     (default 2000 items on 10 sheets, 2 rounds)
+//   programs_bench.exe <work folder> [items [rounds]]    the programs (default 2000 items on 10 sheets, 1 round)
+//   programs_bench.exe <work folder> --trace [items]     their round trips in wine's rpc trace
 //
-// The drawings: `items` items, text boxes, single and triple texts mixed
-// 40/30/30 on each sheet, then a quarter as many of each kind alone.
-// Each drawing is measured in four ways, each run against a stand-in started
-// afresh on it, the first three taking the shortest of a few rounds:
-// - the program itself, from its process start to its end (wall time), with
-//   the stand-in's call log;
-// - the same program's Main run inside this process over the same COM
-//   transport, with memory files and a progress window that only records:
-//   the time its automation calls take (its own logic adds microseconds);
-// - that Main once more with the real progress window and files;
-// - the program once more with wine's rpc trace on, whose lines
-//   tools/bench-programs counts: every round trip the program makes to
-//   another process, COM's own ones included.
+// The drawing: `items` items on 10 sheets, text boxes, single and triple
+// texts mixed 40/30/30 on each sheet. For each program, each run against a
+// stand-in started afresh on that drawing, taking the shortest of `rounds`:
+// - wall: the program itself, from its process start to its end, with the
+//   stand-in's call log; its result is checked;
+// - automation alone: the same program's Main run inside this process over
+//   the same COM transport to the same kind of stand-in, with the programs'
+//   message filter, the title-block file in memory and a progress window
+//   that only records;
+// - the rest, the difference, in the parts it goes to: the program's start
+//   and end with nothing to do, ProgressView.Advance with the real window
+//   once per item, and the title-block file on disk, each measured here;
+// - the stand-in's own side: its time per request, call log included.
+// --trace runs each program on that drawing and on three drawings of one
+// kind of item each (a quarter as many items), once with wine's rpc trace on,
+// whose lines tools/bench-programs counts: every round trip the program makes
+// to another process, COM's own ones included.
 #include <windows.h>
 
 #include <algorithm>
@@ -29,12 +35,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/advance_cost_win.h"
 #include "cadsim/drawing.h"
 #include "cadsim/stand_in_process_win.h"
 #include "cadsim/stand_in_win.h"
 #include "cadsim/stopwatch_win.h"
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
+#include "common/com_message_filter_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_resources_win.h"
 #include "common/connection.h"
@@ -221,15 +229,6 @@ std::size_t RoundTripsOf(const std::wstring& program, const std::string& work_fo
   Fail(error::kInvalidCall, "no count of the trace: run this through tools/bench-programs");
 }
 
-struct Measured {
-  double wall_ms = 0;        // the program from its start to its end
-  double automation_ms = 0;  // its Main in this process: the automation calls alone
-  double with_window_ms = 0;  // and with the progress window and the files
-  CallCount calls;
-  std::size_t round_trips = 0;  // in wine's trace
-  bool as_expected = true;
-};
-
 enum class Which { Export, Import };
 
 struct Scenario {
@@ -239,10 +238,25 @@ struct Scenario {
   cadsim::Drawing expected_after;  // the drawing when the program is done
 };
 
+Scenario ScenarioOf(Which which, const cadsim::Drawing& drawing) {
+  Scenario scenario{which, drawing, "", drawing};
+  if (which == Which::Import) {
+    scenario.expected_after = Edited(drawing);
+    scenario.title_block = TitleBlockFileOf(scenario.expected_after);
+  }
+  return scenario;
+}
+
+struct ServeTime {
+  long long requests = 0;
+  double milliseconds = 0;
+};
+
 // The stand-in on the scenario's drawing, with its title-block file in place.
 struct Stage {
   std::wstring log_path = cadsim::TemporaryPath();
   std::wstring state_path = cadsim::TemporaryPath();
+  std::wstring serve_time_path = cadsim::TemporaryPath();
   std::optional<cadsim::StandInProcess> stand_in;
 
   explicit Stage(const Scenario& scenario) {
@@ -250,29 +264,41 @@ struct Stage {
     DeleteFileW(file.c_str());
     if (scenario.which == Which::Import) cadsim::WriteTextFile(Utf8FromWide(file), scenario.title_block);
     stand_in.emplace(cadsim::DrawingToJson(scenario.drawing),
-                     std::vector<std::wstring>{L"--log-out", log_path, L"--state-out", state_path});
+                     std::vector<std::wstring>{L"--log-out", log_path, L"--state-out", state_path,
+                                               L"--serve-time-out", serve_time_path});
   }
   ~Stage() {
     stand_in.reset();
-    DeleteFileW(log_path.c_str());
-    DeleteFileW(state_path.c_str());
+    for (const std::wstring& path : {log_path, state_path, serve_time_path}) DeleteFileW(path.c_str());
   }
-  void Quit() { stand_in->Quit(); }
+  ServeTime Quit() {
+    stand_in->Quit();
+    ServeTime served;
+    std::istringstream(ReadBytes(serve_time_path)) >> served.requests >> served.milliseconds;
+    return served;
+  }
 };
 
 const wchar_t* ProgramOf(Which which) { return which == Which::Export ? L"zelvik.exe" : L"pranmor.exe"; }
+const char* NameOf(Which which) { return which == Which::Export ? "zelvik" : "pranmor"; }
 
 void RunMain(Which which, Platform& platform) {
   if (which == Which::Export) zelvik::Main(platform);
   else pranmor::Main(platform);
 }
 
+struct Measured {
+  double wall_ms = 0;        // the program from its start to its end
+  double automation_ms = 0;  // its Main in this process: the automation calls alone
+  ServeTime served;          // the stand-in's side of the program's own run
+  bool as_expected = true;
+};
+
 // The program itself; its call log and its result are checked each time.
 double TimeProgramRun(const Scenario& scenario, Measured& measured) {
   Stage stage{scenario};
   const double milliseconds = TimeProgram(ProgramPath(ProgramOf(scenario.which)));
-  stage.Quit();
-  measured.calls = CountCalls(Lines(ReadBytes(stage.log_path)));
+  measured.served = stage.Quit();
   const cadsim::Drawing after = cadsim::DrawingFromJson(ReadBytes(stage.state_path));
   bool as_expected = after.sheets == scenario.expected_after.sheets;
   if (scenario.which == Which::Export)
@@ -283,60 +309,60 @@ double TimeProgramRun(const Scenario& scenario, Measured& measured) {
 }
 
 // The program's Main in this process, with files in memory and a window that
-// only records.
+// only records, and the programs' message filter, which is part of their
+// connection.
 double TimeAutomation(const Scenario& scenario, Measured& measured) {
   Stage stage{scenario};
+  RetryingMessageFilter busy_application;
+  MessageFilterRegistration retry_while_busy{&busy_application};
   FakePlatform platform;
   platform.application = AttachRunningObject(kCadProgId);
   if (scenario.which == Which::Import)
     platform.file_system.files[TitleBlockPath(scenario.drawing.full_name)] = scenario.title_block;
-  Stopwatch watch;
+  const Stopwatch watch;
   RunMain(scenario.which, platform);
   const double milliseconds = watch.Milliseconds();
   measured.as_expected = measured.as_expected && platform.messages.empty();
   return milliseconds;
 }
 
-// The program's Main in this process with the real window and files.
-double TimeWithWindow(const Scenario& scenario) {
-  Stage stage{scenario};
-  const bool exporting = scenario.which == Which::Export;
-  WinPlatform platform{exporting ? zelvik::kProgramName : pranmor::kProgramName,
-                       exporting ? zelvik::kProgressCaption : pranmor::kProgressCaption};
-  Stopwatch watch;
-  RunMain(scenario.which, platform);
-  return watch.Milliseconds();
-}
-
-// Times are the shortest of `rounds` runs each, the three kinds of run taking
-// turns, so that a slow moment of the machine weighs on none of them alone.
-Measured Measure(const Scenario& scenario, const std::string& work_folder, int rounds) {
+// The two kinds of run take turns, so that a slow moment of the machine
+// weighs on neither alone.
+Measured Measure(const Scenario& scenario, int rounds) {
   Measured measured;
-  constexpr double kNever = std::numeric_limits<double>::infinity();
-  measured.wall_ms = measured.automation_ms = measured.with_window_ms = kNever;
+  measured.wall_ms = measured.automation_ms = std::numeric_limits<double>::infinity();
   for (int round = 0; round < rounds; ++round) {
     measured.wall_ms = std::min(measured.wall_ms, TimeProgramRun(scenario, measured));
     measured.automation_ms = std::min(measured.automation_ms, TimeAutomation(scenario, measured));
-    measured.with_window_ms = std::min(measured.with_window_ms, TimeWithWindow(scenario));
   }
-  Stage stage{scenario};
-  measured.round_trips = RoundTripsOf(ProgramPath(ProgramOf(scenario.which)), work_folder);
   return measured;
 }
 
-// One Get of a 32-bit integer across processes, as tools/bench-com measures it.
-double MillisecondsPerGet(const cadsim::Drawing& drawing) {
-  constexpr int kGets = 2000;
-  cadsim::StandInProcess stand_in{cadsim::DrawingToJson(drawing)};
-  const Object application = AttachRunningObject(kCadProgId);
-  Stopwatch watch;
-  for (int call = 0; call < kGets; ++call) application->Get(member::kActiveDocumentType);
-  return watch.Milliseconds() / kGets;
+// The stand-in's own code for the program's calls, call log included: the
+// same Main in this process against the stand-in's objects served in this
+// process, so that no call leaves it. The client's packing of each call is
+// in it too.
+struct OwnCost {
+  double milliseconds = 0;
+  std::size_t calls = 0;
+};
+
+OwnCost StandInsOwnCost(const Scenario& scenario) {
+  cadsim::Application application{scenario.drawing};
+  FakePlatform platform;
+  platform.application = Object{std::make_shared<ComDispatch>(cadsim::ServeApplication(application))};
+  if (scenario.which == Which::Import)
+    platform.file_system.files[TitleBlockPath(scenario.drawing.full_name)] = scenario.title_block;
+  const Stopwatch watch;
+  RunMain(scenario.which, platform);
+  return {watch.Milliseconds(), application.calls().size()};
 }
 
+// The program's start to its end when the active document is no drawing:
+// it ends right after the attach.
 double MillisecondsWithNothingToDo(Which which, const std::string& full_name) {
   cadsim::Drawing drawing;
-  drawing.document_type = 3;  // not a drawing: the program ends after the attach
+  drawing.document_type = 3;
   drawing.full_name = full_name;
   cadsim::StandInProcess stand_in{cadsim::DrawingToJson(drawing)};
   constexpr int kRuns = 3;
@@ -345,57 +371,120 @@ double MillisecondsWithNothingToDo(Which which, const std::string& full_name) {
   return total / kRuns;
 }
 
-void PrintHeader(const char* title) {
-  std::printf("\n%s\n", title);
-  std::printf("  %-20s %5s %7s %7s %6s %8s %6s %7s %6s %8s %8s %8s\n", "drawing (10 sheets)", "items", "wall s",
-              "calls", "/item", "requests", "/item", "trips", "/item", "calls s", "outside", "window");
+// What the run does with the title-block file on disk: the export writes it
+// record by record, the import reads it twice.
+double MillisecondsOfTheFile(const Scenario& scenario) {
+  const std::string path = TitleBlockPath(scenario.drawing.full_name);
+  const bool exporting = scenario.which == Which::Export;
+  if (!exporting) cadsim::WriteTextFile(path, scenario.title_block);
+  const Stopwatch watch;
+  if (exporting) {
+    TitleBlockWriter writer{LocalFileSystem()};
+    writer.Open(path);
+    writer.WriteHeader();
+    for (const TitleBlockRecord& record : cadsim::TitleBlockRecordsOf(scenario.drawing)) writer.WriteRecord(record);
+    writer.Close();
+  } else {
+    TitleBlockReader reader{LocalFileSystem()};
+    std::string fields[4];
+    reader.Open(path);
+    while (!reader.AtEnd()) reader.ReadTextFields(fields[0], fields[1], fields[2], fields[3]);
+    reader.Close();
+    reader.Open(path);
+    reader.ReadTextFields(fields[0], fields[1], fields[2], fields[3]);
+    TitleBlockRecord record;
+    while (!reader.AtEnd()) reader.ReadRecord(record);
+    reader.Close();
+  }
+  const double milliseconds = watch.Milliseconds();
+  DeleteFileW(WideFromUtf8(path).c_str());
+  return milliseconds;
 }
 
-void PrintRow(const std::string& name, int items, const Measured& m) {
+// One Get of a 32-bit integer across processes, as tools/bench-com measures it.
+double MillisecondsPerGet(const cadsim::Drawing& drawing) {
+  constexpr int kGets = 2000;
+  cadsim::StandInProcess stand_in{cadsim::DrawingToJson(drawing)};
+  const Object application = AttachRunningObject(kCadProgId);
+  const Stopwatch watch;
+  for (int call = 0; call < kGets; ++call) application->Get(member::kActiveDocumentType);
+  return watch.Milliseconds() / kGets;
+}
+
+Mix MixedOf(int items) {
+  const int per_sheet = std::max(3, items / kSheets);
+  const int boxes = per_sheet * 2 / 5, singles = (per_sheet - boxes) / 2, triples = per_sheet - boxes - singles;
+  return {Numbered("mixed ", boxes) + "/" + std::to_string(singles) + "/" + std::to_string(triples), boxes, singles,
+          triples};
+}
+
+int Bench(const std::string& full_name, int items, int rounds) {
+  const Mix mix = MixedOf(items);
+  const cadsim::Drawing drawing = BenchDrawing(mix, full_name);
+  const double per_get = MillisecondsPerGet(drawing);
+  const double per_advance = MillisecondsPerAdvance(mix.Items());
+  std::printf("%d items on %d sheets (%s per sheet); one Get across processes %.3f ms, one Advance %.3f ms\n",
+              mix.Items(), kSheets, mix.name.c_str(), per_get, per_advance);
+  std::fflush(stdout);
+  bool all_as_expected = true;
+  for (const Which which : {Which::Export, Which::Import}) {
+    const Scenario scenario = ScenarioOf(which, drawing);
+    const Measured m = Measure(scenario, rounds);
+    const double start_and_end = MillisecondsWithNothingToDo(which, full_name);
+    const double window = per_advance * mix.Items();
+    const double file = MillisecondsOfTheFile(scenario);
+    const double rest = m.wall_ms - m.automation_ms;
+    const OwnCost own = StandInsOwnCost(scenario);
+    std::printf("%s: wall %.2f s, automation alone %.2f s, ratio %.3f%s\n", NameOf(which), m.wall_ms / 1000,
+                m.automation_ms / 1000, m.wall_ms / m.automation_ms,
+                m.as_expected ? "" : "  (result not as expected!)");
+    std::printf("  the rest %.2f s: start and end %.2f s, window %.2f s, file %.3f s, not accounted %.2f s\n",
+                rest / 1000, start_and_end / 1000, window / 1000, file / 1000,
+                (rest - start_and_end - window - file) / 1000);
+    std::printf(
+        "  the stand-in: %lld requests, %.0f us each in its process, COM's unpacking and packing included; its own "
+        "code %.1f us per call (%zu calls, call log included)\n",
+        m.served.requests, m.served.requests ? 1000 * m.served.milliseconds / m.served.requests : 0.0,
+        own.calls ? 1000 * own.milliseconds / own.calls : 0.0, own.calls);
+    std::fflush(stdout);
+    all_as_expected = all_as_expected && m.as_expected;
+  }
+  return all_as_expected ? 0 : 1;
+}
+
+void PrintTraceRow(const std::string& name, int items, const CallCount& calls, std::size_t trips) {
   const double per = static_cast<double>(items);
-  std::printf("  %-20s %5d %7.2f %7zu %6.2f %8zu %6.2f %7zu %6.2f %8.2f %6.0f %% %6.0f %%%s\n", name.c_str(), items,
-              m.wall_ms / 1000, m.calls.logged, static_cast<double>(m.calls.logged) / per, m.calls.requests,
-              static_cast<double>(m.calls.requests) / per, m.round_trips, static_cast<double>(m.round_trips) / per,
-              m.automation_ms / 1000, 100.0 * (m.wall_ms - m.automation_ms) / m.wall_ms,
-              100.0 * (m.with_window_ms - m.automation_ms) / m.wall_ms, m.as_expected ? "" : "  (result not as expected!)");
+  std::printf("  %-20s %5d %7zu %6.2f %8zu %6.2f %7zu %6.2f\n", name.c_str(), items, calls.logged,
+              static_cast<double>(calls.logged) / per, calls.requests, static_cast<double>(calls.requests) / per,
+              trips, static_cast<double>(trips) / per);
   std::fflush(stdout);
 }
 
-int Bench(const std::string& work_folder, int items, int rounds) {
-  const std::string drawings = work_folder + "\\Zeichnungen";
-  const std::string full_name = drawings + "\\Rahmen.dft";
-  CreateDirectoryW(WideFromUtf8(drawings).c_str(), nullptr);
-  // The mixed drawing has `items` items, 40 % text boxes and 30 % of each
-  // other kind; a quarter as many items of one kind give the cost of each.
-  const int per_sheet = std::max(3, items / kSheets), per_sheet_of_one_kind = std::max(1, per_sheet / 4);
-  const int boxes = per_sheet * 2 / 5, singles = (per_sheet - boxes) / 2, triples = per_sheet - boxes - singles;
+int Trace(const std::string& work_folder, const std::string& full_name, int items) {
+  const Mix mixed = MixedOf(items);
+  const int per_sheet_of_one_kind = std::max(1, (mixed.text_boxes + mixed.single_texts + mixed.triple_texts) / 4);
   const std::vector<Mix> mixes = {
-      {Numbered("mixed ", boxes) + "/" + std::to_string(singles) + "/" + std::to_string(triples), boxes, singles,
-       triples},
+      mixed,
       {"text boxes only", per_sheet_of_one_kind, 0, 0},
       {"single texts only", 0, per_sheet_of_one_kind, 0},
       {"triple texts only", 0, 0, per_sheet_of_one_kind},
   };
-
-  std::printf("one Get across processes: %.3f ms\n", MillisecondsPerGet(BenchDrawing(mixes[0], full_name)));
-  std::printf("start to end with nothing to do (active document not a drawing): zelvik %.0f ms, pranmor %.0f ms\n",
-              MillisecondsWithNothingToDo(Which::Export, full_name),
-              MillisecondsWithNothingToDo(Which::Import, full_name));
-  std::fflush(stdout);
-  bool all_as_expected = true;
   for (const Which which : {Which::Export, Which::Import}) {
-    PrintHeader(which == Which::Export ? "export: zelvik.exe writes one record per item"
-                                       : "import: pranmor.exe applies one record per item");
+    std::printf("\n%s\n  %-20s %5s %7s %6s %8s %6s %7s %6s\n",
+                which == Which::Export ? "export: zelvik.exe writes one record per item"
+                                       : "import: pranmor.exe applies one record per item",
+                "drawing (10 sheets)", "items", "calls", "/item", "requests", "/item", "trips", "/item");
     for (const Mix& mix : mixes) {
-      const cadsim::Drawing drawing = BenchDrawing(mix, full_name);
-      Scenario scenario{which, drawing, "", drawing};
-      if (which == Which::Import) {
-        scenario.expected_after = Edited(drawing);
-        scenario.title_block = TitleBlockFileOf(scenario.expected_after);
+      const Scenario scenario = ScenarioOf(which, BenchDrawing(mix, full_name));
+      std::size_t trips = 0;
+      CallCount calls;
+      {
+        Stage stage{scenario};
+        trips = RoundTripsOf(ProgramPath(ProgramOf(which)), work_folder);
+        stage.Quit();
+        calls = CountCalls(Lines(ReadBytes(stage.log_path)));
       }
-      const Measured measured = Measure(scenario, work_folder, rounds);
-      all_as_expected = all_as_expected && measured.as_expected;
-      PrintRow(mix.name, mix.Items(), measured);
+      PrintTraceRow(mix.name, mix.Items(), calls, trips);
     }
   }
   std::printf(
@@ -404,28 +493,28 @@ int Bench(const std::string& work_folder, int items, int rounds) {
       "          a call by name (\"Count\", \"Item\") asks for the name's number first\n"
       "trips:    round trips to other processes in wine's rpc trace: the requests, COM's own (a QueryInterface\n"
       "          for each enumerator, a release for each interface of every object the program let go)\n"
-      "          and one or two to wine's service that keeps the running object table\n"
-      "calls s:  the same Main run inside this benchmark over the same COM transport, with files in memory\n"
-      "          and no window: the time of the automation calls as the caller sees them, transport included\n"
-      "outside:  share of the wall time spent outside automation calls: (wall - calls s) / wall; process\n"
-      "          start and end, the progress window, the file, the program's own work\n"
-      "window:   the part of it that the progress window and the file take: that Main once more in this\n"
-      "          benchmark, with the real window and files, less calls s, over wall\n");
-  return all_as_expected ? 0 : 1;
+      "          and one or two to wine's service that keeps the running object table\n");
+  return 0;
 }
 
 }  // namespace
 
 int wmain(int count, wchar_t** arguments) {
   if (count < 2) {
-    std::fputs("usage: programs_bench.exe <work folder> [items [rounds]]\n", stderr);
+    std::fputs("usage: programs_bench.exe <work folder> [items [rounds]] | <work folder> --trace [items]\n", stderr);
     return 2;
   }
-  const int items = count > 2 ? std::max(kSheets, _wtoi(arguments[2])) : 2000;
-  const int rounds = count > 3 ? std::max(1, _wtoi(arguments[3])) : 2;
+  const std::string work_folder = Utf8FromWide(arguments[1]);
+  const bool trace = count > 2 && std::wstring{arguments[2]} == L"--trace";
+  const int first_number = trace ? 3 : 2;
+  const int items = count > first_number ? std::max(kSheets, _wtoi(arguments[first_number])) : 2000;
+  const int rounds = !trace && count > 3 ? std::max(1, _wtoi(arguments[3])) : 1;
   ComInitialization com;
   try {
-    return Bench(Utf8FromWide(arguments[1]), items, rounds);
+    const std::string drawings = work_folder + "\\Zeichnungen";
+    CreateDirectoryW(WideFromUtf8(drawings).c_str(), nullptr);
+    const std::string full_name = drawings + "\\Rahmen.dft";
+    return trace ? Trace(work_folder, full_name, items) : Bench(full_name, items, rounds);
   } catch (const Failure& failure) {
     std::fprintf(stderr, "programs_bench: %s (0x%08lX)\n", failure.description.c_str(),
                  static_cast<unsigned long>(failure.number));

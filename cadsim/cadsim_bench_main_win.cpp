@@ -7,13 +7,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "cadsim/com_server_win.h"
 #include "cadsim/drawing.h"
 #include "cadsim/stand_in_process_win.h"
+#include "cadsim/stand_in_win.h"
 #include "cadsim/stopwatch_win.h"
 #include "common/cad_model.h"
+#include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
 #include "common/com_resources_win.h"
@@ -104,6 +107,22 @@ void Bench(int calls) {
            "element");
     Report("enumerate 200 text boxes across processes, one by one",
            TimeEnumerationOneByOne(TextBoxes(application)), 200, "element");
+  }
+  {
+    // The stand-in's side of each Get: from the request's arrival at its
+    // message loop to its answer, COM's unpacking and packing and its call
+    // log included, as it measures it itself.
+    const std::wstring serve_time = cadsim::TemporaryPath();
+    cadsim::StandInProcess stand_in{cadsim::DrawingToJson(BenchDrawing(member::kDrawingDocumentType)),
+                                    {L"--serve-time-out", serve_time}};
+    const Object application = AttachRunningObject(kCadProgId);
+    TimeGets(application, calls);
+    stand_in.Quit();
+    long long requests = 0;
+    double milliseconds = 0;
+    std::istringstream(cadsim::ReadTextFile(Utf8FromWide(serve_time))) >> requests >> milliseconds;
+    DeleteFileW(serve_time.c_str());
+    Report("Get, the stand-in's side of each request", milliseconds, static_cast<int>(requests), "request");
   }
   {
     cadsim::StandInProcess stand_in{cadsim::DrawingToJson(BenchDrawing(3))};

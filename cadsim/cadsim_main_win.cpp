@@ -2,7 +2,7 @@
 // COM as the running "SolidEdge.Application", for tests and the demo.
 //
 //   cadsim.exe <drawing.json> [--ready <file>] [--state-out <file>]
-//              [--log-out <file>] [--prog-id <ProgID>]
+//              [--log-out <file>] [--serve-time-out <file>] [--prog-id <ProgID>]
 //
 // It loads the drawing (faults included) from the JSON file, registers the
 // ProgID (default "SolidEdge.Application") for its own class and a type
@@ -18,8 +18,11 @@
 //   CadsimQuit()             ends the stand-in after the call has returned
 // cadsim/stand_in_process_win.h starts, awaits and quits it for a test.
 // On quitting it takes its object out of the table, writes the drawing's
-// final state to --state-out and the call log to --log-out (UTF-8), and
-// removes the ProgID and the type library again.
+// final state to --state-out, the call log to --log-out (UTF-8) and its own
+// cost to --serve-time-out ("<requests> <milliseconds>": the requests it
+// handled and the time it spent in them, from the arrival of each at its
+// message loop to its answer, call log included), and removes the ProgID and
+// the type library again.
 //
 // It refuses, with a line on stderr and exit code 2 and without touching the
 // registry, when the ProgID or a role interface already belongs to another
@@ -38,6 +41,7 @@
 #include "cadsim/drawing.h"
 #include "cadsim/registration_win.h"
 #include "cadsim/stand_in_win.h"
+#include "cadsim/stopwatch_win.h"
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_message_filter_win.h"
@@ -52,7 +56,7 @@ constexpr int kExitCrashed = 3;
 
 struct Options {
   std::string drawing;
-  std::optional<std::string> ready, state_out, log_out;
+  std::optional<std::string> ready, state_out, log_out, serve_time_out;
   std::wstring prog_id = WideFromUtf8(kCadProgId);
 };
 
@@ -68,6 +72,8 @@ std::optional<Options> ParseOptions(int count, wchar_t** arguments) {
       options.state_out = Utf8FromWide(arguments[++index]);
     } else if (argument == L"--log-out" && has_value) {
       options.log_out = Utf8FromWide(arguments[++index]);
+    } else if (argument == L"--serve-time-out" && has_value) {
+      options.serve_time_out = Utf8FromWide(arguments[++index]);
     } else if (argument == L"--prog-id" && has_value) {
       options.prog_id = arguments[++index];
     } else if (!have_drawing && !argument.starts_with(L"--")) {
@@ -91,12 +97,24 @@ bool AnotherStandInRunning() {
   return SUCCEEDED(GetActiveObject(cadsim::kStandInClsid, nullptr, running.put()));
 }
 
-void ServeUntilQuit() {
+struct ServeTime {
+  long long requests = 0;
+  double milliseconds = 0;
+};
+
+// COM hands each request to this thread as a message to its apartment's
+// window: the time in DispatchMessage is the stand-in's whole side of it.
+ServeTime ServeUntilQuit() {
+  ServeTime served;
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
+    const Stopwatch watch;
     DispatchMessageW(&message);
+    served.milliseconds += watch.Milliseconds();
+    ++served.requests;
   }
+  return served;
 }
 
 int Run(const Options& options) {
@@ -113,18 +131,22 @@ int Run(const Options& options) {
   application.OnEnd([] { TerminateProcess(GetCurrentProcess(), kExitCrashed); });
   cadsim::BusyFilter busy{application};
   MessageFilterRegistration busy_when_asked{&busy};
+  ServeTime served;
   {
     ComPtr<IDispatch> root = cadsim::ServeApplication(application);
     ActiveObjectRegistration active{root.get(), cadsim::kStandInClsid};
     if (options.ready) cadsim::WriteTextFile(*options.ready, "");
     std::printf("cadsim ready\n");
     std::fflush(stdout);
-    ServeUntilQuit();
+    served = ServeUntilQuit();
     active.reset();
     CoDisconnectObject(root.get(), 0);
   }
   if (options.state_out) cadsim::WriteTextFile(*options.state_out, cadsim::DrawingToJson(application.drawing()));
   if (options.log_out) cadsim::WriteTextFile(*options.log_out, cadsim::CallLogText(application));
+  if (options.serve_time_out)
+    cadsim::WriteTextFile(*options.serve_time_out,
+                          std::to_string(served.requests) + " " + std::to_string(served.milliseconds) + "\n");
   return 0;
 }
 
@@ -135,7 +157,7 @@ int wmain(int count, wchar_t** arguments) {
   if (!options)
     return Complain(kExitBadStart,
                     "usage: cadsim.exe <drawing.json> [--ready <file>] [--state-out <file>] [--log-out <file>] "
-                    "[--prog-id <ProgID>]");
+                    "[--serve-time-out <file>] [--prog-id <ProgID>]");
   ComInitialization com;
   if (FAILED(com.result())) return Complain(kExitBadStart, "COM does not start");
   try {

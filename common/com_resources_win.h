@@ -163,54 +163,42 @@ class ActiveObjectRegistration {
   DWORD cookie_ = 0;
 };
 
-class RegistryKey {
+// One owner for a handle that one function closes; `nullptr` means none.
+template <class Handle, auto close>
+class UniqueHandle {
  public:
-  RegistryKey() = default;
-  RegistryKey(RegistryKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
-  RegistryKey& operator=(RegistryKey&& other) noexcept {
-    reset(std::exchange(other.key_, nullptr));
-    return *this;
-  }
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-  ~RegistryKey() { reset(); }
-
-  HKEY get() const { return key_; }
-  HKEY* put() {
-    reset();
-    return &key_;
-  }
-  explicit operator bool() const { return key_ != nullptr; }
-  void reset(HKEY key = nullptr) {
-    if (key_) RegCloseKey(key_);
-    key_ = key;
-  }
-
- private:
-  HKEY key_ = nullptr;
-};
-
-// A kernel object handle: process, thread, event, job.
-class KernelHandle {
- public:
-  KernelHandle() = default;
-  explicit KernelHandle(HANDLE handle) : handle_(handle) {}
-  KernelHandle(KernelHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  KernelHandle& operator=(KernelHandle&& other) noexcept {
+  UniqueHandle() = default;
+  explicit UniqueHandle(Handle handle) : handle_(handle) {}
+  UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
     reset(std::exchange(other.handle_, nullptr));
     return *this;
   }
-  KernelHandle(const KernelHandle&) = delete;
-  KernelHandle& operator=(const KernelHandle&) = delete;
-  ~KernelHandle() { reset(); }
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  ~UniqueHandle() { reset(); }
 
-  HANDLE get() const { return handle_; }
+  Handle get() const { return handle_; }
+  Handle* put() {
+    reset();
+    return &handle_;
+  }
   explicit operator bool() const { return handle_ != nullptr; }
-  void reset(HANDLE handle = nullptr) {
-    if (handle_) CloseHandle(handle_);
+  void reset(Handle handle = nullptr) {
+    if (handle_) close(handle_);
     handle_ = handle;
   }
 
  private:
-  HANDLE handle_ = nullptr;
+  Handle handle_ = nullptr;
 };
+
+using RegistryKey = UniqueHandle<HKEY, RegCloseKey>;
+
+// A kernel object handle: process, thread, event, job.
+using KernelHandle = UniqueHandle<HANDLE, CloseHandle>;
+
+// A GDI object of our own: a bitmap, brush or font.
+using GdiObject = UniqueHandle<HGDIOBJ, DeleteObject>;
+// A memory device context, to draw into a bitmap off the screen.
+using MemoryDc = UniqueHandle<HDC, DeleteDC>;

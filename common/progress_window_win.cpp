@@ -1,6 +1,7 @@
 #include "common/progress_window_win.h"
 
 #include <commctrl.h>
+#include <uxtheme.h>
 
 #include <algorithm>
 #include <climits>
@@ -70,18 +71,29 @@ const wchar_t* RegisteredClass(HINSTANCE instance, WNDPROC procedure) {
   return kClassName;
 }
 
-// Labels and bars paint a change at once; while one of them changes, it is
-// kept from painting, so that the screen changes only at Repaint.
-class PaintingHeld {
- public:
-  explicit PaintingHeld(HWND control) : control_(control) { SendMessageW(control_, WM_SETREDRAW, FALSE, 0); }
-  ~PaintingHeld() { SendMessageW(control_, WM_SETREDRAW, TRUE, 0); }
-  PaintingHeld(const PaintingHeld&) = delete;
-  PaintingHeld& operator=(const PaintingHeld&) = delete;
+// The bar paints a change of its position when it next handles messages,
+// which the waits of a run's automation calls let it do; so it never paints
+// itself onto the screen, and the window's drawing draws it through WM_PRINT,
+// which reaches the bar's own procedure, kept in the bar's user data.
+LRESULT CALLBACK BarWithoutPaint(HWND bar, UINT message, WPARAM wparam, LPARAM lparam) {
+  const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(bar, GWLP_USERDATA));
+  if (message == WM_PAINT) {
+    ValidateRect(bar, nullptr);
+    return 0;
+  }
+  if (message == WM_ERASEBKGND) return 1;
+  return CallWindowProcW(own, bar, message, wparam, lparam);
+}
 
- private:
-  HWND control_;
-};
+void KeepFromPaintingItself(HWND bar) {
+  SetWindowLongPtrW(bar, GWLP_USERDATA, GetWindowLongPtrW(bar, GWLP_WNDPROC));
+  SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BarWithoutPaint));
+}
+
+RECT PixelArea(const ControlLayout& layout, int dpi_x, int dpi_y) {
+  const int left = Pixels(layout.left, dpi_x), top = Pixels(layout.top, dpi_y);
+  return {left, top, left + Pixels(layout.width, dpi_x), top + Pixels(layout.height, dpi_y)};
+}
 
 }  // namespace
 
@@ -123,6 +135,11 @@ LRESULT FrmProgress::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE:
       return OnCreate() ? 0 : -1;
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers the whole client area
+    case WM_PAINT:
+      OnPaint();
+      return 0;
     case WM_CLOSE:
       OnClose();
       return 0;
@@ -133,16 +150,73 @@ LRESULT FrmProgress::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+// The bar is drawn without visual styles: the themed bar moves its fill
+// towards a new position on timers, which a run that never handles messages
+// does not serve, while the plain bar draws exactly its position whenever it
+// is painted, into the frame's bitmap too.
+// (A blank names no theme: wine refuses the empty name that Windows also takes.)
 bool FrmProgress::OnCreate() {
-  for (const ControlLayout& control : kControls) {
+  for (std::size_t index = 0; index < std::size(kControls); ++index) {
+    const ControlLayout& control = kControls[index];
+    const RECT area = PixelArea(control, dpi_x_, dpi_y_);
     const HWND child = CreateWindowExW(
-        0, control.window_class, control.text, WS_CHILD | WS_VISIBLE | control.style,
-        Pixels(control.left, dpi_x_), Pixels(control.top, dpi_y_), Pixels(control.width, dpi_x_),
-        Pixels(control.height, dpi_y_), window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
-        GetModuleHandleW(nullptr), nullptr);
+        0, control.window_class, control.text, WS_CHILD | WS_VISIBLE | control.style, area.left, area.top,
+        area.right - area.left, area.bottom - area.top, window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), GetModuleHandleW(nullptr), nullptr);
     if (!child) return false;
+    if (control.id == IDC_PROGRESSBAR1) {
+      SetWindowTheme(child, L" ", L" ");
+      KeepFromPaintingItself(child);
+    }
+    controls_[index] = child;
   }
+  RECT client;
+  GetClientRect(window_, &client);
+  int widest = 0, highest = 0;
+  for (const ControlLayout& control : kControls) {
+    const RECT area = PixelArea(control, dpi_x_, dpi_y_);
+    widest = std::max<int>(widest, area.right - area.left);
+    highest = std::max<int>(highest, area.bottom - area.top);
+  }
+  const HDC screen = GetDC(window_);
+  frame_bitmap_.reset(CreateCompatibleBitmap(screen, client.right, client.bottom));
+  frame_.reset(CreateCompatibleDC(screen));
+  piece_bitmap_.reset(CreateCompatibleBitmap(screen, widest, highest));
+  piece_.reset(CreateCompatibleDC(screen));
+  ReleaseDC(window_, screen);
+  if (!frame_bitmap_ || !frame_ || !piece_bitmap_ || !piece_) return false;
+  SelectObject(piece_.get(), piece_bitmap_.get());
+  SelectObject(frame_.get(), frame_bitmap_.get());
   return true;
+}
+
+// A paint the window system asks for draws the same frame as Repaint.
+void FrmProgress::OnPaint() {
+  PAINTSTRUCT paint;
+  const HDC target = BeginPaint(window_, &paint);
+  DrawClientArea(target);
+  EndPaint(window_, &paint);
+}
+
+// The background and each control as it would paint itself, in the bitmap;
+// then the bitmap onto `target` in one blit. The window does not clip its
+// children, so the blit covers them too. Each control paints at the origin
+// of a piece of its own size first, its border (the plain bar's edge)
+// included: the labels clip their painting to their client area in device
+// coordinates, which an origin moved within the frame would miss.
+void FrmProgress::DrawClientArea(HDC target) {
+  const HDC frame = frame_.get();
+  RECT client;
+  GetClientRect(window_, &client);
+  FillRect(frame, &client, GetSysColorBrush(COLOR_BTNFACE));
+  const HDC piece = piece_.get();
+  for (std::size_t index = 0; index < std::size(kControls); ++index) {
+    const RECT area = PixelArea(kControls[index], dpi_x_, dpi_y_);
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    SendMessageW(controls_[index], WM_PRINT, reinterpret_cast<WPARAM>(piece), PRF_NONCLIENT | PRF_CLIENT);
+    BitBlt(frame, area.left, area.top, width, height, piece, 0, 0, SRCCOPY);
+  }
+  BitBlt(target, 0, 0, client.right, client.bottom, frame, 0, 0, SRCCOPY);
 }
 
 void FrmProgress::OnClose() { DestroyWindow(window_); }
@@ -161,16 +235,15 @@ HWND FrmProgress::Live() const {
 }
 
 HWND FrmProgress::Control(int id) const {
-  const HWND control = GetDlgItem(Live(), id);
-  if (!control) FailWithLastError("frmProgress has lost a control");
-  return control;
+  Live();
+  for (std::size_t index = 0; index < std::size(kControls); ++index)
+    if (kControls[index].id == id) return controls_[index];
+  Fail(E_INVALIDARG, "frmProgress has no such control");
 }
 
 void FrmProgress::SetRange(float minimum, float maximum) {
   const int low = BarUnits(minimum), high = BarUnits(maximum);
-  const HWND bar = Control(IDC_PROGRESSBAR1);
-  PaintingHeld held(bar);
-  SendMessageW(bar, PBM_SETRANGE32, low, high);
+  SendMessageW(Control(IDC_PROGRESSBAR1), PBM_SETRANGE32, low, high);
   bar_minimum_ = minimum;
   bar_maximum_ = maximum;
 }
@@ -186,25 +259,31 @@ void FrmProgress::SetBarValue(float value) {
   if (!(value >= std::min(bar_minimum_, bar_maximum_) && value <= std::max(bar_minimum_, bar_maximum_)))
     RefuseBarSetting("value outside the bar's range");
   const int position = BarUnits(value);
-  const HWND bar = Control(IDC_PROGRESSBAR1);
-  PaintingHeld held(bar);
-  SendMessageW(bar, PBM_SETPOS, position, 0);
+  SendMessageW(Control(IDC_PROGRESSBAR1), PBM_SETPOS, position, 0);
 }
 
+// A label shows its window text. Setting that text alone, without the label's
+// own handling of WM_SETTEXT, which paints or invalidates the label at once,
+// leaves the screen as it is until Repaint.
 void FrmProgress::SetCaption(int id, const std::string& text) {
   const std::wstring wide = WideFromUtf8(text);
   const HWND label = Control(id);
-  PaintingHeld held(label);
-  if (!SetWindowTextW(label, wide.c_str())) FailWithLastError("a label refuses its caption");
+  SetLastError(0);
+  if (!DefWindowProcW(label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str())))
+    FailWithLastError("a label refuses its caption");
 }
 
 void FrmProgress::SetTxtBoxCaption(const std::string& text) { SetCaption(IDC_LBLTXTBOX, text); }
 
 void FrmProgress::SetProCaption(const std::string& text) { SetCaption(IDC_LBLPRO, text); }
 
-// Paints at once, without handling any pending message.
+// Paints at once, without handling any pending message: one drawing of the
+// whole client area, the controls included.
 void FrmProgress::Repaint() {
-  RedrawWindow(Live(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const HWND window = Live();
+  const HDC screen = GetDC(window);
+  DrawClientArea(screen);
+  ReleaseDC(window, screen);
 }
 
 // Shows the window and paints what it holds, without waiting for anything.

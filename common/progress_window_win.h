@@ -1,6 +1,8 @@
 // frmProgress on Windows: a top-level window with Label1, lblTxtBox,
 // ProgressBar1 and lblPro, laid out in twips and scaled to the screen's DPI.
-// One object per window; the run changes the screen only through Repaint.
+// One object per window; the run changes the screen only through Repaint,
+// which draws the whole client area into a bitmap and puts it on the screen
+// in one blit.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/com_resources_win.h"
 #include "common/platform.h"
 
 namespace error {
@@ -46,6 +49,7 @@ class FrmProgress final : public ProgressWindow {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   bool OnCreate();
+  void OnPaint();
   void OnClose();
   void OnNcDestroy();
 
@@ -53,8 +57,14 @@ class FrmProgress final : public ProgressWindow {
   HWND Control(int id) const;
   void SetCaption(int id, const std::string& text);
   void SetRange(float minimum, float maximum);
+  void DrawClientArea(HDC target);
 
   HWND window_ = nullptr;
+  HWND controls_[4] = {};  // in the order of the layout table
+  // The client area off the screen, and one control's piece of it; each DC
+  // is deleted before its bitmap.
+  GdiObject frame_bitmap_, piece_bitmap_;
+  MemoryDc frame_, piece_;
   int dpi_x_ = 96, dpi_y_ = 96;
   // MSComctlLib's bar keeps its range as reals; the common-controls bar
   // below it takes whole numbers.

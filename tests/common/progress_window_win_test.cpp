@@ -245,6 +245,36 @@ TEST_F(FrmProgressTest, ChangesTheScreenOnlyWhenRepainted) {
   EXPECT_TRUE(Screen(percentage) != percentage_before) << "lblPro was not repainted";
 }
 
+// How far the bar's fill reaches on the screen, as a share of the bar: the
+// last pixel of its middle row, inside its border of one pixel, that differs
+// from the empty bar.
+double FillShown(HWND bar, const std::vector<std::uint32_t>& empty) {
+  RECT area;
+  GetClientRect(bar, &area);
+  const std::vector<std::uint32_t> pixels = Screen(bar);
+  const std::size_t row = static_cast<std::size_t>(area.bottom / 2 * area.right);
+  int reach = 0;
+  for (int x = 1; x < area.right - 1; ++x)
+    if (pixels[row + x] != empty[row + x]) reach = x;
+  return static_cast<double>(reach) / (area.right - 2);
+}
+
+// Each Advance's one repaint shows the bar at the value just set, not where
+// an earlier repaint or an animation left it.
+TEST_F(FrmProgressTest, EachAdvanceShowsTheBarAtItsNewValue) {
+  FrmProgressPlatform platform;
+  ErrorState errors;
+  ProgressView view(errors, platform);
+  view.Start(11);
+  const HWND bar = GetDlgItem(platform.form->Handle(), IDC_PROGRESSBAR1);
+  const std::vector<std::uint32_t> empty = Screen(bar);
+  for (const std::int32_t done : {3, 6, 8, 11, 4}) {
+    view.Advance(done, 11, "T1");
+    EXPECT_NEAR(FillShown(bar, empty), (done - 1) / 10.0, 0.1) << "after Advance(" << done << ", 11)";
+  }
+  EXPECT_FALSE(errors.failed());
+}
+
 TEST_F(FrmProgressTest, ClosingFromTheTitleBarEndsTheRun) {
   FrmProgress form(L"Drimlok");
   form.Show();

@@ -105,6 +105,8 @@ class Dispatch {
 // `role` (or left untyped), as part of the move.
 class Enumeration {
  public:
+  using Element = Object;
+
   Enumeration() = default;
   Enumeration(std::unique_ptr<ElementSource> source, const Role* role)
       : source_(std::move(source)), role_(role) {}

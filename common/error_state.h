@@ -74,18 +74,22 @@ class ErrorState {
   }
 
   // For Each over an enumeration. `start` gives the enumerator (a Failure
-  // when it cannot start); `next` moves it on and gives false at the end.
-  // A failed start enters the body once with the element as it was; the move
-  // after it then fails too, which ends the loop. A failed move ends it as well.
-  // Gives true when the enumeration came to its end without a failure. Once
-  // the connection is lost no enumeration starts and no element is asked for.
-  template <class Start, class Element, class Body>
-  bool for_each(Start&& start, Element& element, Body&& body) {
+  // when it cannot start); its `Next(element)` moves it on and gives false at
+  // the end. Each loop has an element of its own, which `body` receives.
+  // A failed start enters the body once with that element as it was made,
+  // holding nothing; the move after it then fails too, which ends the loop.
+  // A failed move ends it as well. Gives true when the enumeration came to
+  // its end without a failure. Once the connection is lost no enumeration
+  // starts and no element is asked for.
+  template <class Start, class Body>
+  bool for_each(Start&& start, Body&& body) {
     if (connection_lost_) return false;
-    decltype(start()) enumerator{};
+    using Enumerator = decltype(start());
+    Enumerator enumerator{};
+    typename Enumerator::Element element{};
     bool started = step([&] { enumerator = start(); });
     if (!started) {
-      if (!connection_lost_) body();
+      if (!connection_lost_) body(element);
       record(Failure{error::kNoObject, "enumeration did not start"});
       return false;
     }
@@ -93,7 +97,7 @@ class ErrorState {
       bool more = false;
       if (connection_lost_ || !step([&] { more = enumerator.Next(element); })) return false;
       if (!more) return true;
-      body();
+      body(element);
     }
   }
 

@@ -32,6 +32,7 @@ std::string EncodeTripleValue(const std::string& first, const std::string& secon
 // The three texts of a triple value: the first ends at the first separator,
 // the second at the next; the third takes the rest, further separators
 // included. Gives false, changing nothing, when the value holds fewer than two.
+// `value` may be the very string that receives the first text.
 bool DecodeTripleValue(const std::string& value, std::string& first, std::string& second,
                        std::string& third);
 

@@ -104,8 +104,7 @@ class ExportRun {
   // A drawing whose items could not be counted is not taken for one without
   // items: its earlier file is not replaced by an empty one.
   void CountItems() {
-    Object sheet;
-    if (!errors_.for_each([&] { return Sheets(document_); }, sheet, [&] { CountSheet(sheet); }))
+    if (!errors_.for_each([&] { return Sheets(document_); }, [&](const Object& sheet) { CountSheet(sheet); }))
       counting_failed_ = true;
   }
 
@@ -121,9 +120,8 @@ class ExportRun {
   }
 
   void WriteSheets() {
-    Object sheet;
     std::int32_t sheet_number = 0;
-    const bool all_sheets = errors_.for_each([&] { return Sheets(document_); }, sheet, [&] {
+    const bool all_sheets = errors_.for_each([&] { return Sheets(document_); }, [&](const Object& sheet) {
       if (sheet) WriteSheet(sheet, ++sheet_number);
     });
     if (!all_sheets) left_out_.push_back({.what = LeftOut::What::RestOfSheets});
@@ -142,14 +140,10 @@ class ExportRun {
     WriteItems(sheet, kTripleTexts, sheet_name);
   }
 
-  // A fresh element for each collection: an enumeration that cannot start
-  // runs its body once on the element as it was, which then holds no item.
-  // Like the sheets', it gives nothing to pass over.
   void WriteItems(const Object& sheet, const ItemKind& kind, const std::string& sheet_name) {
-    Object item;
     const bool all_items =
-        errors_.for_each([&] { return Enumerate(GetObject(sheet, kind.collection), kind.role); }, item,
-                         [&] { WriteItem(item, kind, sheet_name); });
+        errors_.for_each([&] { return Enumerate(GetObject(sheet, kind.collection), kind.role); },
+                         [&](const Object& item) { WriteItem(item, kind, sheet_name); });
     if (!all_items) left_out_.push_back({.what = LeftOut::What::RestOfSheet, .sheet_name = sheet_name});
   }
 

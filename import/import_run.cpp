@@ -1,11 +1,15 @@
 #include "import/import_run.h"
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/cad_model.h"
 #include "common/progress_view.h"
-#include "common/stringhelper.h"
 #include "common/titleblock_file.h"
+#include "import/item_lookup.h"
 #include "import/textbox_update.h"
 
 namespace pranmor {
@@ -44,14 +48,25 @@ std::string ConnectionLostMessage(std::int32_t applied) {
 
 namespace {
 
-// A record whose write failed, for the message of the next check.
-struct Unwritten {
-  TitleBlockRecord record;
-  std::vector<std::string> not_kept;  // empty when the text itself was not written
+// A failure that the next check names in place of its own message. Each one
+// noted stops the run at the next check, so the first one is the one named.
+struct Pending {
+  enum class What { Nothing, UnreadableLine, UnwrittenRecord };
+  What what = What::Nothing;
+  std::int32_t line = 0;  // of the file, for a record that could not be read
+  std::string id{};
+  std::string sheet_name{};
+  std::vector<std::string> not_kept{};  // empty when the text itself was not written
 
-  std::string Text(bool stops) const {
-    return not_kept.empty() ? WriteMessage(record.id, record.sheet_name, stops)
-                            : KeptValuesMessage(record.id, record.sheet_name, not_kept, stops);
+  std::string Text(const std::string& path, bool stops) const {
+    switch (what) {
+      case What::Nothing: break;
+      case What::UnreadableLine: return LineMessage(path, line);
+      case What::UnwrittenRecord:
+        return not_kept.empty() ? WriteMessage(id, sheet_name, stops)
+                                : KeptValuesMessage(id, sheet_name, not_kept, stops);
+    }
+    return {};
   }
 };
 
@@ -61,151 +76,192 @@ Object LookUpSheet(const Object& document, const std::string& sheet_name) {
   return AsRole(sheets->Get(member::kDefaultMember, name, PassBy::Value).ToObject(), role::kDrawingSheet);
 }
 
-Object LookUpItem(const Object& sheet, MemberId collection, const std::string& id, const Role& role) {
-  Value argument{id};
-  return AsRole(GetObject(sheet, collection)->Call(name::kItem, argument, PassBy::Reference).ToObject(), role);
-}
-
 void PutText(const Object& item, MemberId member, const std::string& text) {
   Value argument{text};
   item->Put(member, argument, PassBy::Reference);
 }
 
-void ApplySingleText(ErrorState& errors, const Object& sheet, const TitleBlockRecord& record) {
-  Object item;
-  errors.step([&] { item = LookUpItem(sheet, member::kSingleTexts, record.id, role::kSingleTextItem); });
-  if (errors.failed() || !item) {  // C4
-    errors.clear();
-    return;
-  }
-  errors.step([&] { PutText(item, member::kSingleText, record.value); });
-}
+class ImportRun {
+ public:
+  ImportRun(ErrorState& errors, Platform& platform, const DrawingConnection& connection)
+      : errors_(errors),
+        platform_(platform),
+        document_(connection.document),
+        path_(connection.title_block_path),
+        file_(platform.Files()),
+        progress_(errors, platform) {}
 
-// The first part of the value takes the record's value's place.
-void ApplyTripleText(ErrorState& errors, const Object& sheet, TitleBlockRecord& record) {
-  Object item;
-  errors.step([&] { item = LookUpItem(sheet, member::kTripleTexts, record.id, role::kTripleTextItem); });
-  if (errors.failed() || !item) {  // C5
-    errors.clear();
-    return;
+  void Run() {
+    if (StoppedBeforeTheFile()) return;
+    if (!OpenFile()) return;
+    CountRecords();
+    if (record_count_ == 0 && !errors_.failed()) return;  // the header alone: nothing to apply
+    StartWindow();
+    if (!OpenFile()) return;
+    ReadHeader();
+    while (errors_.test([&] { return !file_.AtEnd(); }))
+      if (!ApplyNextRecord()) return;
+    CloseFile();
+    ReportUnwritten();
+    progress_.Hide();
+    progress_.Close();
   }
-  const std::string separator{kTripleSeparator};
-  std::string rest, second_part, third_part;
-  if (!SplitAtFirst(record.value, record.value, rest, separator)) return;
-  if (!SplitAtFirst(rest, second_part, third_part, separator)) return;
-  errors.step([&] { PutText(item, member::kTripleText1, record.value); });
-  errors.step([&] { PutText(item, member::kTripleText2, second_part); });
-  errors.step([&] { PutText(item, member::kTripleText3, third_part); });
-}
 
-// Gives the values a text box did not keep although its text was written.
-std::vector<std::string> ApplyRecord(ErrorState& errors, const Object& sheet, TitleBlockRecord& record) {
-  switch (record.type) {
-    case TypeTextBox: {
-      TextBoxUpdate update = UpdateTextBox(errors, sheet, record.id, record.value);
-      if (update.text_written) return std::move(update.not_kept);
-      break;
+ private:
+  // Without a connection, or without a path to a title-block file, no file is read.
+  bool StoppedBeforeTheFile() {
+    if (!errors_.connection_lost() && path_) return false;
+    errors_.clear();
+    platform_.ShowMessage(errors_.connection_lost() ? ConnectionLostMessage(0) : std::string{kNoPathMessage});
+    return true;
+  }
+
+  // The open check of either pass: it also stops at anything pending since
+  // the last check, naming a record that could not be read.
+  bool OpenFile() {
+    errors_.step([&] { file_.Open(*path_); });
+    if (!errors_.failed()) return true;
+    errors_.clear();
+    platform_.ShowMessage(StopText(OpenMessage(*path_)));
+    return false;
+  }
+
+  // The counting pass reads each record as the applying pass will, so that a
+  // record that cannot be read stops the run before anything is applied.
+  void CountRecords() {
+    std::string scratch;
+    TitleBlockRecord scratch_record;
+    bool header = true;
+    while (errors_.test([&] { return !file_.AtEnd(); })) {
+      const bool read = errors_.step([&] {
+        if (header) file_.ReadTextFields(scratch, scratch, scratch, scratch);
+        else file_.ReadRecord(scratch_record);
+      });
+      header = false;
+      if (!read) NoteUnreadable();
+      errors_.step([&] { record_count_ = CheckedAdd(record_count_, 1); });
     }
-    case TypeSingleText: ApplySingleText(errors, sheet, record); break;
-    case TypeTripleText: ApplyTripleText(errors, sheet, record); break;
+    CloseFile();
   }
-  return {};
-}
+
+  void StartWindow() {
+    progress_.Start(record_count_);
+    done_ = 0;
+  }
+
+  // The header's second field goes into a text of its own: the type code holds numbers only.
+  void ReadHeader() {
+    std::string header_type;
+    if (!errors_.step([&] { file_.ReadTextFields(record_.id, header_type, record_.sheet_name, record_.value); }))
+      NoteUnreadable();
+  }
+
+  // Gives false when the run stops at this record.
+  bool ApplyNextRecord() {
+    if (!errors_.step([&] { file_.ReadRecord(record_); })) NoteUnreadable();
+    errors_.step([&] { done_ = CheckedAdd(done_, 1); });
+    progress_.Advance(done_, record_count_, record_.id);
+    Object sheet;
+    errors_.step([&] { sheet = LookUpSheet(document_, record_.sheet_name); });
+    if (StoppedByLostConnection() || !CheckSheet(sheet)) return false;
+    Dispatch(sheet);
+    return !StoppedByLostConnection();
+  }
+
+  // The sheet check: a sheet the drawing lacks, or anything pending since the
+  // last check, which a failed write leaves for the next record.
+  bool CheckSheet(const Object& sheet) {
+    if (!errors_.failed() && sheet) return true;
+    errors_.clear();
+    platform_.ShowMessage(StopText(SheetMessage(record_.sheet_name)));
+    CloseFile();
+    return false;
+  }
+
+  // A value that was not written stays pending for the next check.
+  void Dispatch(const Object& sheet) {
+    std::vector<std::string> not_kept;
+    switch (record_.type) {
+      case TypeTextBox: not_kept = ApplyTextBox(sheet); break;
+      case TypeSingleText: ApplySingleText(sheet); break;
+      case TypeTripleText: ApplyTripleText(sheet); break;
+    }
+    if (errors_.failed())
+      Note({.what = Pending::What::UnwrittenRecord, .id = record_.id, .sheet_name = record_.sheet_name,
+            .not_kept = std::move(not_kept)});
+  }
+
+  // Gives the values a text box did not keep although its text was written.
+  std::vector<std::string> ApplyTextBox(const Object& sheet) {
+    TextBoxUpdate update = UpdateTextBox(errors_, sheet, record_.id, record_.value);
+    if (!update.text_written) return {};
+    return std::move(update.not_kept);
+  }
+
+  void ApplySingleText(const Object& sheet) {
+    const Object item = LookUpItem(errors_, sheet, member::kSingleTexts, record_.id, role::kSingleTextItem);
+    if (item) errors_.step([&] { PutText(item, member::kSingleText, record_.value); });
+  }
+
+  // The first part takes the record's value's place; a value without two
+  // separators writes nothing.
+  void ApplyTripleText(const Object& sheet) {
+    const Object item = LookUpItem(errors_, sheet, member::kTripleTexts, record_.id, role::kTripleTextItem);
+    std::string second_part, third_part;
+    if (!item || !DecodeTripleValue(record_.value, record_.value, second_part, third_part)) return;
+    errors_.step([&] { PutText(item, member::kTripleText1, record_.value); });
+    errors_.step([&] { PutText(item, member::kTripleText2, second_part); });
+    errors_.step([&] { PutText(item, member::kTripleText3, third_part); });
+  }
+
+  // Every record before this one has been applied or passed over: a failed
+  // write stops the run at the next record.
+  bool StoppedByLostConnection() {
+    if (!errors_.connection_lost()) return false;
+    errors_.clear();
+    platform_.ShowMessage(ConnectionLostMessage(done_ - 1));
+    CloseFile();
+    return true;
+  }
+
+  // After the last record, a value that was not written is still reported.
+  void ReportUnwritten() {
+    if (pending_.what != Pending::What::UnwrittenRecord) return;
+    errors_.clear();
+    platform_.ShowMessage(pending_.Text(*path_, false));
+  }
+
+  void CloseFile() {
+    errors_.step([&] { file_.Close(); });
+  }
+
+  void NoteUnreadable() { Note({.what = Pending::What::UnreadableLine, .line = file_.RecordLine()}); }
+
+  void Note(Pending pending) {
+    if (pending_.what == Pending::What::Nothing) pending_ = std::move(pending);
+  }
+
+  // A check that stops the run names what is pending, else gives its own message.
+  std::string StopText(std::string own) const {
+    return pending_.what == Pending::What::Nothing ? own : pending_.Text(*path_, true);
+  }
+
+  ErrorState& errors_;
+  Platform& platform_;
+  const Object& document_;
+  const std::optional<std::string>& path_;
+  TitleBlockReader file_;
+  ProgressView progress_;
+  std::int32_t record_count_ = -1;  // -1 for a file of zero bytes: the header is not there to count
+  std::int32_t done_ = 0;
+  TitleBlockRecord record_;  // carried over from one record to the next
+  Pending pending_;
+};
 
 }  // namespace
 
 void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection) {
-  if (errors.connection_lost()) {
-    errors.clear();
-    platform.ShowMessage(ConnectionLostMessage(0));
-    return;
-  }
-  if (!connection.title_block_path) {
-    errors.clear();
-    platform.ShowMessage(std::string{kNoPathMessage});
-    return;
-  }
-  const std::string& path = *connection.title_block_path;
-  TitleBlockReader file(platform.Files());
-
-  errors.step([&] { file.Open(path); });
-  if (errors.failed()) {  // C1
-    errors.clear();
-    platform.ShowMessage(OpenMessage(path));
-    return;
-  }
-  // The counting pass reads each record as the applying pass will, so that a
-  // record that cannot be read stops the run before anything is applied.
-  std::int32_t record_count = -1;
-  std::optional<std::int32_t> unreadable_line;
-  std::string scratch;
-  TitleBlockRecord scratch_record;
-  bool header = true;
-  while (errors.test([&] { return !file.AtEnd(); })) {
-    const bool read = errors.step([&] {
-      if (header) file.ReadTextFields(scratch, scratch, scratch, scratch);
-      else file.ReadRecord(scratch_record);
-    });
-    header = false;
-    if (!read && !unreadable_line) unreadable_line = file.RecordLine();
-    errors.step([&] { record_count = CheckedAdd(record_count, 1); });
-  }
-  errors.step([&] { file.Close(); });
-  if (record_count == 0 && !errors.failed()) return;
-
-  ProgressView progress(errors, platform);
-  progress.Start(record_count);
-  std::int32_t done = 0;
-
-  errors.step([&] { file.Open(path); });
-  if (errors.failed()) {  // C2
-    errors.clear();
-    platform.ShowMessage(unreadable_line ? LineMessage(path, *unreadable_line) : OpenMessage(path));
-    return;
-  }
-  TitleBlockRecord record;
-  std::string header_type;
-  // What the next sheet check reports instead of a missing sheet: a read
-  // failure (the first one since the last check), or a write that failed.
-  std::optional<std::string> unread;
-  std::optional<Unwritten> unwritten;
-  if (!errors.step([&] { file.ReadTextFields(record.id, header_type, record.sheet_name, record.value); }))
-    unread = LineMessage(path, file.RecordLine());
-  // Every record before this one has been applied or passed over: a failed
-  // write stops the run at the next record.
-  const auto stop_when_connection_lost = [&] {
-    if (!errors.connection_lost()) return false;
-    errors.clear();
-    platform.ShowMessage(ConnectionLostMessage(done - 1));
-    errors.step([&] { file.Close(); });
-    return true;
-  };
-
-  while (errors.test([&] { return !file.AtEnd(); })) {
-    const bool read = errors.step([&] { file.ReadRecord(record); });
-    errors.step([&] { done = CheckedAdd(done, 1); });
-    if (!read && !unread) unread = LineMessage(path, file.RecordLine());
-    progress.Advance(done, record_count, record.id);
-    Object sheet;
-    errors.step([&] { sheet = LookUpSheet(connection.document, record.sheet_name); });
-    if (stop_when_connection_lost()) return;
-    if (errors.failed() || !sheet) {  // C3
-      errors.clear();
-      platform.ShowMessage(unwritten ? unwritten->Text(true) : unread ? *unread : SheetMessage(record.sheet_name));
-      errors.step([&] { file.Close(); });
-      return;
-    }
-    std::vector<std::string> not_kept = ApplyRecord(errors, sheet, record);
-    if (stop_when_connection_lost()) return;
-    if (errors.failed()) unwritten = Unwritten{record, std::move(not_kept)};
-  }
-  errors.step([&] { file.Close(); });
-  if (unwritten) {
-    errors.clear();
-    platform.ShowMessage(unwritten->Text(false));
-  }
-  progress.Hide();
-  progress.Close();
+  ImportRun{errors, platform, connection}.Run();
 }
 
 }  // namespace pranmor

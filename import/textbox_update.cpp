@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/cad_model.h"
+#include "import/item_lookup.h"
 
 namespace pranmor {
 
@@ -92,13 +93,6 @@ void WriteBack(const Object& holder, const KeptValue& kept, Value& saved) {
   }
 }
 
-Object LookUpTextBox(const Object& sheet, const std::string& id) {
-  Value argument{id};
-  const Object found =
-      GetObject(sheet, member::kTextBoxes)->Call(name::kItem, argument, PassBy::Reference).ToObject();
-  return AsRole(found, role::kTextBoxItem);
-}
-
 std::string NameOf(const KeptValue& kept) {
   return (kept.object == Holder::Format ? "Format " : "Textfeld ") + std::to_string(kept.member);
 }
@@ -108,12 +102,8 @@ std::string NameOf(const KeptValue& kept) {
 TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id,
                             const std::string& value) {
   TextBoxUpdate update;
-  Object text_box;
-  errors.step([&] { text_box = LookUpTextBox(sheet, id); });
-  if (errors.failed() || !text_box) {
-    errors.clear();
-    return update;
-  }
+  const Object text_box = LookUpItem(errors, sheet, member::kTextBoxes, id, role::kTextBoxItem);
+  if (!text_box) return update;
 
   Object format;
   errors.step([&] { format = AsRole(GetObject(text_box, member::kTextBoxFormat), role::kTextBoxFormat); });

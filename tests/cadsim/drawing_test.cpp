@@ -156,9 +156,8 @@ TEST(Drawing, AFaultOnTheSecondMoveEndsAnEnumerationAfterOneElement) {
   Application application{drawing};
   std::vector<std::string> visited;
   ErrorState errors;
-  Object sheet;
-  errors.for_each([&] { return Enumerate(Sheets(application), &role::kDrawingSheet); }, sheet,
-                  [&] { visited.push_back(GetText(sheet, member::kSheetName)); });
+  errors.for_each([&] { return Enumerate(Sheets(application), &role::kDrawingSheet); },
+                  [&](const Object& sheet) { visited.push_back(GetText(sheet, member::kSheetName)); });
   EXPECT_EQ(visited, (Texts{"Blatt 1"}));
   EXPECT_EQ(errors.number(), kDispExceptionNumber);
 }

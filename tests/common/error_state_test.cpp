@@ -12,6 +12,8 @@ using Trace = std::vector<std::string>;
 
 // A list enumerator whose start or move at `fail_at` can fail.
 struct ListEnumerator {
+  using Element = std::string;
+
   std::vector<std::string> items;
   int fail_at = -1;
   std::size_t position = 0;
@@ -118,37 +120,36 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"VisitsEveryElement",
              [](ErrorState& errors, Trace& trace) {
-               std::string element;
-               errors.for_each([] { return Start({"a", "b"}); }, element, [&] { trace.push_back(element); });
+               errors.for_each([] { return Start({"a", "b"}); },
+                               [&](const std::string& element) { trace.push_back(element); });
              },
              {"a", "b"}, 0},
         Case{"AnEmptyCollectionRunsNoBody",
              [](ErrorState& errors, Trace& trace) {
-               std::string element;
-               errors.for_each([] { return Start({}); }, element, [&] { trace.push_back(element); });
+               errors.for_each([] { return Start({}); }, [&](const std::string& element) { trace.push_back(element); });
              },
              {}, 0},
-        Case{"FailedStartEntersTheBodyOnceWithTheElementUnchanged",
+        Case{"FailedStartEntersTheBodyOnceWithAFreshElement",
              [](ErrorState& errors, Trace& trace) {
-               std::string element = "before";
-               errors.for_each([] { return Start({"a"}, true); }, element, [&] {
-                 trace.push_back(element + " " + Int(errors.number()));
-               });
+               const auto visit = [&](const std::string& element) {
+                 trace.push_back("[" + element + "] " + Int(errors.number()));
+               };
+               const auto list = [](bool start_fails) { return [=] { return Start({"a"}, start_fails); }; };
+               errors.for_each(list(false), visit);
+               errors.for_each(list(true), visit);
                trace.push_back("after");
              },
-             {"before 13", "after"}, error::kNoObject},
+             {"[a] 0", "[] 13", "after"}, error::kNoObject},
         Case{"AFailedMoveEndsTheLoop",
              [](ErrorState& errors, Trace& trace) {
-               std::string element;
-               errors.for_each([] { return Start({"a", "b", "c"}, false, 1); }, element,
-                               [&] { trace.push_back(element); });
+               errors.for_each([] { return Start({"a", "b", "c"}, false, 1); },
+                               [&](const std::string& element) { trace.push_back(element); });
                trace.push_back("after");
              },
              {"a", "after"}, error::kBadRecord},
         Case{"AFailureInTheBodyDoesNotEndTheLoop",
              [](ErrorState& errors, Trace& trace) {
-               std::string element;
-               errors.for_each([] { return Start({"a", "b"}); }, element, [&] {
+               errors.for_each([] { return Start({"a", "b"}); }, [&](const std::string& element) {
                  errors.step([] { Fail(error::kOverflow); });
                  trace.push_back(element);
                });
@@ -156,9 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"a", "b"}, error::kOverflow},
         Case{"TellsWhetherTheEnumerationCameToItsEnd",
              [](ErrorState& errors, Trace& trace) {
-               std::string element;
                const auto ended = [&](auto start) {
-                 trace.push_back(errors.for_each(start, element, [] {}) ? "end" : "cut short");
+                 trace.push_back(errors.for_each(start, [](const std::string&) {}) ? "end" : "cut short");
                };
                ended([] { return Start({"a"}); });
                ended([] { return Start({}); });
@@ -168,15 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
              {"end", "end", "cut short", "cut short"}, error::kNoObject},
         Case{"ALostConnectionEndsTheLoopAndOutlivesTheClear",
              [](ErrorState& errors, Trace& trace) {
-               std::string element;
-               errors.for_each([] { return Start({"a", "b", "c"}); }, element, [&] {
+               errors.for_each([] { return Start({"a", "b", "c"}); }, [&](const std::string& element) {
                  trace.push_back(element);
                  errors.step([] { throw Failure{-1, "gone", FailureKind::ConnectionLost}; });
                });
                errors.clear();
                trace.push_back(errors.connection_lost() ? "lost" : "connected");
-               errors.for_each([&] { trace.push_back("start"); return Start({"a"}); }, element,
-                               [&] { trace.push_back("body"); });
+               errors.for_each([&] { trace.push_back("start"); return Start({"a"}); },
+                               [&](const std::string&) { trace.push_back("body"); });
              },
              {"a", "lost"}, 0}),
     [](const auto& info) { return info.param.name; });

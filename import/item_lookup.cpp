@@ -1,0 +1,21 @@
+#include "import/item_lookup.h"
+
+#include "common/cad_model.h"
+
+namespace pranmor {
+
+Object LookUpItem(ErrorState& errors, const Object& sheet, MemberId collection, const std::string& id,
+                  const Role& role) {
+  Object item;
+  errors.step([&] {
+    Value argument{id};
+    item = AsRole(GetObject(sheet, collection)->Call(name::kItem, argument, PassBy::Reference).ToObject(), role);
+  });
+  if (errors.failed() || !item) {
+    errors.clear();
+    return {};
+  }
+  return item;
+}
+
+}  // namespace pranmor

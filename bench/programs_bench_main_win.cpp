@@ -39,7 +39,7 @@
 #include "cadsim/drawing.h"
 #include "cadsim/stand_in_process_win.h"
 #include "cadsim/stand_in_win.h"
-#include "cadsim/stopwatch_win.h"
+#include "bench/stopwatch_win.h"
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_message_filter_win.h"
@@ -52,6 +52,7 @@
 #include "export/start.h"
 #include "import/start.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/title_block_records.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ std::string TitleBlockFileOf(const cadsim::Drawing& drawing) {
   const std::string path = TitleBlockPath(drawing.full_name);
   writer.Open(path);
   writer.WriteHeader();
-  for (const TitleBlockRecord& record : cadsim::TitleBlockRecordsOf(drawing)) writer.WriteRecord(record);
+  for (const TitleBlockRecord& record : TitleBlockRecordsOf(drawing)) writer.WriteRecord(record);
   writer.Close();
   return files.files.at(path);
 }
@@ -382,7 +383,7 @@ double MillisecondsOfTheFile(const Scenario& scenario) {
     TitleBlockWriter writer{LocalFileSystem()};
     writer.Open(path);
     writer.WriteHeader();
-    for (const TitleBlockRecord& record : cadsim::TitleBlockRecordsOf(scenario.drawing)) writer.WriteRecord(record);
+    for (const TitleBlockRecord& record : TitleBlockRecordsOf(scenario.drawing)) writer.WriteRecord(record);
     writer.Close();
   } else {
     TitleBlockReader reader{LocalFileSystem()};

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "cadsim/com_boundary_win.h"
 #include "common/cad_model.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"

@@ -456,17 +456,4 @@ void Application::Enter(Call call) {
   throw AutomationFailure(failing->number, "injected fault: " + call.Text());
 }
 
-std::vector<TitleBlockRecord> TitleBlockRecordsOf(const Drawing& drawing) {
-  std::vector<TitleBlockRecord> records;
-  for (const Sheet& sheet : drawing.sheets) {
-    for (const TextBox& box : sheet.text_boxes) records.push_back({box.id, TypeTextBox, sheet.name, box.text});
-    for (const SingleText& single : sheet.single_texts)
-      records.push_back({single.id, TypeSingleText, sheet.name, single.text});
-    for (const TripleText& triple : sheet.triple_texts)
-      records.push_back({triple.id, TypeTripleText, sheet.name,
-                         EncodeTripleValue(triple.texts[0], triple.texts[1], triple.texts[2])});
-  }
-  return records;
-}
-
 }  // namespace cadsim

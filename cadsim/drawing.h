@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "common/automation.h"
-#include "common/titleblock_file.h"
 
 namespace cadsim {
 
@@ -161,10 +160,6 @@ class Application {
   std::optional<std::int32_t> ended_with_;
   std::function<void()> on_end_;
 };
-
-// The records an export of `drawing` writes, in the file's order: sheet by
-// sheet, text boxes, then single texts, then triple texts.
-std::vector<TitleBlockRecord> TitleBlockRecordsOf(const Drawing& drawing);
 
 // A drawing as JSON, in the stand-in's file format, and back. Member values
 // keep their kind: JSON integer = 32-bit integer, real = 64-bit real (2.0

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "cadsim/com_boundary_win.h"
 #include "cadsim/com_server_win.h"
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"

@@ -22,9 +22,6 @@ std::string SystemText(HRESULT result) {
   return number;
 }
 
-// A small error number of ours, as a server reports it.
-HRESULT ControlCode(std::int32_t number) { return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, number); }
-
 bool IsControlCode(HRESULT result) {
   return FAILED(result) && HRESULT_FACILITY(result) == FACILITY_CONTROL;
 }
@@ -43,15 +40,4 @@ void ThrowIfFailed(HRESULT result, ExcepInfo* exception) {
   if (description.empty()) description = SystemText(result);
   const std::int32_t number = IsControlCode(result) ? HRESULT_CODE(result) : static_cast<std::int32_t>(result);
   throw AutomationFailure(number, std::move(description));
-}
-
-HRESULT HResultFromFailure(const Failure& failure, EXCEPINFO* exception) {
-  HRESULT result = failure.number < 0 ? static_cast<HRESULT>(failure.number)
-                   : failure.number > 0 && failure.number <= 0xFFFF ? ControlCode(failure.number)
-                                                                    : E_FAIL;
-  if (!exception) return result;
-  *exception = EXCEPINFO{};
-  exception->bstrDescription = BstrFromUtf8(failure.description).release();
-  exception->scode = result;
-  return DISP_E_EXCEPTION;
 }

@@ -27,11 +27,3 @@ ComInitialization::ComInitialization()
 ComInitialization::~ComInitialization() {
   if (SUCCEEDED(result_)) CoUninitialize();
 }
-
-ActiveObjectRegistration::ActiveObjectRegistration(IUnknown* object, const CLSID& clsid) {
-  ThrowIfFailed(RegisterActiveObject(object, clsid, ACTIVEOBJECT_STRONG, &cookie_));
-}
-
-void ActiveObjectRegistration::reset() {
-  if (cookie_) RevokeActiveObject(std::exchange(cookie_, 0), nullptr);
-}

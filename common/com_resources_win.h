@@ -1,5 +1,5 @@
-// One small move-only owner per COM and Win32 resource the programs, the
-// stand-in and the tests hold. `put()` releases the old value first and gives
+// One small move-only owner per COM and Win32 resource the programs hold; the
+// stand-in's own (registry keys, active objects) are in cadsim/. `put()` releases the old value first and gives
 // the out-parameter an API fills in.
 #pragma once
 
@@ -143,26 +143,6 @@ class ComInitialization {
   HRESULT result_;
 };
 
-// An object in the Running Object Table under a class identifier.
-class ActiveObjectRegistration {
- public:
-  ActiveObjectRegistration() = default;
-  // Throws a Failure when the table refuses it.
-  ActiveObjectRegistration(IUnknown* object, const CLSID& clsid);
-  ActiveObjectRegistration(ActiveObjectRegistration&& other) noexcept
-      : cookie_(std::exchange(other.cookie_, 0)) {}
-  ActiveObjectRegistration& operator=(ActiveObjectRegistration&& other) noexcept {
-    reset();
-    cookie_ = std::exchange(other.cookie_, 0);
-    return *this;
-  }
-  ~ActiveObjectRegistration() { reset(); }
-  void reset();
-
- private:
-  DWORD cookie_ = 0;
-};
-
 // One owner for a handle that one function closes; `nullptr` means none.
 template <class Handle, auto close>
 class UniqueHandle {
@@ -192,8 +172,6 @@ class UniqueHandle {
  private:
   Handle handle_ = nullptr;
 };
-
-using RegistryKey = UniqueHandle<HKEY, RegCloseKey>;
 
 // A kernel object handle: process, thread, event, job.
 using KernelHandle = UniqueHandle<HANDLE, CloseHandle>;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "cadsim/com_boundary_win.h"
 #include "cadsim/com_server_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"

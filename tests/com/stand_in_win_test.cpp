@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "cadsim/com_boundary_win.h"
 #include "cadsim/drawing.h"
 #include "cadsim/registration_win.h"
 #include "cadsim/stand_in_process_win.h"

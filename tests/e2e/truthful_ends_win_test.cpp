@@ -12,6 +12,7 @@
 #include "cadsim/drawing.h"
 #include "common/cad_model.h"
 #include "tests/e2e/harness_win.h"
+#include "tests/support/title_block_records.h"
 
 namespace e2e {
 namespace {
@@ -46,7 +47,7 @@ cadsim::Drawing ThreeFullSheets() {
 // The file the export writes of `drawing`, in code page 1252 (the texts here are ASCII).
 std::string FileOf(const cadsim::Drawing& drawing) {
   std::string file = kHeader;
-  for (const TitleBlockRecord& record : cadsim::TitleBlockRecordsOf(drawing))
+  for (const TitleBlockRecord& record : TitleBlockRecordsOf(drawing))
     file += "\"" + record.id + "\"," + std::to_string(record.type) + ",\"" + record.sheet_name + "\",\"" +
             record.value + "\"\r\n";
   return file;

@@ -135,7 +135,7 @@ int Run(const Options& options) {
   ServeTime served;
   {
     ComPtr<IDispatch> root = cadsim::ServeApplication(application);
-    ActiveObjectRegistration active{root.get(), cadsim::kStandInClsid};
+    ActiveObjectRegistration active = RegisterActiveObjectOf(root.get(), cadsim::kStandInClsid);
     if (options.ready) cadsim::WriteTextFile(*options.ready, "");
     std::printf("cadsim ready\n");
     std::fflush(stdout);

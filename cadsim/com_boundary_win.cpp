@@ -46,10 +46,10 @@ void AssignThroughReference(VARIANT& reference, const Value& value, DispatchBrid
   FailUnconvertible(kind);
 }
 
-ActiveObjectRegistration::ActiveObjectRegistration(IUnknown* object, const CLSID& clsid) {
-  ThrowIfFailed(RegisterActiveObject(object, clsid, ACTIVEOBJECT_STRONG, &cookie_));
-}
+void RevokeActiveObjectOf(DWORD registration) { RevokeActiveObject(registration, nullptr); }
 
-void ActiveObjectRegistration::reset() {
-  if (cookie_) RevokeActiveObject(std::exchange(cookie_, 0), nullptr);
+ActiveObjectRegistration RegisterActiveObjectOf(IUnknown* object, const CLSID& clsid) {
+  DWORD registration = 0;
+  ThrowIfFailed(RegisterActiveObject(object, clsid, ACTIVEOBJECT_STRONG, &registration));
+  return ActiveObjectRegistration{registration};
 }

@@ -36,24 +36,10 @@ HRESULT ReportFailures(EXCEPINFO* exception, Body&& body) noexcept {
 // kind, releasing what was there.
 void AssignThroughReference(VARIANT& reference, const Value& value, DispatchBridge& objects);
 
-// An object in the Running Object Table under a class identifier.
-class ActiveObjectRegistration {
- public:
-  ActiveObjectRegistration() = default;
-  // Throws a Failure when the table refuses it.
-  ActiveObjectRegistration(IUnknown* object, const CLSID& clsid);
-  ActiveObjectRegistration(ActiveObjectRegistration&& other) noexcept
-      : cookie_(std::exchange(other.cookie_, 0)) {}
-  ActiveObjectRegistration& operator=(ActiveObjectRegistration&& other) noexcept {
-    reset();
-    cookie_ = std::exchange(other.cookie_, 0);
-    return *this;
-  }
-  ~ActiveObjectRegistration() { reset(); }
-  void reset();
+void RevokeActiveObjectOf(DWORD registration);
+// An object in the Running Object Table under a class identifier; 0 when none.
+using ActiveObjectRegistration = UniqueAny<DWORD, RevokeActiveObjectOf>;
+// Throws a Failure when the table refuses it.
+ActiveObjectRegistration RegisterActiveObjectOf(IUnknown* object, const CLSID& clsid);
 
- private:
-  DWORD cookie_ = 0;
-};
-
-using RegistryKey = UniqueHandle<HKEY, RegCloseKey>;
+using RegistryKey = UniqueAny<HKEY, RegCloseKey>;

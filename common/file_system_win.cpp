@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/codepage_win.h"
+#include "common/com_resources_win.h"
 #include "common/error_state.h"
 #include "common/file_system.h"
 
@@ -31,25 +32,6 @@ std::int32_t OpenFailureNumber(DWORD code, std::int32_t missing) {
   return code == ERROR_FILE_NOT_FOUND ? missing : error::kFileWriteFailed;
 }
 
-class ScopedHandle {
- public:
-  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-  ~ScopedHandle() { Close(); }
-
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  bool Close() {
-    const bool closed = !valid() || CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    return closed;
-  }
-
- private:
-  HANDLE handle_;
-};
-
 void WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
@@ -62,11 +44,11 @@ void WriteAll(HANDLE file, std::string_view bytes) {
 
 class ReplacementFile : public OutputFile {
  public:
-  ReplacementFile(std::wstring target, std::wstring temporary, HANDLE file)
-      : target_(std::move(target)), temporary_(std::move(temporary)), file_(file) {}
+  ReplacementFile(std::wstring target, std::wstring temporary, FileHandle file)
+      : target_(std::move(target)), temporary_(std::move(temporary)), file_(std::move(file)) {}
   ~ReplacementFile() override {
     if (committed_) return;
-    file_.Close();
+    file_.reset();
     DeleteFileW(temporary_.c_str());
   }
 
@@ -80,7 +62,7 @@ class ReplacementFile : public OutputFile {
   }
 
   void Commit() override {
-    if (!FlushFileBuffers(file_.get()) || !file_.Close())
+    if (!FlushFileBuffers(file_.get()) || !CloseHandle(file_.release()))
       FailWithSystemError(error::kFileWriteFailed, "cannot finish " + Utf8FromWide(temporary_));
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -92,7 +74,7 @@ class ReplacementFile : public OutputFile {
  private:
   std::wstring target_;
   std::wstring temporary_;
-  ScopedHandle file_;
+  FileHandle file_;
   bool committed_ = false;
 };
 
@@ -107,9 +89,9 @@ void RequireReplaceable(const std::wstring& target) {
     Fail(error::kFileWriteFailed, Utf8FromWide(target) + " is a folder");
   if (attributes & FILE_ATTRIBUTE_READONLY)
     Fail(error::kFileWriteFailed, Utf8FromWide(target) + " is read-only");
-  ScopedHandle replaceable(CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!replaceable.valid())
+  const FileHandle replaceable{CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (!replaceable)
     FailWithSystemError(error::kFileWriteFailed, Utf8FromWide(target) + " cannot be replaced");
 }
 
@@ -121,10 +103,9 @@ class WindowsFileSystem : public FileSystem {
     const std::wstring stem = wide_target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
     for (int attempt = 0;; ++attempt) {
       std::wstring temporary = stem + std::to_wstring(attempt) + L".tmp";
-      const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file != INVALID_HANDLE_VALUE)
-        return std::make_unique<ReplacementFile>(wide_target, std::move(temporary), file);
+      FileHandle file{CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr)};
+      if (file) return std::make_unique<ReplacementFile>(wide_target, std::move(temporary), std::move(file));
       const DWORD code = GetLastError();
       if (code != ERROR_FILE_EXISTS || attempt == 100)
         FailWithSystemError(OpenFailureNumber(code, error::kPathNotFound),
@@ -133,10 +114,10 @@ class WindowsFileSystem : public FileSystem {
   }
 
   std::string ReadAll(const std::string& path) override {
-    ScopedHandle file(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
+    const FileHandle file{CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!file) {
       const DWORD code = GetLastError();
       FailWithSystemError(OpenFailureNumber(code, error::kFileNotFound), "cannot open " + path, code);
     }

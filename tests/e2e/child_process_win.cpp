@@ -25,7 +25,7 @@ ChildProcess ChildProcess::Start(const std::wstring& program, const std::wstring
   SECURITY_ATTRIBUTES inherited{};
   inherited.nLength = sizeof(inherited);
   inherited.bInheritHandle = TRUE;
-  KernelHandle nothing{CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  FileHandle nothing{CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    &inherited, OPEN_EXISTING, 0, nullptr)};
   KernelHandle errors{Inheritable(GetStdHandle(STD_ERROR_HANDLE))};
   STARTUPINFOW startup{};

@@ -288,12 +288,11 @@ Outcome RunProgram(const Program& program, const Scene& scene) {
     if (!scene.title_block) throw std::logic_error("a read-only title-block file needs its bytes");
     SetReadOnly(outcome.title_block_path, true);
   }
-  KernelHandle held;
+  FileHandle held;
   if (scene.title_block_held) {
-    const HANDLE file = CreateFileW(outcome.title_block_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold the title-block file open");
-    held.reset(file);
+    held.reset(CreateFileW(outcome.title_block_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr));
+    if (!held) throw std::runtime_error("cannot hold the title-block file open");
   }
 
   ComInitialization com;

@@ -60,12 +60,12 @@ std::string ArgumentText(const Value& argument) {
   try {
     return argument.ToText();
   } catch (const Failure&) {
-    Fail(kTypeMismatchNumber, "a text is expected");
+    Fail(hresults::kTypeMismatch, "a text is expected");
   }
 }
 
 [[noreturn]] void NoSuchMember(MemberId member) {
-  Fail(kMemberNotFoundNumber, "no member " + std::to_string(member));
+  Fail(hresults::kMemberNotFound, "no member " + std::to_string(member));
 }
 
 enum class Kind { TextBox, SingleText, TripleText };
@@ -116,18 +116,18 @@ class CadObject : public Dispatch, public std::enable_shared_from_this<CadObject
  protected:
   virtual Value Read(MemberId member) { NoSuchMember(member); }
   virtual Value ReadWith(MemberId member, Value&) {
-    Fail(kBadParamCountNumber, "member " + std::to_string(member) + " takes no argument");
+    Fail(hresults::kBadParamCount, "member " + std::to_string(member) + " takes no argument");
   }
   virtual void Write(MemberId member, Value&) { NoSuchMember(member); }
-  virtual Value Invoke(std::string_view name) { Fail(kUnknownNameNumber, "unknown name " + std::string{name}); }
+  virtual Value Invoke(std::string_view name) { Fail(hresults::kUnknownName, "unknown name " + std::string{name}); }
   virtual Value InvokeWith(std::string_view name, Value&) {
-    Fail(kUnknownNameNumber, "unknown name " + std::string{name});
+    Fail(hresults::kUnknownName, "unknown name " + std::string{name});
   }
-  virtual std::unique_ptr<ElementSource> Elements() { Fail(kMemberNotFoundNumber, "not a collection"); }
+  virtual std::unique_ptr<ElementSource> Elements() { Fail(hresults::kMemberNotFound, "not a collection"); }
 
   Drawing& drawing() { return application_.drawing(); }
   Sheet& SheetAt(std::size_t sheet) {
-    if (sheet >= drawing().sheets.size()) Fail(kDispExceptionNumber, "the sheet is gone");
+    if (sheet >= drawing().sheets.size()) Fail(hresults::kDispException, "the sheet is gone");
     return drawing().sheets[sheet];
   }
 
@@ -140,7 +140,7 @@ class CadObject : public Dispatch, public std::enable_shared_from_this<CadObject
 
 template <class T>
 T& ItemAt(std::vector<T>& items, std::size_t index) {
-  if (index >= items.size()) Fail(kDispExceptionNumber, "the item is gone");
+  if (index >= items.size()) Fail(hresults::kDispException, "the item is gone");
   return items[index];
 }
 
@@ -165,7 +165,7 @@ class FormatObject : public CadObject {
  private:
   Members& Format() {
     TextBox& box = ItemAt(SheetAt(sheet_).text_boxes, box_);
-    if (!box.has_format) Fail(kDispExceptionNumber, "the text box has no format");
+    if (!box.has_format) Fail(hresults::kDispException, "the text box has no format");
     return box.format;
   }
   std::size_t sheet_, box_;
@@ -183,7 +183,7 @@ class TextBoxObject : public CadObject {
       case member::kTextBoxId: return box.id;
       case member::kTextBoxText: return box.text;
       case member::kTextBoxFormat:
-        if (!box.has_format) Fail(kDispExceptionNumber, "the text box has no format");
+        if (!box.has_format) Fail(hresults::kDispException, "the text box has no format");
         return Object{std::make_shared<FormatObject>(application_, path_, sheet_, box_)};
     }
     auto found = box.own.find(member);
@@ -298,12 +298,12 @@ class ItemsObject : public CadObject {
     return static_cast<std::int32_t>(Size());
   }
   Value InvokeWith(std::string_view name, Value& argument) override {
-    if (SameName(name, name::kCount)) Fail(kBadParamCountNumber, "Count takes no argument");
+    if (SameName(name, name::kCount)) Fail(hresults::kBadParamCount, "Count takes no argument");
     if (!SameName(name, name::kItem)) return CadObject::InvokeWith(name, argument);
     const std::string id = ArgumentText(argument);
     for (std::size_t index = 0; index < Size(); ++index)
       if (IdAt(index) == id) return ElementAt(index);
-    Fail(kDispExceptionNumber, "no item " + id);
+    Fail(hresults::kDispException, "no item " + id);
   }
   std::unique_ptr<ElementSource> Elements() override {
     return std::make_unique<PositionSource>(
@@ -375,7 +375,7 @@ class SheetsObject : public CadObject {
 
  protected:
   Value Read(MemberId member) override {
-    if (member == member::kDefaultMember) Fail(kBadParamCountNumber, "the sheet name is missing");
+    if (member == member::kDefaultMember) Fail(hresults::kBadParamCount, "the sheet name is missing");
     NoSuchMember(member);
   }
   Value ReadWith(MemberId member, Value& argument) override {
@@ -384,7 +384,7 @@ class SheetsObject : public CadObject {
     const auto& sheets = drawing().sheets;
     for (std::size_t index = 0; index < sheets.size(); ++index)
       if (sheets[index].name == name) return SheetObjectAt(index);
-    Fail(kDispExceptionNumber, "no sheet " + name);
+    Fail(hresults::kDispException, "no sheet " + name);
   }
   std::unique_ptr<ElementSource> Elements() override {
     return std::make_unique<PositionSource>(

@@ -60,12 +60,6 @@ struct Sheet {
   friend bool operator==(const Sheet&, const Sheet&) = default;
 };
 
-inline constexpr std::int32_t kDispExceptionNumber = static_cast<std::int32_t>(0x80020009);
-inline constexpr std::int32_t kUnknownNameNumber = static_cast<std::int32_t>(0x80020006);
-inline constexpr std::int32_t kMemberNotFoundNumber = static_cast<std::int32_t>(0x80020003);
-inline constexpr std::int32_t kTypeMismatchNumber = static_cast<std::int32_t>(0x80020005);
-inline constexpr std::int32_t kBadParamCountNumber = static_cast<std::int32_t>(0x8002000E);
-
 // A call to fail. `object` names the object as the call log does
 // ("application", "document", "sheets", "sheet:Blatt 1", "textboxes:Blatt 1",
 // "textbox:Blatt 1/T1", "format:Blatt 1/T1", "singletexts:Blatt 1",
@@ -81,7 +75,7 @@ inline constexpr std::int32_t kBadParamCountNumber = static_cast<std::int32_t>(0
 struct Fault {
   std::string object{};
   std::string call{};
-  std::int32_t number = kDispExceptionNumber;
+  std::int32_t number = hresults::kDispException;
   int from = 0;
   int times = 1;
   std::string argument{};
@@ -89,8 +83,6 @@ struct Fault {
   bool ends = false;
   friend bool operator==(const Fault&, const Fault&) = default;
 };
-
-inline constexpr std::int32_t kDisconnectedNumber = static_cast<std::int32_t>(0x80010108);  // RPC_E_DISCONNECTED
 
 // The stand-in busy, as a desktop application is while a dialog is open:
 // once the call log holds `after_calls` calls, its message filter turns

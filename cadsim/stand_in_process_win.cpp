@@ -15,11 +15,6 @@ namespace {
 constexpr DWORD kReadyTimeoutMs = 30000;
 constexpr DWORD kQuitTimeoutMs = 10000;
 
-[[noreturn]] void FailWithLastError() {
-  ThrowIfFailed(HRESULT_FROM_WIN32(GetLastError()));
-  Fail(error::kInvalidCall);
-}
-
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Kills the stand-in when the process that started it dies first, so that a
@@ -49,7 +44,7 @@ KernelHandle StartProcess(const std::wstring& executable, const std::vector<std:
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(executable.c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                       nullptr, &startup, &started))
-    FailWithLastError();
+    LastError().Throw("cannot start " + Utf8FromWide(executable));
   KernelHandle thread{started.hThread};
   KernelHandle process{started.hProcess};
   ResumeThread(thread.get());
@@ -124,9 +119,9 @@ std::wstring StandInExecutable() {
 
 std::wstring TemporaryPath() {
   wchar_t folder[MAX_PATH + 1];
-  if (GetTempPathW(MAX_PATH + 1, folder) == 0) FailWithLastError();
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0) LastError().Throw("no folder for temporary files");
   wchar_t name[MAX_PATH];
-  if (GetTempFileNameW(folder, L"csm", 0, name) == 0) FailWithLastError();
+  if (GetTempFileNameW(folder, L"csm", 0, name) == 0) LastError().Throw("no temporary file name");
   DeleteFileW(name);
   return name;
 }

@@ -142,19 +142,7 @@ std::string Describe(const Value& value) {
 }
 
 Failure AutomationFailure(std::int32_t result, std::string description) {
-  // As unsigned 32-bit numbers, the way COM's headers write them.
-  static constexpr std::uint32_t kServerGone[] = {
-      0x80010006,  // RPC_E_CONNECTION_TERMINATED
-      0x80010007,  // RPC_E_SERVER_DIED
-      0x80010012,  // RPC_E_SERVER_DIED_DNE
-      0x80010108,  // RPC_E_DISCONNECTED
-      0x800401FD,  // CO_E_OBJNOTCONNECTED
-      0x800706BA,  // RPC_S_SERVER_UNAVAILABLE
-      0x800706BE,  // RPC_S_CALL_FAILED
-      0x800706BF,  // RPC_S_CALL_FAILED_DNE
-  };
-  const auto number = static_cast<std::uint32_t>(result);
-  const bool gone = std::ranges::find(kServerGone, number) != std::end(kServerGone);
+  const bool gone = std::ranges::find(hresults::kServerGone, result) != std::end(hresults::kServerGone);
   return Failure{result, std::move(description), gone ? FailureKind::ConnectionLost : FailureKind::Ordinary};
 }
 

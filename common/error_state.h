@@ -6,33 +6,24 @@
 #include <string>
 #include <utility>
 
+#include "common/error_numbers.h"
+
 // Most failures leave the CAD application as it was; a lost connection means
 // that every later call fails as well, so the runs stop at the first one.
 enum class FailureKind { Ordinary, ConnectionLost };
 
 // What a failing statement throws. `number` is the error number the error
 // state records (an HRESULT for automation calls, a small positive number for
-// the programs' own failures); `description` keeps whatever text came with it.
+// the programs' own failures). `description` is for the developer only, read
+// in a debugger, a test's message or the stand-in's and tools' output; no
+// message to the user is made from it. For a Windows error it is "<what was
+// being done>: <the system's text>".
 struct Failure {
   std::int32_t number = 0;
   std::string description;
   FailureKind kind = FailureKind::Ordinary;
 };
 
-// Error numbers of the programs' own failures, in the manner of the classic
-// runtime's numbers so that they read familiar in a debugger.
-namespace error {
-constexpr std::int32_t kOverflow = 6;
-constexpr std::int32_t kDivisionByZero = 11;
-constexpr std::int32_t kTypeMismatch = 13;
-constexpr std::int32_t kFileNotFound = 53;
-constexpr std::int32_t kBadFileMode = 54;
-constexpr std::int32_t kBadRecord = 62;       // input past end / record that does not parse
-constexpr std::int32_t kFileWriteFailed = 57; // device I/O error
-constexpr std::int32_t kPathNotFound = 76;
-constexpr std::int32_t kNoObject = 91;        // object variable not set
-constexpr std::int32_t kInvalidCall = 5;
-}  // namespace error
 
 [[noreturn]] inline void Fail(std::int32_t number, std::string description = {}) {
   throw Failure{number, std::move(description)};
@@ -105,7 +96,6 @@ class ErrorState {
   // Stays set when the error state is cleared: a lost connection does not come back.
   bool connection_lost() const { return connection_lost_; }
   std::int32_t number() const { return number_; }
-  const std::string& description() const { return description_; }
   void clear() {
     number_ = 0;
     description_.clear();
@@ -120,5 +110,5 @@ class ErrorState {
 
   std::int32_t number_ = 0;
   bool connection_lost_ = false;
-  std::string description_;
+  std::string description_;  // the last failure's, for a debugger
 };

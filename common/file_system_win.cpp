@@ -3,28 +3,12 @@
 #include <algorithm>
 
 #include "common/codepage_win.h"
+#include "common/com_failure_win.h"
 #include "common/com_resources_win.h"
 #include "common/error_state.h"
 #include "common/file_system.h"
 
 namespace {
-
-std::string SystemMessage(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message(text, length);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
-    message.pop_back();
-  return message.empty() ? "system error " + std::to_string(code) : Utf8FromWide(message);
-}
-
-[[noreturn]] void FailWithSystemError(std::int32_t number, const std::string& what,
-                                      DWORD code = GetLastError()) {
-  Fail(number, what + ": " + SystemMessage(code));
-}
 
 // A missing folder on the way to the file, or else the file itself missing.
 std::int32_t OpenFailureNumber(DWORD code, std::int32_t missing) {
@@ -37,7 +21,7 @@ void WriteAll(HANDLE file, std::string_view bytes) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0)
-      FailWithSystemError(error::kFileWriteFailed, "cannot write the file");
+      LastError().Throw(error::kFileWriteFailed, "cannot write the file");
     bytes.remove_prefix(written);
   }
 }
@@ -57,17 +41,16 @@ class ReplacementFile : public OutputFile {
   void Rewrite(std::string_view bytes) override {
     if (!SetFilePointerEx(file_.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) ||
         !SetEndOfFile(file_.get()))
-      FailWithSystemError(error::kFileWriteFailed, "cannot write the file again");
+      LastError().Throw(error::kFileWriteFailed, "cannot write the file again");
     WriteAll(file_.get(), bytes);
   }
 
   void Commit() override {
     if (!FlushFileBuffers(file_.get()) || !CloseHandle(file_.release()))
-      FailWithSystemError(error::kFileWriteFailed, "cannot finish " + Utf8FromWide(temporary_));
+      LastError().Throw(error::kFileWriteFailed, "cannot finish " + Utf8FromWide(temporary_));
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      FailWithSystemError(error::kFileWriteFailed,
-                        "cannot put the new file in place of " + Utf8FromWide(target_));
+      LastError().Throw(error::kFileWriteFailed, "cannot put the new file in place of " + Utf8FromWide(target_));
     committed_ = true;
   }
 
@@ -92,7 +75,7 @@ void RequireReplaceable(const std::wstring& target) {
   const FileHandle replaceable{CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (!replaceable)
-    FailWithSystemError(error::kFileWriteFailed, Utf8FromWide(target) + " cannot be replaced");
+    LastError().Throw(error::kFileWriteFailed, Utf8FromWide(target) + " cannot be replaced");
 }
 
 class WindowsFileSystem : public FileSystem {
@@ -106,10 +89,9 @@ class WindowsFileSystem : public FileSystem {
       FileHandle file{CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                   nullptr)};
       if (file) return std::make_unique<ReplacementFile>(wide_target, std::move(temporary), std::move(file));
-      const DWORD code = GetLastError();
-      if (code != ERROR_FILE_EXISTS || attempt == 100)
-        FailWithSystemError(OpenFailureNumber(code, error::kPathNotFound),
-                            "cannot create a file beside " + target, code);
+      const LastError error;
+      if (error.code() != ERROR_FILE_EXISTS || attempt == 100)
+        error.Throw(OpenFailureNumber(error.code(), error::kPathNotFound), "cannot create a file beside " + target);
     }
   }
 
@@ -118,15 +100,15 @@ class WindowsFileSystem : public FileSystem {
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!file) {
-      const DWORD code = GetLastError();
-      FailWithSystemError(OpenFailureNumber(code, error::kFileNotFound), "cannot open " + path, code);
+      const LastError error;
+      error.Throw(OpenFailureNumber(error.code(), error::kFileNotFound), "cannot open " + path);
     }
     std::string content;
     char buffer[65536];
     for (;;) {
       DWORD got = 0;
       if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
-        FailWithSystemError(error::kFileWriteFailed, "cannot read " + path);
+        LastError().Throw(error::kFileWriteFailed, "cannot read " + path);
       if (got == 0) return content;
       content.append(buffer, got);
     }

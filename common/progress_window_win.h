@@ -13,11 +13,6 @@
 #include "common/com_resources_win.h"
 #include "common/platform.h"
 
-namespace error {
-constexpr std::int32_t kObjectUnloaded = 364;       // the window is gone
-constexpr std::int32_t kInvalidPropertyValue = 380; // a bar setting the bar refuses
-}  // namespace error
-
 class FrmProgress final : public ProgressWindow {
  public:
   // Created hidden; a missing icon resource leaves the window without an icon.

@@ -80,14 +80,14 @@ TEST(Drawing, MissingNamesAndMembersFail) {
   Application application{TwoSheets()};
   const Object sheet = SheetNamed(application, "Blatt 1");
   const Object boxes = GetObject(sheet, member::kTextBoxes);
-  EXPECT_EQ(FailureNumber([&] { SheetNamed(application, "Blatt 3"); }), kDispExceptionNumber);
-  EXPECT_EQ(FailureNumber([&] { SheetNamed(application, "blatt 1"); }), kDispExceptionNumber);
-  EXPECT_EQ(FailureNumber([&] { ItemWithId(boxes, "T9"); }), kDispExceptionNumber);
-  EXPECT_EQ(FailureNumber([&] { ItemWithId(GetObject(sheet, member::kSingleTexts), "T1"); }), kDispExceptionNumber);
-  EXPECT_EQ(FailureNumber([&] { boxes->Call("Counter"); }), kUnknownNameNumber);
-  EXPECT_EQ(FailureNumber([&] { sheet->Get(4711); }), kMemberNotFoundNumber);
+  EXPECT_EQ(FailureNumber([&] { SheetNamed(application, "Blatt 3"); }), hresults::kDispException);
+  EXPECT_EQ(FailureNumber([&] { SheetNamed(application, "blatt 1"); }), hresults::kDispException);
+  EXPECT_EQ(FailureNumber([&] { ItemWithId(boxes, "T9"); }), hresults::kDispException);
+  EXPECT_EQ(FailureNumber([&] { ItemWithId(GetObject(sheet, member::kSingleTexts), "T1"); }), hresults::kDispException);
+  EXPECT_EQ(FailureNumber([&] { boxes->Call("Counter"); }), hresults::kUnknownName);
+  EXPECT_EQ(FailureNumber([&] { sheet->Get(4711); }), hresults::kMemberNotFound);
   Value text{std::string{"x"}};
-  EXPECT_EQ(FailureNumber([&] { sheet->Put(member::kSheetName, text, PassBy::Reference); }), kMemberNotFoundNumber);
+  EXPECT_EQ(FailureNumber([&] { sheet->Put(member::kSheetName, text, PassBy::Reference); }), hresults::kMemberNotFound);
 }
 
 TEST(Drawing, WritesGoIntoTheDrawingAndLeaveTheCallersValue) {
@@ -129,7 +129,7 @@ TEST(Drawing, ATextBoxWithoutFormatRefusesMember10) {
   drawing.sheets[0].text_boxes[0].has_format = false;
   Application application{drawing};
   const Object box = ItemWithId(GetObject(SheetNamed(application, "Blatt 1"), member::kTextBoxes), "T1");
-  EXPECT_EQ(FailureNumber([&] { box->Get(member::kTextBoxFormat); }), kDispExceptionNumber);
+  EXPECT_EQ(FailureNumber([&] { box->Get(member::kTextBoxFormat); }), hresults::kDispException);
 }
 
 TEST(Drawing, LogsEveryCallWithItsArgument) {
@@ -159,7 +159,7 @@ TEST(Drawing, AFaultOnTheSecondMoveEndsAnEnumerationAfterOneElement) {
   errors.for_each([&] { return Enumerate(Sheets(application), &role::kDrawingSheet); },
                   [&](const Object& sheet) { visited.push_back(GetText(sheet, member::kSheetName)); });
   EXPECT_EQ(visited, (Texts{"Blatt 1"}));
-  EXPECT_EQ(errors.number(), kDispExceptionNumber);
+  EXPECT_EQ(errors.number(), hresults::kDispException);
 }
 
 TEST(Drawing, FaultsHitTheChosenCallsOnly) {
@@ -176,7 +176,7 @@ TEST(Drawing, FaultsHitTheChosenCallsOnly) {
   const Object boxes = GetObject(sheet, member::kTextBoxes);
   EXPECT_EQ(boxes->Call(name::kCount).ToInt32(), 5);
   EXPECT_EQ(FailureNumber([&] { AsRole(ItemWithId(boxes, "T1"), role::kTextBoxItem); }), 0);
-  EXPECT_EQ(FailureNumber([&] { AsRole(ItemWithId(boxes, "T2"), role::kTextBoxItem); }), kDispExceptionNumber);
+  EXPECT_EQ(FailureNumber([&] { AsRole(ItemWithId(boxes, "T2"), role::kTextBoxItem); }), hresults::kDispException);
   EXPECT_EQ(application.CallTexts().back(), "textbox:Blatt 1/T2 as TextBoxItem");
 }
 
@@ -196,7 +196,7 @@ TEST(Drawing, AFailedCallChangesNothing) {
 // A crash: the failing call and every later one, whatever it is, fail as a lost connection.
 TEST(Application, AFaultThatEndsTheApplicationFailsEveryLaterCall) {
   Drawing drawing = TwoSheets();
-  drawing.faults.push_back(Fault{.object = "sheets", .call = "next", .number = kDisconnectedNumber, .from = 1, .ends = true});
+  drawing.faults.push_back(Fault{.object = "sheets", .call = "next", .number = hresults::kDisconnected, .from = 1, .ends = true});
   Application application{drawing};
   int ended = 0;
   application.OnEnd([&] { ++ended; });
@@ -208,7 +208,7 @@ TEST(Application, AFaultThatEndsTheApplicationFailsEveryLaterCall) {
   const Failure after = FailureOf([&] { document->Get(member::kFullName); });
   EXPECT_EQ(ended, 1);
   for (const Failure& failure : {crash, after}) {
-    EXPECT_EQ(failure.number, kDisconnectedNumber);
+    EXPECT_EQ(failure.number, hresults::kDisconnected);
     EXPECT_EQ(failure.kind, FailureKind::ConnectionLost);
   }
 }
@@ -224,7 +224,7 @@ TEST(DrawingJson, RoundTripsEveryPartOfADrawing) {
   drawing.faults.push_back(Fault{.object = "*", .call = "call Item", .number = -5, .from = 2, .times = 0,
                                  .argument = "text:Ä"});
   drawing.faults.push_back(Fault{.object = "sheets", .call = "next", .number = error::kOverflow});
-  drawing.faults.push_back(Fault{.object = "textbox:Blatt 1/T1", .call = "get 31", .number = kDisconnectedNumber,
+  drawing.faults.push_back(Fault{.object = "textbox:Blatt 1/T1", .call = "get 31", .number = hresults::kDisconnected,
                                  .ends = true});
   drawing.count_overrides["singletexts:Blatt 1"] = -1;
   drawing.busy = Busy{.after_calls = 3, .for_ms = 2000, .calls = 5, .retry_later = true, .turned_away = 4};
@@ -253,7 +253,7 @@ TEST(DrawingJson, ReadsAHandWrittenDrawing) {
   EXPECT_EQ(box.format, (Members{{1, 0.5}, {12, std::int32_t{3}}, {5, true}}));
   EXPECT_EQ(box.own, InitialOwn());
   EXPECT_EQ(drawing.sheets[0].triple_texts.at(0).texts[2], "c@@d");
-  EXPECT_EQ(drawing.faults.at(0).number, kDispExceptionNumber);
+  EXPECT_EQ(drawing.faults.at(0).number, hresults::kDispException);
   EXPECT_EQ(drawing.faults[0].times, 1);
   EXPECT_EQ(drawing.count_overrides.at("textboxes:Blatt 1"), 7);
   EXPECT_EQ(FailureNumber([] { DrawingFromJson("{\"sheets\": [}"); }), error::kTypeMismatch);

@@ -145,7 +145,7 @@ TEST_F(ComBackend, ItemFindsAPresentIdAndFailsForAMissingOne) {
   EXPECT_EQ(CallLog().back(), "textbox:Blatt 1/T2 get 16487");
 
   const Failure missing = FailureOf([&] { TextBoxItem("T9"); });
-  EXPECT_EQ(missing.number, cadsim::kDispExceptionNumber);
+  EXPECT_EQ(missing.number, hresults::kDispException);
   EXPECT_EQ(missing.description, "no item T9");
   EXPECT_EQ(CallLog().back(), "textboxes:Blatt 1 call Item text:T9 byref");
 }
@@ -217,7 +217,7 @@ TEST_F(ComBackend, EachFailureArrivesWithItsNumber) {
        [this] { Application()->Get(member::kActiveDocumentType); }},
       {"a read with argument", Fault{.object = "sheets", .call = "get 0", .number = static_cast<std::int32_t>(0x8007000E)},
        [this] { Sheet("Blatt 1"); }},
-      {"a write", Fault{.object = "textbox:Blatt 1/T1", .call = "put 31", .number = cadsim::kDispExceptionNumber},
+      {"a write", Fault{.object = "textbox:Blatt 1/T1", .call = "put 31", .number = hresults::kDispException},
        [this] {
          Value text = Text("x");
          TextBoxItem("T1")->Put(member::kTextBoxText, text, PassBy::Reference);
@@ -239,9 +239,9 @@ TEST_F(ComBackend, EachFailureArrivesWithItsNumber) {
 }
 
 TEST_F(ComBackend, FailuresOfTheObjectModelItselfKeepTheirNumbers) {
-  EXPECT_EQ(FailureOf([&] { Application()->Get(12345); }).number, cadsim::kMemberNotFoundNumber);
+  EXPECT_EQ(FailureOf([&] { Application()->Get(12345); }).number, hresults::kMemberNotFound);
   EXPECT_EQ(FailureOf([&] { Application()->Call("Frobnicate"); }).number, static_cast<std::int32_t>(DISP_E_UNKNOWNNAME));
-  EXPECT_EQ(FailureOf([&] { Sheets()->Get(member::kDefaultMember); }).number, cadsim::kBadParamCountNumber);
+  EXPECT_EQ(FailureOf([&] { Sheets()->Get(member::kDefaultMember); }).number, hresults::kBadParamCount);
 }
 
 // How wine carries a busy server's answer, measured: SERVERCALL_RETRYLATER
@@ -305,7 +305,7 @@ TEST_F(ComBackend, ASecondStandInRefusesToStart) {
 // made to it fail as a lost connection, the one in progress and those after.
 TEST(StandInGone, CallsFailAsALostConnection) {
   Drawing drawing = Fixture();
-  drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = cadsim::kDisconnectedNumber, .ends = true});
+  drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = hresults::kDisconnected, .ends = true});
   cadsim::StandInProcess stand_in{cadsim::DrawingToJson(drawing)};
   const Object document = AttachRunningObject(kCadProgId)->Get(member::kActiveDocument).ToObject();
   Value name = Text("Blatt 1");

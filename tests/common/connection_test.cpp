@@ -110,7 +110,7 @@ TEST(OpenDrawingConnection, AnUnreadableDocumentKindGoesOnAsForADrawing) {
   EXPECT_EQ(opening.connection.title_block_path, "D:\\Rahmen.xls");
   EXPECT_TRUE(opening.platform.messages.empty());
   // Still pending: the import's first check after opening its file sees it.
-  EXPECT_EQ(opening.errors.number(), cadsim::kDispExceptionNumber);
+  EXPECT_EQ(opening.errors.number(), hresults::kDispException);
 }
 
 struct NameCase {

@@ -36,9 +36,10 @@ ChildProcess ChildProcess::Start(const std::wstring& program, const std::wstring
   startup.hStdError = errors.get();
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                      &startup, &started))
-    throw std::runtime_error("cannot start " + Utf8FromWide(program) + ": error " +
-                             std::to_string(GetLastError()));
+                      &startup, &started)) {
+    const DWORD code = GetLastError();
+    throw std::runtime_error("cannot start " + Utf8FromWide(program) + ": error " + std::to_string(code));
+  }
   CloseHandle(started.hThread);
   ChildProcess child;
   child.process_.reset(started.hProcess);

@@ -54,7 +54,7 @@ std::string FileOf(const cadsim::Drawing& drawing) {
 }
 
 cadsim::Fault Crash(std::string object, std::string call, int from = 0) {
-  return cadsim::Fault{.object = std::move(object), .call = std::move(call), .number = cadsim::kDisconnectedNumber,
+  return cadsim::Fault{.object = std::move(object), .call = std::move(call), .number = hresults::kDisconnected,
                        .from = from, .ends = true};
 }
 

@@ -112,7 +112,7 @@ TEST(ImportFaultSweep, ALostConnectionInAnyCallStopsTheRunThere) {
     SCOPED_TRACE(call.Text() + " #" + std::to_string(occurrence));
     cadsim::Drawing drawing = initial;
     drawing.faults.push_back(cadsim::Fault{.object = call.object, .call = call.call,
-                                           .number = cadsim::kDisconnectedNumber, .from = occurrence, .ends = true});
+                                           .number = hresults::kDisconnected, .from = occurrence, .ends = true});
     Import import(std::move(drawing), kHeader + kRecords);
     import.Run();
 

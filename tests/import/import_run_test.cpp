@@ -324,7 +324,7 @@ TEST(ImportRun, StopsAtALostConnectionCountingTheRecordsApplied) {
     SCOPED_TRACE(name);
     cadsim::Drawing drawing = TwoSheets();
     drawing.faults.push_back(fault);
-    drawing.faults.back().number = cadsim::kDisconnectedNumber;
+    drawing.faults.back().number = hresults::kDisconnected;
     drawing.faults.back().ends = true;
     Import import(drawing, kHeader + kS1 + kS2 + Line("T1", TypeTextBox, "Blatt 1", "T") + kS1);
     import.Run();

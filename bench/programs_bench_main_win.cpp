@@ -196,12 +196,12 @@ double TimeProgram(const std::wstring& program, bool traced = false) {
   if (traced) SetEnvironmentVariableW(L"WINEDEBUG", debug);
   if (WaitForSingleObject(process.get(), kProgramTimeoutMs) != WAIT_OBJECT_0) {
     TerminateProcess(process.get(), 1);
-    Fail(error::kInvalidCall, Utf8FromWide(program) + " did not end (a message box?)");
+    Fail(errors::kInvalidCall, Utf8FromWide(program) + " did not end (a message box?)");
   }
   const double milliseconds = watch.Milliseconds();
   DWORD exit_code = 0;
   GetExitCodeProcess(process.get(), &exit_code);
-  if (exit_code != 0) Fail(error::kInvalidCall, Utf8FromWide(program) + " ended with " + std::to_string(exit_code));
+  if (exit_code != 0) Fail(errors::kInvalidCall, Utf8FromWide(program) + " ended with " + std::to_string(exit_code));
   return milliseconds;
 }
 
@@ -227,7 +227,7 @@ std::size_t RoundTripsOf(const std::wstring& program, const std::string& work_fo
     }
     Sleep(10);
   }
-  Fail(error::kInvalidCall, "no count of the trace: run this through tools/bench-programs");
+  Fail(errors::kInvalidCall, "no count of the trace: run this through tools/bench-programs");
 }
 
 enum class Which { Export, Import };
@@ -408,7 +408,7 @@ double MillisecondsPerGet(const cadsim::Drawing& drawing) {
   cadsim::StandInProcess stand_in{cadsim::DrawingToJson(drawing)};
   const Object application = AttachRunningObject(kCadProgId);
   const Stopwatch watch;
-  for (int call = 0; call < kGets; ++call) application->Get(member::kActiveDocumentType);
+  for (int call = 0; call < kGets; ++call) application->Get(members::kActiveDocumentType);
   return watch.Milliseconds() / kGets;
 }
 

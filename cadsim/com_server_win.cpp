@@ -126,8 +126,8 @@ bool SameMemberName(std::wstring_view a, std::wstring_view b) {
 
 std::span<const Role* const> ServedRoles() {
   static constexpr const Role* kRoles[] = {
-      &role::kCadApplication, &role::kDrawingDocument, &role::kSheetCollection, &role::kDrawingSheet,
-      &role::kTextBoxItem,    &role::kSingleTextItem,  &role::kTripleTextItem,  &role::kTextBoxFormat,
+      &roles::kCadApplication, &roles::kDrawingDocument, &roles::kSheetCollection, &roles::kDrawingSheet,
+      &roles::kTextBoxItem,    &roles::kSingleTextItem,  &roles::kTripleTextItem,  &roles::kTextBoxFormat,
   };
   return kRoles;
 }
@@ -191,7 +191,7 @@ Value ServerObject::Perform(DISPID member, WORD flags, Value* argument, PassBy p
     return Value{};
   }
   if (member == kItemMember || member == kCountMember) {
-    const std::string_view name = member == kItemMember ? name::kItem : name::kCount;
+    const std::string_view name = member == kItemMember ? names::kItem : names::kCount;
     return argument ? target.Call(name, *argument, pass) : target.Call(name);
   }
   return argument ? target.Get(member, *argument, pass) : target.Get(member);

@@ -63,12 +63,12 @@ StandInProcess::StandInProcess(const std::string& drawing_json, const std::vecto
     if (WaitForSingleObject(process_.get(), 10) == WAIT_OBJECT_0) {
       GetExitCodeProcess(process_.get(), &exit_code_);
       process_.reset();
-      Fail(error::kInvalidCall, "the stand-in ended before it was ready, exit code " + std::to_string(exit_code_));
+      Fail(errors::kInvalidCall, "the stand-in ended before it was ready, exit code " + std::to_string(exit_code_));
     }
     if (GetTickCount() - start > kReadyTimeoutMs) {
       TerminateProcess(process_.get(), 1);
       process_.reset();
-      Fail(error::kInvalidCall, "the stand-in did not become ready");
+      Fail(errors::kInvalidCall, "the stand-in did not become ready");
     }
   }
 }
@@ -86,7 +86,7 @@ DWORD StandInProcess::Quit() {
     ThrowIfFailed(GetActiveObject(kStandInClsid, nullptr, running.put()));
     ComPtr<IDispatch> application;
     ThrowIfFailed(running->QueryInterface(IID_IDispatch, application.put_void()));
-    ComDispatch{std::move(application)}.Call(control::kQuit);
+    ComDispatch{std::move(application)}.Call(controls::kQuit);
   } catch (const Failure&) {
   }
   if (WaitForSingleObject(process_.get(), kQuitTimeoutMs) != WAIT_OBJECT_0) TerminateProcess(process_.get(), 1);
@@ -112,7 +112,7 @@ std::wstring StandInExecutable() {
   for (;;) {
     const std::filesystem::path candidate = folder / L"cadsim.exe";
     if (std::filesystem::exists(candidate)) return candidate.wstring();
-    if (folder == folder.parent_path()) Fail(error::kFileNotFound, "cadsim.exe is not beside this program");
+    if (folder == folder.parent_path()) Fail(errors::kFileNotFound, "cadsim.exe is not beside this program");
     folder = folder.parent_path();
   }
 }

@@ -24,10 +24,10 @@ struct ControlMember {
 };
 
 constexpr ControlMember kControlMembers[] = {
-    {control::kLoadDrawing, kLoadDrawingMember},
-    {control::kSaveState, kSaveStateMember},
-    {control::kCallLog, kCallLogMember},
-    {control::kQuit, kQuitMember},
+    {controls::kLoadDrawing, kLoadDrawingMember},
+    {controls::kSaveState, kSaveStateMember},
+    {controls::kCallLog, kCallLogMember},
+    {controls::kQuit, kQuitMember},
 };
 
 // Written to the path the argument names, or given as the result.
@@ -104,7 +104,7 @@ std::string CallLogText(const Application& application) {
 
 std::string ReadTextFile(const std::string& path) {
   std::ifstream file(std::filesystem::path(WideFromUtf8(path)), std::ios::binary);
-  if (!file) Fail(error::kFileNotFound, "cannot open " + path);
+  if (!file) Fail(errors::kFileNotFound, "cannot open " + path);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
@@ -112,7 +112,7 @@ void WriteTextFile(const std::string& path, std::string_view text) {
   std::ofstream file(std::filesystem::path(WideFromUtf8(path)), std::ios::binary | std::ios::trunc);
   file.write(text.data(), static_cast<std::streamsize>(text.size()));
   file.close();
-  if (!file) Fail(error::kFileWriteFailed, "cannot write " + path);
+  if (!file) Fail(errors::kFileWriteFailed, "cannot write " + path);
 }
 
 }  // namespace cadsim

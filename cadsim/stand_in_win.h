@@ -20,12 +20,12 @@
 
 namespace cadsim {
 
-namespace control {
+namespace controls {
 inline constexpr std::string_view kLoadDrawing = "CadsimLoadDrawing";
 inline constexpr std::string_view kSaveState = "CadsimSaveState";
 inline constexpr std::string_view kCallLog = "CadsimCallLog";
 inline constexpr std::string_view kQuit = "CadsimQuit";
-}  // namespace control
+}  // namespace controls
 
 ComPtr<IDispatch> ServeApplication(Application& application);
 

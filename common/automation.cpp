@@ -8,7 +8,7 @@
 #include "common/error_state.h"
 
 Dispatch& Object::operator*() const {
-  if (!target_) Fail(error::kNoObject, "object variable not set");
+  if (!target_) Fail(errors::kNoObject, "object variable not set");
   return *target_;
 }
 
@@ -28,16 +28,16 @@ double ParseNumber(const std::string& text) {
   double number = 0;
   auto [end, status] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
   if (rest.empty() || status != std::errc{} || end != rest.data() + rest.size())
-    Fail(error::kTypeMismatch, "text is not a number");
+    Fail(errors::kTypeMismatch, "text is not a number");
   return number;
 }
 
 std::int32_t RoundToInt32(double real) {
-  if (std::isnan(real)) Fail(error::kOverflow, "not a number");
+  if (std::isnan(real)) Fail(errors::kOverflow, "not a number");
   const double rounded = std::nearbyint(real);  // the default rounding mode: halves to even
   if (rounded < std::numeric_limits<std::int32_t>::min() ||
       rounded > std::numeric_limits<std::int32_t>::max())
-    Fail(error::kOverflow, "value out of range");
+    Fail(errors::kOverflow, "value out of range");
   return static_cast<std::int32_t>(rounded);
 }
 
@@ -52,7 +52,7 @@ std::int32_t Value::ToInt32() const {
           [](std::int32_t v) -> std::int32_t { return v; },
           [](double v) -> std::int32_t { return RoundToInt32(v); },
           [](const std::string& v) -> std::int32_t { return RoundToInt32(ParseNumber(v)); },
-          [](const Object&) -> std::int32_t { Fail(error::kTypeMismatch, "object is not a number"); },
+          [](const Object&) -> std::int32_t { Fail(errors::kTypeMismatch, "object is not a number"); },
       },
       v_);
 }
@@ -61,7 +61,7 @@ std::int16_t Value::ToInt16() const {
   const std::int32_t wide = ToInt32();
   if (wide < std::numeric_limits<std::int16_t>::min() ||
       wide > std::numeric_limits<std::int16_t>::max())
-    Fail(error::kOverflow, "value out of 16-bit range");
+    Fail(errors::kOverflow, "value out of 16-bit range");
   return static_cast<std::int16_t>(wide);
 }
 
@@ -74,7 +74,7 @@ double Value::ToDouble() const {
           [](std::int32_t v) { return static_cast<double>(v); },
           [](double v) { return v; },
           [](const std::string& v) { return ParseNumber(v); },
-          [](const Object&) -> double { Fail(error::kTypeMismatch, "object is not a number"); },
+          [](const Object&) -> double { Fail(errors::kTypeMismatch, "object is not a number"); },
       },
       v_);
 }
@@ -100,7 +100,7 @@ std::string Value::ToText() const {
             return std::string(buffer, end);
           },
           [](const std::string& v) { return v; },
-          [](const Object&) -> std::string { Fail(error::kTypeMismatch, "object is not a text"); },
+          [](const Object&) -> std::string { Fail(errors::kTypeMismatch, "object is not a text"); },
       },
       v_);
 }
@@ -108,7 +108,7 @@ std::string Value::ToText() const {
 Object Value::ToObject() const {
   if (empty()) return Object{};
   if (const auto* object = std::get_if<Object>(&v_)) return *object;
-  Fail(error::kTypeMismatch, "value is not an object");
+  Fail(errors::kTypeMismatch, "value is not an object");
 }
 
 bool operator==(const Value& a, const Value& b) {
@@ -147,7 +147,7 @@ Failure AutomationFailure(std::int32_t result, std::string description) {
 }
 
 bool Enumeration::Next(Object& element) {
-  if (!source_) Fail(error::kNoObject, "no enumeration");
+  if (!source_) Fail(errors::kNoObject, "no enumeration");
   Value next;
   if (!source_->Next(next)) return false;
   Object object = next.ToObject();
@@ -157,7 +157,7 @@ bool Enumeration::Next(Object& element) {
 
 Object AsRole(const Object& object, const Role& role) {
   Object typed = object->As(role);
-  if (!typed) Fail(error::kTypeMismatch, std::string{"not a "} + std::string{role.name});
+  if (!typed) Fail(errors::kTypeMismatch, std::string{"not a "} + std::string{role.name});
   return typed;
 }
 

@@ -16,7 +16,7 @@ class ClientObjects final : public DispatchBridge {
   }
   ComPtr<IDispatch> ToDispatch(const Object& object) override {
     auto* remote = dynamic_cast<ComDispatch*>(&*object);
-    if (!remote) Fail(error::kTypeMismatch, "not an object of the CAD application");
+    if (!remote) Fail(errors::kTypeMismatch, "not an object of the CAD application");
     return ComPtr<IDispatch>::Retain(remote->get());
   }
 };
@@ -125,7 +125,7 @@ std::unique_ptr<ElementSource> ComDispatch::Enumerate() {
   Variant enumerator = Invoke(DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
   const VARIANT& raw = enumerator.get();
   IUnknown* unknown = V_VT(&raw) == VT_UNKNOWN ? V_UNKNOWN(&raw) : V_VT(&raw) == VT_DISPATCH ? V_DISPATCH(&raw) : nullptr;
-  if (!unknown) Fail(error::kTypeMismatch, "the collection gave no enumerator");
+  if (!unknown) Fail(errors::kTypeMismatch, "the collection gave no enumerator");
   ComPtr<IEnumVARIANT> elements;
   ThrowIfFailed(CallWhileBusy([&] { return unknown->QueryInterface(IID_IEnumVARIANT, elements.put_void()); }));
   return std::make_unique<ComElementSource>(std::move(elements));

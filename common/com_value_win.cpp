@@ -7,7 +7,7 @@
 #include "common/com_failure_win.h"
 
 void FailUnconvertible(VARTYPE kind) {
-  Fail(error::kTypeMismatch, "no value of variant type " + std::to_string(kind));
+  Fail(errors::kTypeMismatch, "no value of variant type " + std::to_string(kind));
 }
 
 namespace {

@@ -22,7 +22,7 @@ class DispatchBridge {
 // VT_EMPTY, VT_BOOL, VT_I2, VT_I4, VT_R8, VT_BSTR and VT_DISPATCH map to the
 // Value of that kind (a null object to "Nothing"); other reals and integers
 // are changed to VT_R8 or VT_I4 first, references are followed. Anything else
-// fails with error::kTypeMismatch (FailUnconvertible).
+// fails with errors::kTypeMismatch (FailUnconvertible).
 Value ValueFromVariant(const VARIANT& variant, DispatchBridge& objects);
 Variant VariantFromValue(const Value& value, DispatchBridge& objects);
 

@@ -7,7 +7,7 @@
 
 // Error numbers of the programs' own failures, in the manner of the classic
 // runtime's numbers so that they read familiar in a debugger.
-namespace error {
+namespace errors {
 constexpr std::int32_t kOverflow = 6;
 constexpr std::int32_t kDivisionByZero = 11;
 constexpr std::int32_t kTypeMismatch = 13;
@@ -20,7 +20,7 @@ constexpr std::int32_t kNoObject = 91;        // object variable not set
 constexpr std::int32_t kInvalidCall = 5;
 constexpr std::int32_t kObjectUnloaded = 364;        // frmProgress is gone
 constexpr std::int32_t kInvalidPropertyValue = 380;  // a bar setting the bar refuses
-}  // namespace error
+}  // namespace errors
 
 // HRESULTs as our Failures carry them (signed 32-bit).
 namespace hresults {

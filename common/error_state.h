@@ -32,7 +32,7 @@ struct Failure {
 // Counters and totals are 32-bit: a sum beyond that fails instead of wrapping.
 inline std::int32_t CheckedAdd(std::int32_t a, std::int32_t b) {
   std::int32_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) Fail(error::kOverflow, "32-bit overflow");
+  if (__builtin_add_overflow(a, b, &sum)) Fail(errors::kOverflow, "32-bit overflow");
   return sum;
 }
 
@@ -81,7 +81,7 @@ class ErrorState {
     bool started = step([&] { enumerator = start(); });
     if (!started) {
       if (!connection_lost_) body(element);
-      record(Failure{error::kNoObject, "enumeration did not start"});
+      record(Failure{errors::kNoObject, "enumeration did not start"});
       return false;
     }
     for (;;) {
@@ -103,7 +103,7 @@ class ErrorState {
 
  private:
   void record(const Failure& failure) {
-    number_ = failure.number != 0 ? failure.number : error::kInvalidCall;
+    number_ = failure.number != 0 ? failure.number : errors::kInvalidCall;
     description_ = failure.description;
     if (failure.kind == FailureKind::ConnectionLost) connection_lost_ = true;
   }

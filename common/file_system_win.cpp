@@ -12,8 +12,8 @@ namespace {
 
 // A missing folder on the way to the file, or else the file itself missing.
 std::int32_t OpenFailureNumber(DWORD code, std::int32_t missing) {
-  if (code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return error::kPathNotFound;
-  return code == ERROR_FILE_NOT_FOUND ? missing : error::kFileWriteFailed;
+  if (code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return errors::kPathNotFound;
+  return code == ERROR_FILE_NOT_FOUND ? missing : errors::kFileWriteFailed;
 }
 
 void WriteAll(HANDLE file, std::string_view bytes) {
@@ -21,7 +21,7 @@ void WriteAll(HANDLE file, std::string_view bytes) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0)
-      LastError().Throw(error::kFileWriteFailed, "cannot write the file");
+      LastError().Throw(errors::kFileWriteFailed, "cannot write the file");
     bytes.remove_prefix(written);
   }
 }
@@ -41,16 +41,16 @@ class ReplacementFile : public OutputFile {
   void Rewrite(std::string_view bytes) override {
     if (!SetFilePointerEx(file_.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) ||
         !SetEndOfFile(file_.get()))
-      LastError().Throw(error::kFileWriteFailed, "cannot write the file again");
+      LastError().Throw(errors::kFileWriteFailed, "cannot write the file again");
     WriteAll(file_.get(), bytes);
   }
 
   void Commit() override {
     if (!FlushFileBuffers(file_.get()) || !CloseHandle(file_.release()))
-      LastError().Throw(error::kFileWriteFailed, "cannot finish " + Utf8FromWide(temporary_));
+      LastError().Throw(errors::kFileWriteFailed, "cannot finish " + Utf8FromWide(temporary_));
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      LastError().Throw(error::kFileWriteFailed, "cannot put the new file in place of " + Utf8FromWide(target_));
+      LastError().Throw(errors::kFileWriteFailed, "cannot put the new file in place of " + Utf8FromWide(target_));
     committed_ = true;
   }
 
@@ -69,13 +69,13 @@ void RequireReplaceable(const std::wstring& target) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;  // nothing there yet
   if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-    Fail(error::kFileWriteFailed, Utf8FromWide(target) + " is a folder");
+    Fail(errors::kFileWriteFailed, Utf8FromWide(target) + " is a folder");
   if (attributes & FILE_ATTRIBUTE_READONLY)
-    Fail(error::kFileWriteFailed, Utf8FromWide(target) + " is read-only");
+    Fail(errors::kFileWriteFailed, Utf8FromWide(target) + " is read-only");
   const FileHandle replaceable{CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (!replaceable)
-    LastError().Throw(error::kFileWriteFailed, Utf8FromWide(target) + " cannot be replaced");
+    LastError().Throw(errors::kFileWriteFailed, Utf8FromWide(target) + " cannot be replaced");
 }
 
 class WindowsFileSystem : public FileSystem {
@@ -91,7 +91,7 @@ class WindowsFileSystem : public FileSystem {
       if (file) return std::make_unique<ReplacementFile>(wide_target, std::move(temporary), std::move(file));
       const LastError error;
       if (error.code() != ERROR_FILE_EXISTS || attempt == 100)
-        error.Throw(OpenFailureNumber(error.code(), error::kPathNotFound), "cannot create a file beside " + target);
+        error.Throw(OpenFailureNumber(error.code(), errors::kPathNotFound), "cannot create a file beside " + target);
     }
   }
 
@@ -101,14 +101,14 @@ class WindowsFileSystem : public FileSystem {
                                       FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!file) {
       const LastError error;
-      error.Throw(OpenFailureNumber(error.code(), error::kFileNotFound), "cannot open " + path);
+      error.Throw(OpenFailureNumber(error.code(), errors::kFileNotFound), "cannot open " + path);
     }
     std::string content;
     char buffer[65536];
     for (;;) {
       DWORD got = 0;
       if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
-        LastError().Throw(error::kFileWriteFailed, "cannot read " + path);
+        LastError().Throw(errors::kFileWriteFailed, "cannot read " + path);
       if (got == 0) return content;
       content.append(buffer, got);
     }

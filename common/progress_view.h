@@ -24,6 +24,6 @@ class ProgressView {
   Platform& platform_;
 };
 
-// The percentage label's text: " 33 %" for 1 of 3. Throws error::kOverflow
-// when done × 100 leaves 32 bits, error::kDivisionByZero for a total of 0.
+// The percentage label's text: " 33 %" for 1 of 3. Throws errors::kOverflow
+// when done × 100 leaves 32 bits, errors::kDivisionByZero for a total of 0.
 std::string PercentageText(std::int32_t done, std::int32_t total);

@@ -37,7 +37,7 @@ constexpr ControlLayout kControls[] = {
 };
 
 [[noreturn]] void RefuseBarSetting(const char* what) {
-  Fail(error::kInvalidPropertyValue, std::string{"Invalid property value: "} + what);
+  Fail(errors::kInvalidPropertyValue, std::string{"Invalid property value: "} + what);
 }
 
 // The common-controls bar takes whole numbers: a setting rounds half to even,
@@ -226,7 +226,7 @@ void FrmProgress::OnNcDestroy() {
 }
 
 HWND FrmProgress::Live() const {
-  if (!window_) Fail(error::kObjectUnloaded, "frmProgress is closed");
+  if (!window_) Fail(errors::kObjectUnloaded, "frmProgress is closed");
   return window_;
 }
 

@@ -9,7 +9,7 @@ Object LookUpItem(ErrorState& errors, const Object& sheet, MemberId collection, 
   Object item;
   errors.step([&] {
     Value argument{id};
-    item = AsRole(GetObject(sheet, collection)->Call(name::kItem, argument, PassBy::Reference).ToObject(), role);
+    item = AsRole(GetObject(sheet, collection)->Call(names::kItem, argument, PassBy::Reference).ToObject(), role);
   });
   if (errors.failed() || !item) {
     errors.clear();

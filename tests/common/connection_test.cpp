@@ -36,7 +36,7 @@ TEST(OpenDrawingConnection, AttachesToTheRunningApplicationAndDerivesThePath) {
   EXPECT_EQ(opening.platform.attached_prog_ids, Texts{"SolidEdge.Application"});
   EXPECT_EQ(opening.connection.title_block_path, "D:\\Pläne\\Rahmen 12.xls");
   EXPECT_EQ(opening.connection.application.shared(), opening.platform.application.shared());
-  EXPECT_EQ(GetText(opening.connection.document, member::kFullName), "D:\\Pläne\\Rahmen 12.dft");
+  EXPECT_EQ(GetText(opening.connection.document, members::kFullName), "D:\\Pläne\\Rahmen 12.dft");
   EXPECT_FALSE(opening.errors.failed());
   EXPECT_TRUE(opening.platform.messages.empty());
   EXPECT_TRUE(opening.platform.window_log.empty());
@@ -69,7 +69,7 @@ TEST_P(NoConnectionTest, ShowsTheMessageOnceAndTouchesNothing) {
   opening.platform.attach_failure = GetParam().attach_failure;
   if (GetParam().attach_gives_nothing) opening.platform.application = Object{};
   if (GetParam().attach_gives_document)
-    opening.platform.application = GetObject(opening.application.Root(), member::kActiveDocument);
+    opening.platform.application = GetObject(opening.application.Root(), members::kActiveDocument);
 
   EXPECT_EQ(opening.Open(), ConnectionOutcome::NoConnection);
   EXPECT_EQ(opening.platform.messages, Texts{"Kein Verbindungsaufbau zu Solid Edge möglich"});

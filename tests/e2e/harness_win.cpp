@@ -207,7 +207,7 @@ class StandIn {
   // Counts the lines of the call log; the stand-in's own members are not logged.
   std::size_t CallsSoFar() {
     try {
-      const std::string log = application_->Call(cadsim::control::kCallLog).ToText();
+      const std::string log = application_->Call(cadsim::controls::kCallLog).ToText();
       return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
     } catch (const Failure&) {
       return 0;  // gone: its end shows when it is asked to quit

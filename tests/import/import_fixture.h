@@ -50,7 +50,7 @@ class TwoReadings : public FileSystem {
   std::string ReadAll(const std::string& path) override {
     std::string bytes = files_.ReadAll(path);
     if (++readings != 2) return bytes;
-    if (fail_second) Fail(error::kFileNotFound, "file gone");
+    if (fail_second) Fail(errors::kFileNotFound, "file gone");
     return second_content.value_or(bytes);
   }
 

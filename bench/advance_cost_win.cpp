@@ -8,6 +8,8 @@
 #include "common/progress_view.h"
 #include "export/start.h"
 
+namespace titleblock {
+
 double MillisecondsPerAdvance(int advances) {
   WinPlatform platform{zelvik::kProgramName, zelvik::kProgressCaption};
   ErrorState errors;
@@ -24,3 +26,5 @@ double MillisecondsPerAdvance(int advances) {
   if (errors.failed()) Fail(errors.number(), "a step of the progress window failed");
   return milliseconds / advances;
 }
+
+}  // namespace titleblock

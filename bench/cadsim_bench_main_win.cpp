@@ -22,6 +22,8 @@
 #include "common/com_resources_win.h"
 #include "common/error_state.h"
 
+namespace titleblock {
+
 namespace {
 
 cadsim::Drawing BenchDrawing(std::int32_t document_type) {
@@ -137,7 +139,10 @@ void Bench(int calls) {
 
 }  // namespace
 
+}  // namespace titleblock
+
 int wmain(int count, wchar_t** arguments) {
+  using namespace titleblock;
   const int calls = count > 1 ? std::max(1, _wtoi(arguments[1])) : 5000;
   ComInitialization com;
   try {

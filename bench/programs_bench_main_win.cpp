@@ -54,6 +54,8 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/title_block_records.h"
 
+namespace titleblock {
+
 namespace {
 
 constexpr int kSheets = 10;
@@ -500,7 +502,10 @@ int Trace(const std::string& work_folder, const std::string& full_name, int item
 
 }  // namespace
 
+}  // namespace titleblock
+
 int wmain(int count, wchar_t** arguments) {
+  using namespace titleblock;
   if (count < 2) {
     std::fputs("usage: programs_bench.exe <work folder> [items [rounds]] | <work folder> --trace [items]\n", stderr);
     return 2;

@@ -49,6 +49,8 @@
 #include "common/com_resources_win.h"
 #include "common/error_state.h"
 
+namespace titleblock {
+
 namespace {
 
 constexpr int kExitBadStart = 1;
@@ -153,7 +155,10 @@ int Run(const Options& options) {
 
 }  // namespace
 
+}  // namespace titleblock
+
 int wmain(int count, wchar_t** arguments) {
+  using namespace titleblock;
   const std::optional<Options> options = ParseOptions(count, arguments);
   if (!options)
     return Complain(kExitBadStart,

@@ -2,6 +2,8 @@
 
 #include "common/com_failure_win.h"
 
+namespace titleblock {
+
 namespace {
 
 // A small error number of ours, as a server reports it.
@@ -53,3 +55,5 @@ ActiveObjectRegistration RegisterActiveObjectOf(IUnknown* object, const CLSID& c
   ThrowIfFailed(RegisterActiveObject(object, clsid, ACTIVEOBJECT_STRONG, &registration));
   return ActiveObjectRegistration{registration};
 }
+
+}  // namespace titleblock

@@ -13,6 +13,8 @@
 #include "common/com_value_win.h"
 #include "common/error_state.h"
 
+namespace titleblock {
+
 // The HRESULT a server reports for `failure`, filling `exception` when the
 // caller gave one. Our own small error numbers travel as FACILITY_CONTROL
 // codes, which ThrowIfFailed turns back into the small numbers.
@@ -43,3 +45,5 @@ using ActiveObjectRegistration = UniqueAny<DWORD, RevokeActiveObjectOf>;
 ActiveObjectRegistration RegisterActiveObjectOf(IUnknown* object, const CLSID& clsid);
 
 using RegistryKey = UniqueAny<HKEY, RegCloseKey>;
+
+}  // namespace titleblock

@@ -10,6 +10,8 @@
 #include "common/com_failure_win.h"
 #include "common/com_value_win.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 namespace {
@@ -242,3 +244,5 @@ ComPtr<IDispatch> Serve(Object object) {
 }
 
 }  // namespace cadsim
+
+}  // namespace titleblock

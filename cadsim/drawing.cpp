@@ -8,6 +8,8 @@
 #include "common/cad_model.h"
 #include "common/error_state.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 Members InitialFormat() {
@@ -457,3 +459,5 @@ void Application::Enter(Call call) {
 }
 
 }  // namespace cadsim
+
+}  // namespace titleblock

@@ -14,6 +14,8 @@
 
 #include "common/automation.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 // The kept members of a text box's format object (1, 8, 19, 2, 12, 16, 15, 5,
@@ -162,3 +164,5 @@ Drawing DrawingFromJson(const std::string& json);
 std::string DrawingToJson(const Drawing& drawing);
 
 }  // namespace cadsim
+
+}  // namespace titleblock

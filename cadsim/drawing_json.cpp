@@ -6,6 +6,8 @@
 #include "cadsim/drawing.h"
 #include "common/error_state.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 namespace {
@@ -192,3 +194,5 @@ std::string DrawingToJson(const Drawing& drawing) {
 }
 
 }  // namespace cadsim
+
+}  // namespace titleblock

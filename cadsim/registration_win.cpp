@@ -11,6 +11,8 @@
 #include "common/com_failure_win.h"
 #include "common/com_resources_win.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 namespace {
@@ -127,3 +129,5 @@ void Registration::Remove() {
 }
 
 }  // namespace cadsim
+
+}  // namespace titleblock

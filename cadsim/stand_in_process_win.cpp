@@ -8,6 +8,8 @@
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 namespace {
@@ -127,3 +129,5 @@ std::wstring TemporaryPath() {
 }
 
 }  // namespace cadsim
+
+}  // namespace titleblock

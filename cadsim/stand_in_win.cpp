@@ -9,6 +9,8 @@
 #include "common/codepage_win.h"
 #include "common/error_state.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 namespace {
@@ -116,3 +118,5 @@ void WriteTextFile(const std::string& path, std::string_view text) {
 }
 
 }  // namespace cadsim
+
+}  // namespace titleblock

@@ -18,6 +18,8 @@
 #include "cadsim/drawing.h"
 #include "common/com_resources_win.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 namespace controls {
@@ -55,3 +57,5 @@ std::string ReadTextFile(const std::string& path);
 void WriteTextFile(const std::string& path, std::string_view text);
 
 }  // namespace cadsim
+
+}  // namespace titleblock

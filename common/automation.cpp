@@ -7,6 +7,8 @@
 
 #include "common/error_state.h"
 
+namespace titleblock {
+
 Dispatch& Object::operator*() const {
   if (!target_) Fail(errors::kNoObject, "object variable not set");
   return *target_;
@@ -168,3 +170,5 @@ std::string GetText(const Object& object, MemberId member) { return object->Get(
 Enumeration Enumerate(const Object& collection, const Role* element_role) {
   return Enumeration{collection->Enumerate(), element_role};
 }
+
+}  // namespace titleblock

@@ -11,6 +11,8 @@
 
 #include "common/error_state.h"
 
+namespace titleblock {
+
 class Dispatch;
 
 // A reference to an automation object; empty stands for "Nothing". Every
@@ -127,3 +129,5 @@ Object AsRole(const Object& object, const Role& role);
 Object GetObject(const Object& object, MemberId member);
 std::string GetText(const Object& object, MemberId member);
 Enumeration Enumerate(const Object& collection, const Role* element_role);
+
+}  // namespace titleblock

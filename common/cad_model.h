@@ -4,6 +4,8 @@
 
 #include "common/automation.h"
 
+namespace titleblock {
+
 namespace roles {
 inline constexpr Role kCadApplication{"CadApplication", "{DED89DB0-45B6-11CE-B307-0800363A1E02}"};
 inline constexpr Role kDrawingDocument{"DrawingDocument", "{016B11FB-CDC0-11CE-A035-08003601E53B}"};
@@ -70,3 +72,5 @@ constexpr std::int32_t TypeSingleText = 384307874;
 constexpr std::int32_t TypeTripleText = 77832960;
 
 inline constexpr std::string_view kCadProgId = "SolidEdge.Application";
+
+}  // namespace titleblock

@@ -7,6 +7,8 @@
 #include "common/com_message_filter_win.h"
 #include "common/com_value_win.h"
 
+namespace titleblock {
+
 namespace {
 
 class ClientObjects final : public DispatchBridge {
@@ -155,3 +157,5 @@ GUID GuidFromString(std::string_view text) {
   ThrowIfFailed(IIDFromString(WideFromUtf8(text).c_str(), &guid));
   return guid;
 }
+
+}  // namespace titleblock

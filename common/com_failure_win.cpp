@@ -6,6 +6,8 @@
 #include "common/automation.h"
 #include "common/codepage_win.h"
 
+namespace titleblock {
+
 namespace {
 
 bool IsControlCode(HRESULT result) {
@@ -49,3 +51,5 @@ void ThrowWindowsError(DWORD code, std::string_view what) {
 void ThrowWindowsError(DWORD code, std::int32_t number, std::string_view what) {
   Fail(number, std::string{what} + ": " + SystemText(code));
 }
+
+}  // namespace titleblock

@@ -12,6 +12,8 @@
 #include "common/com_resources_win.h"
 #include "common/error_state.h"
 
+namespace titleblock {
+
 // Throws a Failure for a failed `result`: its number is the HRESULT (for
 // DISP_E_EXCEPTION the one in `exception`), its description the text the
 // callee gave, or else the system's text for the number. A server's own small
@@ -42,3 +44,5 @@ class LastError {
  private:
   DWORD code_;
 };
+
+}  // namespace titleblock

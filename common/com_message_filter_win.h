@@ -10,6 +10,8 @@
 
 #include "common/com_failure_win.h"
 
+namespace titleblock {
+
 // The pause before the next attempt at a call rejected `waited_ms` after it
 // was first made; nothing once a minute has passed.
 std::optional<DWORD> RetryDelay(DWORD waited_ms);
@@ -58,3 +60,5 @@ HRESULT CallWhileBusy(Call&& call) {
     Sleep(*delay);
   }
 }
+
+}  // namespace titleblock

@@ -3,6 +3,8 @@
 #include "common/codepage_win.h"
 #include "common/com_failure_win.h"
 
+namespace titleblock {
+
 Bstr BstrFromWide(std::wstring_view text) {
   Bstr made{SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))};
   if (!made) ThrowIfFailed(E_OUTOFMEMORY);
@@ -24,3 +26,5 @@ ComInitialization::ComInitialization()
 ComInitialization::~ComInitialization() {
   if (SUCCEEDED(result_)) CoUninitialize();
 }
+
+}  // namespace titleblock

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+namespace titleblock {
+
 // One owner of a value that one function closes, in the manner of WIL's
 // unique_any: `invalid()` is the value that holds nothing (`Handle{}`, a null
 // handle, unless told otherwise).
@@ -175,3 +177,5 @@ using FileHandle = UniqueAny<HANDLE, CloseHandle, InvalidHandleValue>;
 using GdiObject = UniqueAny<HGDIOBJ, DeleteObject>;
 // A memory device context, to draw into a bitmap off the screen.
 using MemoryDc = UniqueAny<HDC, DeleteDC>;
+
+}  // namespace titleblock

@@ -6,6 +6,8 @@
 #include "common/codepage_win.h"
 #include "common/com_failure_win.h"
 
+namespace titleblock {
+
 void FailUnconvertible(VARTYPE kind) {
   Fail(errors::kTypeMismatch, "no value of variant type " + std::to_string(kind));
 }
@@ -110,3 +112,5 @@ VARIANT ReferenceTo(Variant& held) {
   V_VT(&reference) = V_VT(&target) | VT_BYREF;
   return reference;
 }
+
+}  // namespace titleblock

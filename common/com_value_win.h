@@ -8,6 +8,8 @@
 #include "common/automation.h"
 #include "common/com_resources_win.h"
 
+namespace titleblock {
+
 // How objects cross: the client wraps each IDispatch pointer it receives in
 // an Object, the server wraps each of its Objects in an IDispatch.
 class DispatchBridge {
@@ -31,3 +33,5 @@ Variant VariantFromValue(const Value& value, DispatchBridge& objects);
 VARIANT ReferenceTo(Variant& held);
 
 [[noreturn]] void FailUnconvertible(VARTYPE kind);
+
+}  // namespace titleblock

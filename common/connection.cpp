@@ -3,6 +3,8 @@
 #include "common/cad_model.h"
 #include "common/stringhelper.h"
 
+namespace titleblock {
+
 std::string TitleBlockPath(const std::string& full_name) {
   const std::size_t folder_end = full_name.find_last_of("\\/");
   const std::size_t last_dot = full_name.rfind('.');
@@ -32,3 +34,5 @@ ConnectionOutcome OpenDrawingConnection(ErrorState& errors, Platform& platform,
   });
   return ConnectionOutcome::Ready;
 }
+
+}  // namespace titleblock

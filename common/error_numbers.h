@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace titleblock {
+
 // Error numbers of the programs' own failures, in the manner of the classic
 // runtime's numbers so that they read familiar in a debugger.
 namespace errors {
@@ -45,3 +47,5 @@ inline constexpr std::int32_t kServerGone[] = {
     static_cast<std::int32_t>(0x800706BF),  // RPC_S_CALL_FAILED_DNE
 };
 }  // namespace hresults
+
+}  // namespace titleblock

@@ -8,6 +8,8 @@
 
 #include "common/error_numbers.h"
 
+namespace titleblock {
+
 // Most failures leave the CAD application as it was; a lost connection means
 // that every later call fails as well, so the runs stop at the first one.
 enum class FailureKind { Ordinary, ConnectionLost };
@@ -23,7 +25,6 @@ struct Failure {
   std::string description;
   FailureKind kind = FailureKind::Ordinary;
 };
-
 
 [[noreturn]] inline void Fail(std::int32_t number, std::string description = {}) {
   throw Failure{number, std::move(description)};
@@ -112,3 +113,5 @@ class ErrorState {
   bool connection_lost_ = false;
   std::string description_;  // the last failure's, for a debugger
 };
+
+}  // namespace titleblock

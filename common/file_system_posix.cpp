@@ -8,6 +8,8 @@
 #include "common/error_state.h"
 #include "common/file_system.h"
 
+namespace titleblock {
+
 namespace {
 
 [[noreturn]] void FailWithErrno(std::int32_t number, const std::string& what, int code) {
@@ -128,3 +130,5 @@ FileSystem& LocalFileSystem() {
   static PosixFileSystem files;
   return files;
 }
+
+}  // namespace titleblock

@@ -8,6 +8,8 @@
 #include "common/error_state.h"
 #include "common/file_system.h"
 
+namespace titleblock {
+
 namespace {
 
 // A missing folder on the way to the file, or else the file itself missing.
@@ -121,3 +123,5 @@ FileSystem& LocalFileSystem() {
   static WindowsFileSystem files;
   return files;
 }
+
+}  // namespace titleblock

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace titleblock {
+
 ProgressWindow& ProgressView::Window() { return platform_.OpenProgressWindow(); }
 
 void ProgressView::Start(std::int32_t total) {
@@ -42,3 +44,5 @@ std::string PercentageText(std::int32_t done, std::int32_t total) {
   text += " %";
   return text;
 }
+
+}  // namespace titleblock

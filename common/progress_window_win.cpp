@@ -12,6 +12,8 @@
 #include "common/error_state.h"
 #include "common/progress_window_resources.h"
 
+namespace titleblock {
+
 namespace {
 
 constexpr wchar_t kClassName[] = L"frmProgress";
@@ -298,3 +300,5 @@ void FrmProgress::RunUntilClosed() {
     DispatchMessageW(&message);
   }
 }
+
+}  // namespace titleblock

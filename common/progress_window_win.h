@@ -13,6 +13,8 @@
 #include "common/com_resources_win.h"
 #include "common/platform.h"
 
+namespace titleblock {
+
 class FrmProgress final : public ProgressWindow {
  public:
   // Created hidden; a missing icon resource leaves the window without an icon.
@@ -65,3 +67,5 @@ class FrmProgress final : public ProgressWindow {
   // below it takes whole numbers.
   float bar_minimum_ = 0, bar_maximum_ = 100;
 };
+
+}  // namespace titleblock

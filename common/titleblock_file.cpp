@@ -12,6 +12,8 @@
 #include "common/stringhelper.h"
 #include "common/unicode.h"
 
+namespace titleblock {
+
 namespace {
 
 constexpr std::string_view kHeaderLine = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
@@ -363,3 +365,5 @@ void TitleBlockReader::PassBlankLines() {
 void TitleBlockReader::RequireOpen() const {
   if (!open_) Fail(errors::kBadFileMode, "the title-block file is not open");
 }
+
+}  // namespace titleblock

@@ -34,6 +34,8 @@
 #include "tests/e2e/harness_win.h"
 #include "tests/support/title_block_records.h"
 
+namespace titleblock {
+
 namespace {
 
 constexpr char kStateAfterExport[] = "\\state-after-export.json";
@@ -262,7 +264,10 @@ int Usage() {
 
 }  // namespace
 
+}  // namespace titleblock
+
 int wmain(int count, wchar_t** arguments) {
+  using namespace titleblock;
   _setmode(_fileno(stdout), _O_BINARY);
   SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> args;

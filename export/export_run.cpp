@@ -10,6 +10,8 @@
 #include "common/progress_view.h"
 #include "common/titleblock_file.h"
 
+namespace titleblock {
+
 namespace zelvik {
 namespace {
 
@@ -250,3 +252,5 @@ void RunExport(ErrorState& errors, Platform& platform, const DrawingConnection& 
 }
 
 }  // namespace zelvik
+
+}  // namespace titleblock

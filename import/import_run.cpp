@@ -12,6 +12,8 @@
 #include "import/item_lookup.h"
 #include "import/textbox_update.h"
 
+namespace titleblock {
+
 namespace pranmor {
 
 std::string OpenMessage(const std::string& path) {
@@ -265,3 +267,5 @@ void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& 
 }
 
 }  // namespace pranmor
+
+}  // namespace titleblock

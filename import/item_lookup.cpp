@@ -2,6 +2,8 @@
 
 #include "common/cad_model.h"
 
+namespace titleblock {
+
 namespace pranmor {
 
 Object LookUpItem(ErrorState& errors, const Object& sheet, MemberId collection, const std::string& id,
@@ -19,3 +21,5 @@ Object LookUpItem(ErrorState& errors, const Object& sheet, MemberId collection, 
 }
 
 }  // namespace pranmor
+
+}  // namespace titleblock

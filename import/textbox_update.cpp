@@ -8,6 +8,8 @@
 #include "common/cad_model.h"
 #include "import/item_lookup.h"
 
+namespace titleblock {
+
 namespace pranmor {
 
 namespace {
@@ -133,3 +135,5 @@ TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::
 }
 
 }  // namespace pranmor
+
+}  // namespace titleblock

@@ -6,6 +6,8 @@
 #include "common/error_state.h"
 #include "tests/support/failure_of.h"
 
+namespace titleblock {
+
 namespace cadsim {
 namespace {
 
@@ -262,3 +264,5 @@ TEST(DrawingJson, ReadsAHandWrittenDrawing) {
 
 }  // namespace
 }  // namespace cadsim
+
+}  // namespace titleblock

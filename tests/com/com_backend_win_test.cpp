@@ -18,6 +18,8 @@
 #include "common/error_state.h"
 #include "tests/support/failure_of.h"
 
+namespace titleblock {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -320,3 +322,5 @@ TEST(StandInGone, CallsFailAsALostConnection) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

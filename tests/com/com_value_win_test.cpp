@@ -12,6 +12,8 @@
 #include "common/com_value_win.h"
 #include "tests/support/failure_of.h"
 
+namespace titleblock {
+
 namespace {
 
 class TestObjects final : public DispatchBridge {
@@ -172,3 +174,5 @@ TEST(ComDispatch, ACalleesChangeToAByReferenceArgumentComesBack) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

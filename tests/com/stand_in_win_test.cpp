@@ -16,6 +16,8 @@
 #include "common/error_state.h"
 #include "common/platform_win.h"
 
+namespace titleblock {
+
 namespace {
 
 constexpr GUID kForeignGuid = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
@@ -130,3 +132,5 @@ TEST(StandIn, RefusesARoleInterfaceThatBelongsToAnotherProgram) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

@@ -9,6 +9,8 @@
 #include "common/error_state.h"
 #include "tests/support/failure_of.h"
 
+namespace titleblock {
+
 namespace {
 
 struct Int32Case {
@@ -137,3 +139,5 @@ TEST(AutomationFailure, TellsALostConnectionFromAnOrdinaryFailure) {
     EXPECT_EQ(failure.description, "text");
   }
 }
+
+}  // namespace titleblock

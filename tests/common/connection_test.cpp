@@ -8,6 +8,8 @@
 #include "common/cad_model.h"
 #include "tests/support/fake_platform.h"
 
+namespace titleblock {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -164,3 +166,5 @@ TEST(TitleBlockPath, ReplacesTheExtensionOfTheFileName) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

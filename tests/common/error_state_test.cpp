@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace titleblock {
+
 namespace {
 
 using Trace = std::vector<std::string>;
@@ -195,3 +197,5 @@ TEST(CheckedAdd, FailsInsteadOfWrappingPast32Bits) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

@@ -14,6 +14,8 @@
 #include "common/error_state.h"
 #include "tests/support/failure_of.h"
 
+namespace titleblock {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -122,3 +124,5 @@ TEST_F(LocalFiles, PathsAreUtf8) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

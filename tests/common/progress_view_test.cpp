@@ -10,6 +10,8 @@
 
 #include "tests/support/fake_platform.h"
 
+namespace titleblock {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -213,3 +215,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FirstUse>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace titleblock

@@ -15,6 +15,8 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/failure_of.h"
 
+namespace titleblock {
+
 namespace {
 
 // The fake platform with the real window in place of the recording one.
@@ -320,3 +322,5 @@ TEST_F(FrmProgressTest, IsRemovedWithItsObject) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

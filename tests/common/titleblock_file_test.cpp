@@ -13,6 +13,8 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/failure_of.h"
 
+namespace titleblock {
+
 void PrintTo(const TitleBlockRecord& record, std::ostream* out) {
   *out << testing::PrintToString(record.id) << "," << record.type << "," << testing::PrintToString(record.sheet_name)
        << "," << testing::PrintToString(record.value);
@@ -668,3 +670,5 @@ TEST(TitleBlockFile, OurFileIsInUtf8WithAByteOrderMarkExactlyWhenATextDoesNotFit
 }
 
 }  // namespace
+
+}  // namespace titleblock

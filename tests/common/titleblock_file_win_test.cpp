@@ -14,6 +14,8 @@
 #include "common/error_state.h"
 #include "common/titleblock_file.h"
 
+namespace titleblock {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -147,3 +149,5 @@ TEST_F(TitleBlockFileOnWindows, AnEarlierFileHeldOpenIsFoundAtTheOpeningAndStill
 }
 
 }  // namespace
+
+}  // namespace titleblock

@@ -4,6 +4,8 @@
 
 #include "common/codepage_win.h"
 
+namespace titleblock {
+
 namespace e2e {
 
 namespace {
@@ -68,3 +70,5 @@ void ChildProcess::Kill() {
 }
 
 }  // namespace e2e
+
+}  // namespace titleblock

@@ -4,6 +4,8 @@
 
 #include "tests/e2e/harness_win.h"
 
+namespace titleblock {
+
 namespace {
 
 const bool kTiedToGoogleTest = [] {
@@ -17,3 +19,5 @@ const bool kTiedToGoogleTest = [] {
 }();
 
 }  // namespace
+
+}  // namespace titleblock

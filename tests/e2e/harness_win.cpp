@@ -17,6 +17,8 @@
 #include "common/error_state.h"
 #include "tests/e2e/child_process_win.h"
 
+namespace titleblock {
+
 namespace e2e {
 
 const Program kZelvik{"zelvik", "Drimlok", "E2E_ZELVIK"};
@@ -323,3 +325,5 @@ Outcome RunProgram(const Program& program, const Scene& scene) {
 namespace cadsim {
 void PrintTo(const Drawing& drawing, std::ostream* out) { *out << DrawingToJson(drawing); }
 }  // namespace cadsim
+
+}  // namespace titleblock

@@ -19,6 +19,8 @@
 #include "cadsim/drawing.h"
 #include "tests/e2e/windows_seen_win.h"
 
+namespace titleblock {
+
 namespace e2e {
 
 struct Program {
@@ -102,3 +104,5 @@ void PrintTo(const Program& program, std::ostream* out);
 namespace cadsim {
 void PrintTo(const Drawing& drawing, std::ostream* out);  // as its JSON
 }  // namespace cadsim
+
+}  // namespace titleblock

@@ -14,6 +14,8 @@
 #include "tests/e2e/harness_win.h"
 #include "tests/support/title_block_records.h"
 
+namespace titleblock {
+
 namespace e2e {
 namespace {
 
@@ -180,3 +182,5 @@ TEST(TruthfulEnds, AKeptValueThatCannotBeWrittenBackIsReportedAsSuch) {
 
 }  // namespace
 }  // namespace e2e
+
+}  // namespace titleblock

@@ -17,6 +17,8 @@
 #include "export/start.h"
 #include "tests/support/fake_platform.h"
 
+namespace titleblock {
+
 namespace zelvik {
 namespace {
 
@@ -543,3 +545,5 @@ TEST(ExportRun, DiscardsAFailureLeftByTheConnection) {
 
 }  // namespace
 }  // namespace zelvik
+
+}  // namespace titleblock

@@ -7,6 +7,8 @@
 #include "import/import_run.h"
 #include "tests/import/import_fixture.h"
 
+namespace titleblock {
+
 namespace import_test {
 namespace {
 
@@ -137,3 +139,5 @@ TEST(ImportFaultSweep, ALostConnectionInAnyCallStopsTheRunThere) {
 
 }  // namespace
 }  // namespace import_test
+
+}  // namespace titleblock

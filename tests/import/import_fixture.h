@@ -11,6 +11,8 @@
 #include "import/start.h"
 #include "tests/support/fake_platform.h"
 
+namespace titleblock {
+
 namespace import_test {
 
 inline const std::string kFullName = "D:\\Pläne\\Rahmen.dft";
@@ -91,3 +93,5 @@ struct Import {
 };
 
 }  // namespace import_test
+
+}  // namespace titleblock

@@ -7,6 +7,8 @@
 
 #include "tests/import/import_fixture.h"
 
+namespace titleblock {
+
 namespace import_test {
 namespace {
 
@@ -339,3 +341,5 @@ TEST(ImportRun, StopsAtALostConnectionCountingTheRecordsApplied) {
 
 }  // namespace
 }  // namespace import_test
+
+}  // namespace titleblock

@@ -8,6 +8,8 @@
 #include "cadsim/drawing.h"
 #include "common/cad_model.h"
 
+namespace titleblock {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -212,3 +214,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailingCase>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace titleblock

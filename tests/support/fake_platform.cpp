@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+namespace titleblock {
+
 namespace {
 
 class MemoryOutputFile : public OutputFile {
@@ -104,3 +106,5 @@ void FakePlatform::RemoveProgressWindow() {
   window_log.push_back("remove");
   window.reset();
 }
+
+}  // namespace titleblock

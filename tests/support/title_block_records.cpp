@@ -2,6 +2,8 @@
 
 #include "common/cad_model.h"
 
+namespace titleblock {
+
 std::vector<TitleBlockRecord> TitleBlockRecordsOf(const cadsim::Drawing& drawing) {
   std::vector<TitleBlockRecord> records;
   for (const cadsim::Sheet& sheet : drawing.sheets) {
@@ -14,3 +16,5 @@ std::vector<TitleBlockRecord> TitleBlockRecordsOf(const cadsim::Drawing& drawing
   }
   return records;
 }
+
+}  // namespace titleblock

@@ -7,6 +7,10 @@
 #include "cadsim/drawing.h"
 #include "common/titleblock_file.h"
 
+namespace titleblock {
+
 // The records an export of `drawing` writes, in the file's order: sheet by
 // sheet, text boxes, then single texts, then triple texts.
 std::vector<TitleBlockRecord> TitleBlockRecordsOf(const cadsim::Drawing& drawing);
+
+}  // namespace titleblock

@@ -34,7 +34,9 @@ class RetryingMessageFilter final : public IMessageFilter {
   int retries_asked_ = 0;
 };
 
-// `filter` registered for the calling thread, the one before it restored on destruction.
+// `filter` registered for the calling thread, the one before it restored on
+// destruction; not a UniqueAny, as undoing it registers a value again rather
+// than closing one.
 class MessageFilterRegistration {
  public:
   explicit MessageFilterRegistration(IMessageFilter* filter);

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
-#include "cadsim/stopwatch_win.h"
+#include "bench/stopwatch_win.h"
 #include "common/error_state.h"
 #include "common/platform_win.h"
 #include "common/progress_view.h"
 #include "export/start.h"
+
+namespace titleblock {
 
 double MillisecondsPerAdvance(int advances) {
   WinPlatform platform{zelvik::kProgramName, zelvik::kProgressCaption};
@@ -24,3 +26,5 @@ double MillisecondsPerAdvance(int advances) {
   if (errors.failed()) Fail(errors.number(), "a step of the progress window failed");
   return milliseconds / advances;
 }
+
+}  // namespace titleblock

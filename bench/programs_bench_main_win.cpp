@@ -39,7 +39,7 @@
 #include "cadsim/drawing.h"
 #include "cadsim/stand_in_process_win.h"
 #include "cadsim/stand_in_win.h"
-#include "cadsim/stopwatch_win.h"
+#include "bench/stopwatch_win.h"
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_message_filter_win.h"
@@ -52,6 +52,9 @@
 #include "export/start.h"
 #include "import/start.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/title_block_records.h"
+
+namespace titleblock {
 
 namespace {
 
@@ -106,7 +109,7 @@ std::string TitleBlockFileOf(const cadsim::Drawing& drawing) {
   const std::string path = TitleBlockPath(drawing.full_name);
   writer.Open(path);
   writer.WriteHeader();
-  for (const TitleBlockRecord& record : cadsim::TitleBlockRecordsOf(drawing)) writer.WriteRecord(record);
+  for (const TitleBlockRecord& record : TitleBlockRecordsOf(drawing)) writer.WriteRecord(record);
   writer.Close();
   return files.files.at(path);
 }
@@ -195,12 +198,12 @@ double TimeProgram(const std::wstring& program, bool traced = false) {
   if (traced) SetEnvironmentVariableW(L"WINEDEBUG", debug);
   if (WaitForSingleObject(process.get(), kProgramTimeoutMs) != WAIT_OBJECT_0) {
     TerminateProcess(process.get(), 1);
-    Fail(error::kInvalidCall, Utf8FromWide(program) + " did not end (a message box?)");
+    Fail(errors::kInvalidCall, Utf8FromWide(program) + " did not end (a message box?)");
   }
   const double milliseconds = watch.Milliseconds();
   DWORD exit_code = 0;
   GetExitCodeProcess(process.get(), &exit_code);
-  if (exit_code != 0) Fail(error::kInvalidCall, Utf8FromWide(program) + " ended with " + std::to_string(exit_code));
+  if (exit_code != 0) Fail(errors::kInvalidCall, Utf8FromWide(program) + " ended with " + std::to_string(exit_code));
   return milliseconds;
 }
 
@@ -226,7 +229,7 @@ std::size_t RoundTripsOf(const std::wstring& program, const std::string& work_fo
     }
     Sleep(10);
   }
-  Fail(error::kInvalidCall, "no count of the trace: run this through tools/bench-programs");
+  Fail(errors::kInvalidCall, "no count of the trace: run this through tools/bench-programs");
 }
 
 enum class Which { Export, Import };
@@ -382,7 +385,7 @@ double MillisecondsOfTheFile(const Scenario& scenario) {
     TitleBlockWriter writer{LocalFileSystem()};
     writer.Open(path);
     writer.WriteHeader();
-    for (const TitleBlockRecord& record : cadsim::TitleBlockRecordsOf(scenario.drawing)) writer.WriteRecord(record);
+    for (const TitleBlockRecord& record : TitleBlockRecordsOf(scenario.drawing)) writer.WriteRecord(record);
     writer.Close();
   } else {
     TitleBlockReader reader{LocalFileSystem()};
@@ -407,7 +410,7 @@ double MillisecondsPerGet(const cadsim::Drawing& drawing) {
   cadsim::StandInProcess stand_in{cadsim::DrawingToJson(drawing)};
   const Object application = AttachRunningObject(kCadProgId);
   const Stopwatch watch;
-  for (int call = 0; call < kGets; ++call) application->Get(member::kActiveDocumentType);
+  for (int call = 0; call < kGets; ++call) application->Get(members::kActiveDocumentType);
   return watch.Milliseconds() / kGets;
 }
 
@@ -499,7 +502,10 @@ int Trace(const std::string& work_folder, const std::string& full_name, int item
 
 }  // namespace
 
+}  // namespace titleblock
+
 int wmain(int count, wchar_t** arguments) {
+  using namespace titleblock;
   if (count < 2) {
     std::fputs("usage: programs_bench.exe <work folder> [items [rounds]] | <work folder> --trace [items]\n", stderr);
     return 2;

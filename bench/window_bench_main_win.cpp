@@ -12,6 +12,7 @@
 #include "common/error_state.h"
 
 int wmain(int count, wchar_t** arguments) {
+  using namespace titleblock;
   const int advances = count > 1 ? std::max(1, _wtoi(arguments[1])) : 2000;
   try {
     std::printf("Advance with the window: %.3f ms per call\n", MillisecondsPerAdvance(advances));

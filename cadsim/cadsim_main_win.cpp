@@ -37,16 +37,19 @@
 #include <optional>
 #include <string>
 
+#include "bench/stopwatch_win.h"
+#include "cadsim/com_boundary_win.h"
 #include "cadsim/com_server_win.h"
 #include "cadsim/drawing.h"
 #include "cadsim/registration_win.h"
 #include "cadsim/stand_in_win.h"
-#include "cadsim/stopwatch_win.h"
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_message_filter_win.h"
 #include "common/com_resources_win.h"
 #include "common/error_state.h"
+
+namespace titleblock {
 
 namespace {
 
@@ -134,7 +137,7 @@ int Run(const Options& options) {
   ServeTime served;
   {
     ComPtr<IDispatch> root = cadsim::ServeApplication(application);
-    ActiveObjectRegistration active{root.get(), cadsim::kStandInClsid};
+    ActiveObjectRegistration active = RegisterActiveObjectOf(root.get(), cadsim::kStandInClsid);
     if (options.ready) cadsim::WriteTextFile(*options.ready, "");
     std::printf("cadsim ready\n");
     std::fflush(stdout);
@@ -152,7 +155,10 @@ int Run(const Options& options) {
 
 }  // namespace
 
+}  // namespace titleblock
+
 int wmain(int count, wchar_t** arguments) {
+  using namespace titleblock;
   const std::optional<Options> options = ParseOptions(count, arguments);
   if (!options)
     return Complain(kExitBadStart,

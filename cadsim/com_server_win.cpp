@@ -4,10 +4,13 @@
 #include <optional>
 #include <utility>
 
+#include "cadsim/com_boundary_win.h"
 #include "common/cad_model.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
 #include "common/com_value_win.h"
+
+namespace titleblock {
 
 namespace cadsim {
 
@@ -125,8 +128,8 @@ bool SameMemberName(std::wstring_view a, std::wstring_view b) {
 
 std::span<const Role* const> ServedRoles() {
   static constexpr const Role* kRoles[] = {
-      &role::kCadApplication, &role::kDrawingDocument, &role::kSheetCollection, &role::kDrawingSheet,
-      &role::kTextBoxItem,    &role::kSingleTextItem,  &role::kTripleTextItem,  &role::kTextBoxFormat,
+      &roles::kCadApplication, &roles::kDrawingDocument, &roles::kSheetCollection, &roles::kDrawingSheet,
+      &roles::kTextBoxItem,    &roles::kSingleTextItem,  &roles::kTripleTextItem,  &roles::kTextBoxFormat,
   };
   return kRoles;
 }
@@ -190,7 +193,7 @@ Value ServerObject::Perform(DISPID member, WORD flags, Value* argument, PassBy p
     return Value{};
   }
   if (member == kItemMember || member == kCountMember) {
-    const std::string_view name = member == kItemMember ? name::kItem : name::kCount;
+    const std::string_view name = member == kItemMember ? names::kItem : names::kCount;
     return argument ? target.Call(name, *argument, pass) : target.Call(name);
   }
   return argument ? target.Get(member, *argument, pass) : target.Get(member);
@@ -241,3 +244,5 @@ ComPtr<IDispatch> Serve(Object object) {
 }
 
 }  // namespace cadsim
+
+}  // namespace titleblock

@@ -14,6 +14,8 @@
 #include "common/automation.h"
 #include "common/com_resources_win.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 // Every role an object of the CAD application can be taken as.
@@ -62,3 +64,5 @@ void AnswerFailedBatchesEmpty(bool empty);
 ComPtr<IDispatch> Serve(Object object);
 
 }  // namespace cadsim
+
+}  // namespace titleblock

@@ -8,32 +8,34 @@
 #include "common/cad_model.h"
 #include "common/error_state.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 Members InitialFormat() {
-  return {{member::kFormat1, 0.35},  {member::kFormat8, std::string{"Arial"}},
-          {member::kFormat19, 1.0},  {member::kFormat2, 0.0},
-          {member::kFormat12, std::int32_t{1}}, {member::kFormat16, 2.5},
-          {member::kFormat15, 0.8},  {member::kFormat5, false},
-          {member::kFormat17, 0.1}};
+  return {{members::kFormat1, 0.35},  {members::kFormat8, std::string{"Arial"}},
+          {members::kFormat19, 1.0},  {members::kFormat2, 0.0},
+          {members::kFormat12, std::int32_t{1}}, {members::kFormat16, 2.5},
+          {members::kFormat15, 0.8},  {members::kFormat5, false},
+          {members::kFormat17, 0.1}};
 }
 
 Members InitialOwn() {
-  return {{member::kTextBox20, 0.12}, {member::kTextBox13, 0.05}, {member::kTextBox14, 0.02},
-          {member::kTextBox23, std::int32_t{3}}, {member::kTextBox30, std::int32_t{0}}};
+  return {{members::kTextBox20, 0.12}, {members::kTextBox13, 0.05}, {members::kTextBox14, 0.02},
+          {members::kTextBox23, std::int32_t{3}}, {members::kTextBox30, std::int32_t{0}}};
 }
 
 Members DefaultFormat() {
-  return {{member::kFormat1, -1.5},  {member::kFormat8, std::string{"default"}},
-          {member::kFormat19, -2.5}, {member::kFormat2, -3.5},
-          {member::kFormat12, std::int32_t{-7}}, {member::kFormat16, -4.5},
-          {member::kFormat15, -5.5}, {member::kFormat5, true},
-          {member::kFormat17, -6.5}};
+  return {{members::kFormat1, -1.5},  {members::kFormat8, std::string{"default"}},
+          {members::kFormat19, -2.5}, {members::kFormat2, -3.5},
+          {members::kFormat12, std::int32_t{-7}}, {members::kFormat16, -4.5},
+          {members::kFormat15, -5.5}, {members::kFormat5, true},
+          {members::kFormat17, -6.5}};
 }
 
 Members DefaultOwn() {
-  return {{member::kTextBox20, -7.5}, {member::kTextBox13, -8.5}, {member::kTextBox14, -9.5},
-          {member::kTextBox23, std::int32_t{-11}}, {member::kTextBox30, std::int32_t{-13}}};
+  return {{members::kTextBox20, -7.5}, {members::kTextBox13, -8.5}, {members::kTextBox14, -9.5},
+          {members::kTextBox23, std::int32_t{-11}}, {members::kTextBox30, std::int32_t{-13}}};
 }
 
 std::string Call::Text() const {
@@ -60,12 +62,12 @@ std::string ArgumentText(const Value& argument) {
   try {
     return argument.ToText();
   } catch (const Failure&) {
-    Fail(kTypeMismatchNumber, "a text is expected");
+    Fail(hresults::kTypeMismatch, "a text is expected");
   }
 }
 
 [[noreturn]] void NoSuchMember(MemberId member) {
-  Fail(kMemberNotFoundNumber, "no member " + std::to_string(member));
+  Fail(hresults::kMemberNotFound, "no member " + std::to_string(member));
 }
 
 enum class Kind { TextBox, SingleText, TripleText };
@@ -116,18 +118,18 @@ class CadObject : public Dispatch, public std::enable_shared_from_this<CadObject
  protected:
   virtual Value Read(MemberId member) { NoSuchMember(member); }
   virtual Value ReadWith(MemberId member, Value&) {
-    Fail(kBadParamCountNumber, "member " + std::to_string(member) + " takes no argument");
+    Fail(hresults::kBadParamCount, "member " + std::to_string(member) + " takes no argument");
   }
   virtual void Write(MemberId member, Value&) { NoSuchMember(member); }
-  virtual Value Invoke(std::string_view name) { Fail(kUnknownNameNumber, "unknown name " + std::string{name}); }
+  virtual Value Invoke(std::string_view name) { Fail(hresults::kUnknownName, "unknown name " + std::string{name}); }
   virtual Value InvokeWith(std::string_view name, Value&) {
-    Fail(kUnknownNameNumber, "unknown name " + std::string{name});
+    Fail(hresults::kUnknownName, "unknown name " + std::string{name});
   }
-  virtual std::unique_ptr<ElementSource> Elements() { Fail(kMemberNotFoundNumber, "not a collection"); }
+  virtual std::unique_ptr<ElementSource> Elements() { Fail(hresults::kMemberNotFound, "not a collection"); }
 
   Drawing& drawing() { return application_.drawing(); }
   Sheet& SheetAt(std::size_t sheet) {
-    if (sheet >= drawing().sheets.size()) Fail(kDispExceptionNumber, "the sheet is gone");
+    if (sheet >= drawing().sheets.size()) Fail(hresults::kDispException, "the sheet is gone");
     return drawing().sheets[sheet];
   }
 
@@ -140,14 +142,14 @@ class CadObject : public Dispatch, public std::enable_shared_from_this<CadObject
 
 template <class T>
 T& ItemAt(std::vector<T>& items, std::size_t index) {
-  if (index >= items.size()) Fail(kDispExceptionNumber, "the item is gone");
+  if (index >= items.size()) Fail(hresults::kDispException, "the item is gone");
   return items[index];
 }
 
 class FormatObject : public CadObject {
  public:
   FormatObject(Application& application, const std::string& path, std::size_t sheet, std::size_t box)
-      : CadObject(application, "format:" + path, &role::kTextBoxFormat), sheet_(sheet), box_(box) {}
+      : CadObject(application, "format:" + path, &roles::kTextBoxFormat), sheet_(sheet), box_(box) {}
 
  protected:
   Value Read(MemberId member) override {
@@ -165,7 +167,7 @@ class FormatObject : public CadObject {
  private:
   Members& Format() {
     TextBox& box = ItemAt(SheetAt(sheet_).text_boxes, box_);
-    if (!box.has_format) Fail(kDispExceptionNumber, "the text box has no format");
+    if (!box.has_format) Fail(hresults::kDispException, "the text box has no format");
     return box.format;
   }
   std::size_t sheet_, box_;
@@ -174,16 +176,16 @@ class FormatObject : public CadObject {
 class TextBoxObject : public CadObject {
  public:
   TextBoxObject(Application& application, const std::string& path, std::size_t sheet, std::size_t box)
-      : CadObject(application, "textbox:" + path, &role::kTextBoxItem), path_(path), sheet_(sheet), box_(box) {}
+      : CadObject(application, "textbox:" + path, &roles::kTextBoxItem), path_(path), sheet_(sheet), box_(box) {}
 
  protected:
   Value Read(MemberId member) override {
     TextBox& box = Box();
     switch (member) {
-      case member::kTextBoxId: return box.id;
-      case member::kTextBoxText: return box.text;
-      case member::kTextBoxFormat:
-        if (!box.has_format) Fail(kDispExceptionNumber, "the text box has no format");
+      case members::kTextBoxId: return box.id;
+      case members::kTextBoxText: return box.text;
+      case members::kTextBoxFormat:
+        if (!box.has_format) Fail(hresults::kDispException, "the text box has no format");
         return Object{std::make_shared<FormatObject>(application_, path_, sheet_, box_)};
     }
     auto found = box.own.find(member);
@@ -192,7 +194,7 @@ class TextBoxObject : public CadObject {
   }
   void Write(MemberId member, Value& value) override {
     TextBox& box = Box();
-    if (member == member::kTextBoxText) {
+    if (member == members::kTextBoxText) {
       box.text = ArgumentText(value);
       box.format = DefaultFormat();
       box.own = DefaultOwn();
@@ -211,17 +213,17 @@ class TextBoxObject : public CadObject {
 class SingleTextObject : public CadObject {
  public:
   SingleTextObject(Application& application, const std::string& path, std::size_t sheet, std::size_t item)
-      : CadObject(application, "singletext:" + path, &role::kSingleTextItem), sheet_(sheet), item_(item) {}
+      : CadObject(application, "singletext:" + path, &roles::kSingleTextItem), sheet_(sheet), item_(item) {}
 
  protected:
   Value Read(MemberId member) override {
     SingleText& item = Item();
-    if (member == member::kTextItemId) return item.id;
-    if (member == member::kSingleText) return item.text;
+    if (member == members::kTextItemId) return item.id;
+    if (member == members::kSingleText) return item.text;
     NoSuchMember(member);
   }
   void Write(MemberId member, Value& value) override {
-    if (member != member::kSingleText) NoSuchMember(member);
+    if (member != members::kSingleText) NoSuchMember(member);
     Item().text = ArgumentText(value);
   }
 
@@ -233,12 +235,12 @@ class SingleTextObject : public CadObject {
 class TripleTextObject : public CadObject {
  public:
   TripleTextObject(Application& application, const std::string& path, std::size_t sheet, std::size_t item)
-      : CadObject(application, "tripletext:" + path, &role::kTripleTextItem), sheet_(sheet), item_(item) {}
+      : CadObject(application, "tripletext:" + path, &roles::kTripleTextItem), sheet_(sheet), item_(item) {}
 
  protected:
   Value Read(MemberId member) override {
     TripleText& item = Item();
-    if (member == member::kTextItemId) return item.id;
+    if (member == members::kTextItemId) return item.id;
     return item.texts[TextIndex(member)];
   }
   void Write(MemberId member, Value& value) override {
@@ -249,9 +251,9 @@ class TripleTextObject : public CadObject {
  private:
   static std::size_t TextIndex(MemberId member) {
     switch (member) {
-      case member::kTripleText1: return 0;
-      case member::kTripleText2: return 1;
-      case member::kTripleText3: return 2;
+      case members::kTripleText1: return 0;
+      case members::kTripleText2: return 1;
+      case members::kTripleText3: return 2;
     }
     NoSuchMember(member);
   }
@@ -292,18 +294,18 @@ class ItemsObject : public CadObject {
 
  protected:
   Value Invoke(std::string_view name) override {
-    if (!SameName(name, name::kCount)) return CadObject::Invoke(name);
+    if (!SameName(name, names::kCount)) return CadObject::Invoke(name);
     auto overridden = drawing().count_overrides.find(name_);
     if (overridden != drawing().count_overrides.end()) return overridden->second;
     return static_cast<std::int32_t>(Size());
   }
   Value InvokeWith(std::string_view name, Value& argument) override {
-    if (SameName(name, name::kCount)) Fail(kBadParamCountNumber, "Count takes no argument");
-    if (!SameName(name, name::kItem)) return CadObject::InvokeWith(name, argument);
+    if (SameName(name, names::kCount)) Fail(hresults::kBadParamCount, "Count takes no argument");
+    if (!SameName(name, names::kItem)) return CadObject::InvokeWith(name, argument);
     const std::string id = ArgumentText(argument);
     for (std::size_t index = 0; index < Size(); ++index)
       if (IdAt(index) == id) return ElementAt(index);
-    Fail(kDispExceptionNumber, "no item " + id);
+    Fail(hresults::kDispException, "no item " + id);
   }
   std::unique_ptr<ElementSource> Elements() override {
     return std::make_unique<PositionSource>(
@@ -348,16 +350,16 @@ class ItemsObject : public CadObject {
 class SheetObject : public CadObject {
  public:
   SheetObject(Application& application, const std::string& name, std::size_t sheet)
-      : CadObject(application, "sheet:" + name, &role::kDrawingSheet), sheet_name_(name), sheet_(sheet) {}
+      : CadObject(application, "sheet:" + name, &roles::kDrawingSheet), sheet_name_(name), sheet_(sheet) {}
 
  protected:
   Value Read(MemberId member) override {
     Sheet& sheet = SheetAt(sheet_);
     switch (member) {
-      case member::kSheetName: return sheet.name;
-      case member::kTextBoxes: return Items(Kind::TextBox);
-      case member::kSingleTexts: return Items(Kind::SingleText);
-      case member::kTripleTexts: return Items(Kind::TripleText);
+      case members::kSheetName: return sheet.name;
+      case members::kTextBoxes: return Items(Kind::TextBox);
+      case members::kSingleTexts: return Items(Kind::SingleText);
+      case members::kTripleTexts: return Items(Kind::TripleText);
     }
     NoSuchMember(member);
   }
@@ -371,20 +373,20 @@ class SheetObject : public CadObject {
 class SheetsObject : public CadObject {
  public:
   explicit SheetsObject(Application& application)
-      : CadObject(application, "sheets", &role::kSheetCollection) {}
+      : CadObject(application, "sheets", &roles::kSheetCollection) {}
 
  protected:
   Value Read(MemberId member) override {
-    if (member == member::kDefaultMember) Fail(kBadParamCountNumber, "the sheet name is missing");
+    if (member == members::kDefaultMember) Fail(hresults::kBadParamCount, "the sheet name is missing");
     NoSuchMember(member);
   }
   Value ReadWith(MemberId member, Value& argument) override {
-    if (member != member::kDefaultMember) return CadObject::ReadWith(member, argument);
+    if (member != members::kDefaultMember) return CadObject::ReadWith(member, argument);
     const std::string name = ArgumentText(argument);
     const auto& sheets = drawing().sheets;
     for (std::size_t index = 0; index < sheets.size(); ++index)
       if (sheets[index].name == name) return SheetObjectAt(index);
-    Fail(kDispExceptionNumber, "no sheet " + name);
+    Fail(hresults::kDispException, "no sheet " + name);
   }
   std::unique_ptr<ElementSource> Elements() override {
     return std::make_unique<PositionSource>(
@@ -400,12 +402,12 @@ class SheetsObject : public CadObject {
 class DocumentObject : public CadObject {
  public:
   explicit DocumentObject(Application& application)
-      : CadObject(application, "document", &role::kDrawingDocument) {}
+      : CadObject(application, "document", &roles::kDrawingDocument) {}
 
  protected:
   Value Read(MemberId member) override {
-    if (member == member::kFullName) return drawing().full_name;
-    if (member == member::kSheets) return Object{std::make_shared<SheetsObject>(application_)};
+    if (member == members::kFullName) return drawing().full_name;
+    if (member == members::kSheets) return Object{std::make_shared<SheetsObject>(application_)};
     NoSuchMember(member);
   }
 };
@@ -413,12 +415,12 @@ class DocumentObject : public CadObject {
 class ApplicationObject : public CadObject {
  public:
   explicit ApplicationObject(Application& application)
-      : CadObject(application, "application", &role::kCadApplication) {}
+      : CadObject(application, "application", &roles::kCadApplication) {}
 
  protected:
   Value Read(MemberId member) override {
-    if (member == member::kActiveDocumentType) return drawing().document_type;
-    if (member == member::kActiveDocument) return Object{std::make_shared<DocumentObject>(application_)};
+    if (member == members::kActiveDocumentType) return drawing().document_type;
+    if (member == members::kActiveDocument) return Object{std::make_shared<DocumentObject>(application_)};
     NoSuchMember(member);
   }
 };
@@ -456,17 +458,6 @@ void Application::Enter(Call call) {
   throw AutomationFailure(failing->number, "injected fault: " + call.Text());
 }
 
-std::vector<TitleBlockRecord> TitleBlockRecordsOf(const Drawing& drawing) {
-  std::vector<TitleBlockRecord> records;
-  for (const Sheet& sheet : drawing.sheets) {
-    for (const TextBox& box : sheet.text_boxes) records.push_back({box.id, TypeTextBox, sheet.name, box.text});
-    for (const SingleText& single : sheet.single_texts)
-      records.push_back({single.id, TypeSingleText, sheet.name, single.text});
-    for (const TripleText& triple : sheet.triple_texts)
-      records.push_back({triple.id, TypeTripleText, sheet.name,
-                         EncodeTripleValue(triple.texts[0], triple.texts[1], triple.texts[2])});
-  }
-  return records;
-}
-
 }  // namespace cadsim
+
+}  // namespace titleblock

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "common/automation.h"
-#include "common/titleblock_file.h"
+
+namespace titleblock {
 
 namespace cadsim {
 
@@ -61,12 +62,6 @@ struct Sheet {
   friend bool operator==(const Sheet&, const Sheet&) = default;
 };
 
-inline constexpr std::int32_t kDispExceptionNumber = static_cast<std::int32_t>(0x80020009);
-inline constexpr std::int32_t kUnknownNameNumber = static_cast<std::int32_t>(0x80020006);
-inline constexpr std::int32_t kMemberNotFoundNumber = static_cast<std::int32_t>(0x80020003);
-inline constexpr std::int32_t kTypeMismatchNumber = static_cast<std::int32_t>(0x80020005);
-inline constexpr std::int32_t kBadParamCountNumber = static_cast<std::int32_t>(0x8002000E);
-
 // A call to fail. `object` names the object as the call log does
 // ("application", "document", "sheets", "sheet:Blatt 1", "textboxes:Blatt 1",
 // "textbox:Blatt 1/T1", "format:Blatt 1/T1", "singletexts:Blatt 1",
@@ -82,7 +77,7 @@ inline constexpr std::int32_t kBadParamCountNumber = static_cast<std::int32_t>(0
 struct Fault {
   std::string object{};
   std::string call{};
-  std::int32_t number = kDispExceptionNumber;
+  std::int32_t number = hresults::kDispException;
   int from = 0;
   int times = 1;
   std::string argument{};
@@ -90,8 +85,6 @@ struct Fault {
   bool ends = false;
   friend bool operator==(const Fault&, const Fault&) = default;
 };
-
-inline constexpr std::int32_t kDisconnectedNumber = static_cast<std::int32_t>(0x80010108);  // RPC_E_DISCONNECTED
 
 // The stand-in busy, as a desktop application is while a dialog is open:
 // once the call log holds `after_calls` calls, its message filter turns
@@ -162,10 +155,6 @@ class Application {
   std::function<void()> on_end_;
 };
 
-// The records an export of `drawing` writes, in the file's order: sheet by
-// sheet, text boxes, then single texts, then triple texts.
-std::vector<TitleBlockRecord> TitleBlockRecordsOf(const Drawing& drawing);
-
 // A drawing as JSON, in the stand-in's file format, and back. Member values
 // keep their kind: JSON integer = 32-bit integer, real = 64-bit real (2.0
 // stays a real), string = text, bool = truth value, null = empty. A 16-bit
@@ -175,3 +164,5 @@ Drawing DrawingFromJson(const std::string& json);
 std::string DrawingToJson(const Drawing& drawing);
 
 }  // namespace cadsim
+
+}  // namespace titleblock

@@ -6,6 +6,8 @@
 #include "cadsim/drawing.h"
 #include "common/error_state.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 namespace {
@@ -33,7 +35,7 @@ Value ValueFromJson(const json& j) {
     case json::value_t::number_unsigned: return j.get<std::int32_t>();
     case json::value_t::number_float: return j.get<double>();
     case json::value_t::string: return j.get<std::string>();
-    default: Fail(error::kTypeMismatch, "a member value must be a number, text, truth value or null");
+    default: Fail(errors::kTypeMismatch, "a member value must be a number, text, truth value or null");
   }
 }
 
@@ -64,7 +66,7 @@ std::int32_t NumberFromJson(const json& j) {
   std::uint32_t number = 0;
   const char* first = text.data() + (hex ? 2 : 0);
   auto [end, status] = std::from_chars(first, text.data() + text.size(), number, hex ? 16 : 10);
-  if (status != std::errc{} || end != text.data() + text.size()) Fail(error::kTypeMismatch, "bad error number " + text);
+  if (status != std::errc{} || end != text.data() + text.size()) Fail(errors::kTypeMismatch, "bad error number " + text);
   return static_cast<std::int32_t>(number);
 }
 
@@ -101,7 +103,7 @@ Sheet SheetFromJson(const json& j) {
     TripleText& added = sheet.triple_texts.emplace_back();
     added.id = item.value("id", std::string{});
     const json texts = item.value("texts", json::array());
-    if (texts.size() > 3) Fail(error::kTypeMismatch, "a triple text has three texts");
+    if (texts.size() > 3) Fail(errors::kTypeMismatch, "a triple text has three texts");
     for (std::size_t index = 0; index < texts.size(); ++index) added.texts[index] = texts[index].get<std::string>();
   }
   return sheet;
@@ -165,9 +167,9 @@ Drawing DrawingFromJson(const std::string& text) {
     drawing.failed_batch_empty = j.value("failedBatchEmpty", false);
     return drawing;
   } catch (const json::exception& problem) {
-    Fail(error::kTypeMismatch, std::string{"drawing JSON: "} + problem.what());
+    Fail(errors::kTypeMismatch, std::string{"drawing JSON: "} + problem.what());
   } catch (const std::logic_error& problem) {
-    Fail(error::kTypeMismatch, std::string{"drawing JSON: member numbers are digits: "} + problem.what());
+    Fail(errors::kTypeMismatch, std::string{"drawing JSON: member numbers are digits: "} + problem.what());
   }
 }
 
@@ -187,8 +189,10 @@ std::string DrawingToJson(const Drawing& drawing) {
   try {
     return j.dump(2);
   } catch (const json::exception& problem) {
-    Fail(error::kTypeMismatch, std::string{"drawing JSON: "} + problem.what());
+    Fail(errors::kTypeMismatch, std::string{"drawing JSON: "} + problem.what());
   }
 }
 
 }  // namespace cadsim
+
+}  // namespace titleblock

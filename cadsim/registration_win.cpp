@@ -4,17 +4,18 @@
 
 #include <optional>
 
+#include "cadsim/com_boundary_win.h"
 #include "cadsim/com_server_win.h"
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
 #include "common/com_resources_win.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 namespace {
-
-constexpr std::int32_t kRefused = static_cast<std::int32_t>(E_ACCESSDENIED);
 
 std::optional<std::wstring> DefaultValue(const std::wstring& key) {
   DWORD size = 0;
@@ -35,29 +36,33 @@ bool NamesGuid(const std::wstring& text, const GUID& guid) {
 
 void CheckOwnership(const std::wstring& prog_id) {
   if (const auto registered = DefaultValue(prog_id + L"\\CLSID"); registered && !NamesGuid(*registered, kStandInClsid))
-    Fail(kRefused, Utf8FromWide(prog_id) + " belongs to another program (" + Utf8FromWide(*registered) +
+    Fail(hresults::kAccessDenied, Utf8FromWide(prog_id) + " belongs to another program (" + Utf8FromWide(*registered) +
                        "); the stand-in leaves it alone");
   for (const Role* role : ServedRoles()) {
     const std::wstring key = L"Interface\\" + WideFromUtf8(role->iid) + L"\\TypeLib";
     if (const auto library = DefaultValue(key); library && !NamesGuid(*library, kRoleLibraryId))
-      Fail(kRefused, "the interface of " + std::string{role->name} + " belongs to another program's type library " +
+      Fail(hresults::kAccessDenied, "the interface of " + std::string{role->name} + " belongs to another program's type library " +
                          Utf8FromWide(*library) + "; the stand-in leaves it alone");
   }
 }
 
 void WriteDefaultValue(const std::wstring& key_name, const std::wstring& value) {
   RegistryKey key;
-  ThrowIfFailed(HRESULT_FROM_WIN32(RegCreateKeyExW(HKEY_CLASSES_ROOT, key_name.c_str(), 0, nullptr, 0, KEY_WRITE,
-                                                   nullptr, key.put(), nullptr)));
+  if (const LONG code = RegCreateKeyExW(HKEY_CLASSES_ROOT, key_name.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                        key.put(), nullptr);
+      code != ERROR_SUCCESS)
+    ThrowWindowsError(code, "cannot create " + Utf8FromWide(key_name));
   const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-  ThrowIfFailed(HRESULT_FROM_WIN32(
-      RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes)));
+  if (const LONG code =
+          RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+      code != ERROR_SUCCESS)
+    ThrowWindowsError(code, "cannot write " + Utf8FromWide(key_name));
 }
 
 std::wstring LibraryPath() {
   wchar_t folder[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-  if (length == 0 || length > MAX_PATH) ThrowIfFailed(HRESULT_FROM_WIN32(GetLastError()));
+  if (length == 0 || length > MAX_PATH) LastError().Throw("no folder for the role library");
   return std::wstring{folder, length} + L"cadsim-roles.tlb";
 }
 
@@ -124,3 +129,5 @@ void Registration::Remove() {
 }
 
 }  // namespace cadsim
+
+}  // namespace titleblock

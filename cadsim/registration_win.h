@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace titleblock {
+
 namespace cadsim {
 
 // The stand-in's own class identifier, under which its application object
@@ -41,3 +43,5 @@ std::wstring RegisteredClass(const std::wstring& prog_id);
 std::wstring StringFromGuid(const GUID& guid);
 
 }  // namespace cadsim
+
+}  // namespace titleblock

@@ -8,17 +8,14 @@
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 namespace {
 
 constexpr DWORD kReadyTimeoutMs = 30000;
 constexpr DWORD kQuitTimeoutMs = 10000;
-
-[[noreturn]] void FailWithLastError() {
-  ThrowIfFailed(HRESULT_FROM_WIN32(GetLastError()));
-  Fail(error::kInvalidCall);
-}
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -38,7 +35,7 @@ KernelHandle StartProcess(const std::wstring& executable, const std::vector<std:
   std::wstring command_line = L"\"" + executable + L"\"";
   for (const std::wstring& argument : arguments) command_line += L" \"" + argument + L"\"";
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  KernelHandle discard{CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+  FileHandle discard{CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                    OPEN_EXISTING, 0, nullptr)};
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -49,7 +46,7 @@ KernelHandle StartProcess(const std::wstring& executable, const std::vector<std:
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(executable.c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                       nullptr, &startup, &started))
-    FailWithLastError();
+    LastError().Throw("cannot start " + Utf8FromWide(executable));
   KernelHandle thread{started.hThread};
   KernelHandle process{started.hProcess};
   ResumeThread(thread.get());
@@ -68,12 +65,12 @@ StandInProcess::StandInProcess(const std::string& drawing_json, const std::vecto
     if (WaitForSingleObject(process_.get(), 10) == WAIT_OBJECT_0) {
       GetExitCodeProcess(process_.get(), &exit_code_);
       process_.reset();
-      Fail(error::kInvalidCall, "the stand-in ended before it was ready, exit code " + std::to_string(exit_code_));
+      Fail(errors::kInvalidCall, "the stand-in ended before it was ready, exit code " + std::to_string(exit_code_));
     }
     if (GetTickCount() - start > kReadyTimeoutMs) {
       TerminateProcess(process_.get(), 1);
       process_.reset();
-      Fail(error::kInvalidCall, "the stand-in did not become ready");
+      Fail(errors::kInvalidCall, "the stand-in did not become ready");
     }
   }
 }
@@ -91,7 +88,7 @@ DWORD StandInProcess::Quit() {
     ThrowIfFailed(GetActiveObject(kStandInClsid, nullptr, running.put()));
     ComPtr<IDispatch> application;
     ThrowIfFailed(running->QueryInterface(IID_IDispatch, application.put_void()));
-    ComDispatch{std::move(application)}.Call(control::kQuit);
+    ComDispatch{std::move(application)}.Call(controls::kQuit);
   } catch (const Failure&) {
   }
   if (WaitForSingleObject(process_.get(), kQuitTimeoutMs) != WAIT_OBJECT_0) TerminateProcess(process_.get(), 1);
@@ -117,18 +114,20 @@ std::wstring StandInExecutable() {
   for (;;) {
     const std::filesystem::path candidate = folder / L"cadsim.exe";
     if (std::filesystem::exists(candidate)) return candidate.wstring();
-    if (folder == folder.parent_path()) Fail(error::kFileNotFound, "cadsim.exe is not beside this program");
+    if (folder == folder.parent_path()) Fail(errors::kFileNotFound, "cadsim.exe is not beside this program");
     folder = folder.parent_path();
   }
 }
 
 std::wstring TemporaryPath() {
   wchar_t folder[MAX_PATH + 1];
-  if (GetTempPathW(MAX_PATH + 1, folder) == 0) FailWithLastError();
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0) LastError().Throw("no folder for temporary files");
   wchar_t name[MAX_PATH];
-  if (GetTempFileNameW(folder, L"csm", 0, name) == 0) FailWithLastError();
+  if (GetTempFileNameW(folder, L"csm", 0, name) == 0) LastError().Throw("no temporary file name");
   DeleteFileW(name);
   return name;
 }
 
 }  // namespace cadsim
+
+}  // namespace titleblock

@@ -10,6 +10,8 @@
 
 #include "common/com_resources_win.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 class StandInProcess {
@@ -48,3 +50,5 @@ std::wstring TemporaryPath();
 KernelHandle StartProcess(const std::wstring& executable, const std::vector<std::wstring>& arguments);
 
 }  // namespace cadsim
+
+}  // namespace titleblock

@@ -9,6 +9,8 @@
 #include "common/codepage_win.h"
 #include "common/error_state.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
 namespace {
@@ -24,10 +26,10 @@ struct ControlMember {
 };
 
 constexpr ControlMember kControlMembers[] = {
-    {control::kLoadDrawing, kLoadDrawingMember},
-    {control::kSaveState, kSaveStateMember},
-    {control::kCallLog, kCallLogMember},
-    {control::kQuit, kQuitMember},
+    {controls::kLoadDrawing, kLoadDrawingMember},
+    {controls::kSaveState, kSaveStateMember},
+    {controls::kCallLog, kCallLogMember},
+    {controls::kQuit, kQuitMember},
 };
 
 // Written to the path the argument names, or given as the result.
@@ -104,7 +106,7 @@ std::string CallLogText(const Application& application) {
 
 std::string ReadTextFile(const std::string& path) {
   std::ifstream file(std::filesystem::path(WideFromUtf8(path)), std::ios::binary);
-  if (!file) Fail(error::kFileNotFound, "cannot open " + path);
+  if (!file) Fail(errors::kFileNotFound, "cannot open " + path);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
@@ -112,7 +114,9 @@ void WriteTextFile(const std::string& path, std::string_view text) {
   std::ofstream file(std::filesystem::path(WideFromUtf8(path)), std::ios::binary | std::ios::trunc);
   file.write(text.data(), static_cast<std::streamsize>(text.size()));
   file.close();
-  if (!file) Fail(error::kFileWriteFailed, "cannot write " + path);
+  if (!file) Fail(errors::kFileWriteFailed, "cannot write " + path);
 }
 
 }  // namespace cadsim
+
+}  // namespace titleblock

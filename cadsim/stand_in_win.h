@@ -18,14 +18,16 @@
 #include "cadsim/drawing.h"
 #include "common/com_resources_win.h"
 
+namespace titleblock {
+
 namespace cadsim {
 
-namespace control {
+namespace controls {
 inline constexpr std::string_view kLoadDrawing = "CadsimLoadDrawing";
 inline constexpr std::string_view kSaveState = "CadsimSaveState";
 inline constexpr std::string_view kCallLog = "CadsimCallLog";
 inline constexpr std::string_view kQuit = "CadsimQuit";
-}  // namespace control
+}  // namespace controls
 
 ComPtr<IDispatch> ServeApplication(Application& application);
 
@@ -55,3 +57,5 @@ std::string ReadTextFile(const std::string& path);
 void WriteTextFile(const std::string& path, std::string_view text);
 
 }  // namespace cadsim
+
+}  // namespace titleblock

@@ -1,6 +1,5 @@
 # The Windows programs: zelvik and pranmor as desktop programs without a
-# console, the stand-in CAD application cadsim as a console program, and the
-# benchmark of automation calls across processes.
+# console, and the stand-in CAD application cadsim as a console program.
 enable_language(RC)
 
 # The version resources take the project's version from a header written here.
@@ -19,8 +18,3 @@ desktop_program(pranmor import/pranmor_main_win.cpp import/pranmor.rc import_run
 add_executable(cadsim ${CMAKE_SOURCE_DIR}/cadsim/cadsim_main_win.cpp)
 target_link_options(cadsim PRIVATE -municode)
 target_link_libraries(cadsim PRIVATE cadsim_model common)
-
-add_executable(cadsim_bench ${CMAKE_SOURCE_DIR}/cadsim/cadsim_bench_main_win.cpp)
-target_link_options(cadsim_bench PRIVATE -municode)
-target_link_libraries(cadsim_bench PRIVATE cadsim_model common)
-add_dependencies(cadsim_bench cadsim zelvik pranmor)

@@ -7,8 +7,10 @@
 
 #include "common/error_state.h"
 
+namespace titleblock {
+
 Dispatch& Object::operator*() const {
-  if (!target_) Fail(error::kNoObject, "object variable not set");
+  if (!target_) Fail(errors::kNoObject, "object variable not set");
   return *target_;
 }
 
@@ -28,16 +30,16 @@ double ParseNumber(const std::string& text) {
   double number = 0;
   auto [end, status] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
   if (rest.empty() || status != std::errc{} || end != rest.data() + rest.size())
-    Fail(error::kTypeMismatch, "text is not a number");
+    Fail(errors::kTypeMismatch, "text is not a number");
   return number;
 }
 
 std::int32_t RoundToInt32(double real) {
-  if (std::isnan(real)) Fail(error::kOverflow, "not a number");
+  if (std::isnan(real)) Fail(errors::kOverflow, "not a number");
   const double rounded = std::nearbyint(real);  // the default rounding mode: halves to even
   if (rounded < std::numeric_limits<std::int32_t>::min() ||
       rounded > std::numeric_limits<std::int32_t>::max())
-    Fail(error::kOverflow, "value out of range");
+    Fail(errors::kOverflow, "value out of range");
   return static_cast<std::int32_t>(rounded);
 }
 
@@ -52,7 +54,7 @@ std::int32_t Value::ToInt32() const {
           [](std::int32_t v) -> std::int32_t { return v; },
           [](double v) -> std::int32_t { return RoundToInt32(v); },
           [](const std::string& v) -> std::int32_t { return RoundToInt32(ParseNumber(v)); },
-          [](const Object&) -> std::int32_t { Fail(error::kTypeMismatch, "object is not a number"); },
+          [](const Object&) -> std::int32_t { Fail(errors::kTypeMismatch, "object is not a number"); },
       },
       v_);
 }
@@ -61,7 +63,7 @@ std::int16_t Value::ToInt16() const {
   const std::int32_t wide = ToInt32();
   if (wide < std::numeric_limits<std::int16_t>::min() ||
       wide > std::numeric_limits<std::int16_t>::max())
-    Fail(error::kOverflow, "value out of 16-bit range");
+    Fail(errors::kOverflow, "value out of 16-bit range");
   return static_cast<std::int16_t>(wide);
 }
 
@@ -74,7 +76,7 @@ double Value::ToDouble() const {
           [](std::int32_t v) { return static_cast<double>(v); },
           [](double v) { return v; },
           [](const std::string& v) { return ParseNumber(v); },
-          [](const Object&) -> double { Fail(error::kTypeMismatch, "object is not a number"); },
+          [](const Object&) -> double { Fail(errors::kTypeMismatch, "object is not a number"); },
       },
       v_);
 }
@@ -100,7 +102,7 @@ std::string Value::ToText() const {
             return std::string(buffer, end);
           },
           [](const std::string& v) { return v; },
-          [](const Object&) -> std::string { Fail(error::kTypeMismatch, "object is not a text"); },
+          [](const Object&) -> std::string { Fail(errors::kTypeMismatch, "object is not a text"); },
       },
       v_);
 }
@@ -108,7 +110,7 @@ std::string Value::ToText() const {
 Object Value::ToObject() const {
   if (empty()) return Object{};
   if (const auto* object = std::get_if<Object>(&v_)) return *object;
-  Fail(error::kTypeMismatch, "value is not an object");
+  Fail(errors::kTypeMismatch, "value is not an object");
 }
 
 bool operator==(const Value& a, const Value& b) {
@@ -142,24 +144,12 @@ std::string Describe(const Value& value) {
 }
 
 Failure AutomationFailure(std::int32_t result, std::string description) {
-  // As unsigned 32-bit numbers, the way COM's headers write them.
-  static constexpr std::uint32_t kServerGone[] = {
-      0x80010006,  // RPC_E_CONNECTION_TERMINATED
-      0x80010007,  // RPC_E_SERVER_DIED
-      0x80010012,  // RPC_E_SERVER_DIED_DNE
-      0x80010108,  // RPC_E_DISCONNECTED
-      0x800401FD,  // CO_E_OBJNOTCONNECTED
-      0x800706BA,  // RPC_S_SERVER_UNAVAILABLE
-      0x800706BE,  // RPC_S_CALL_FAILED
-      0x800706BF,  // RPC_S_CALL_FAILED_DNE
-  };
-  const auto number = static_cast<std::uint32_t>(result);
-  const bool gone = std::ranges::find(kServerGone, number) != std::end(kServerGone);
+  const bool gone = std::ranges::find(hresults::kServerGone, result) != std::end(hresults::kServerGone);
   return Failure{result, std::move(description), gone ? FailureKind::ConnectionLost : FailureKind::Ordinary};
 }
 
 bool Enumeration::Next(Object& element) {
-  if (!source_) Fail(error::kNoObject, "no enumeration");
+  if (!source_) Fail(errors::kNoObject, "no enumeration");
   Value next;
   if (!source_->Next(next)) return false;
   Object object = next.ToObject();
@@ -169,7 +159,7 @@ bool Enumeration::Next(Object& element) {
 
 Object AsRole(const Object& object, const Role& role) {
   Object typed = object->As(role);
-  if (!typed) Fail(error::kTypeMismatch, std::string{"not a "} + std::string{role.name});
+  if (!typed) Fail(errors::kTypeMismatch, std::string{"not a "} + std::string{role.name});
   return typed;
 }
 
@@ -180,3 +170,5 @@ std::string GetText(const Object& object, MemberId member) { return object->Get(
 Enumeration Enumerate(const Object& collection, const Role* element_role) {
   return Enumeration{collection->Enumerate(), element_role};
 }
+
+}  // namespace titleblock

@@ -11,10 +11,12 @@
 
 #include "common/error_state.h"
 
+namespace titleblock {
+
 class Dispatch;
 
 // A reference to an automation object; empty stands for "Nothing". Every
-// operation on an empty handle fails with error::kNoObject.
+// operation on an empty handle fails with errors::kNoObject.
 class Object {
  public:
   Object() = default;
@@ -49,7 +51,7 @@ class Value {
   bool empty() const { return std::holds_alternative<std::monostate>(v_); }
 
   // Conversions as the automation runtime makes them. Each throws a Failure:
-  // error::kTypeMismatch when the kind cannot convert, error::kOverflow when
+  // errors::kTypeMismatch when the kind cannot convert, errors::kOverflow when
   // the value does not fit. Reals round to the nearest integer, halves to even.
   std::int32_t ToInt32() const;
   std::int16_t ToInt16() const;
@@ -127,3 +129,5 @@ Object AsRole(const Object& object, const Role& role);
 Object GetObject(const Object& object, MemberId member);
 std::string GetText(const Object& object, MemberId member);
 Enumeration Enumerate(const Object& collection, const Role* element_role);
+
+}  // namespace titleblock

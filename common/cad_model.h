@@ -4,7 +4,9 @@
 
 #include "common/automation.h"
 
-namespace role {
+namespace titleblock {
+
+namespace roles {
 inline constexpr Role kCadApplication{"CadApplication", "{DED89DB0-45B6-11CE-B307-0800363A1E02}"};
 inline constexpr Role kDrawingDocument{"DrawingDocument", "{016B11FB-CDC0-11CE-A035-08003601E53B}"};
 inline constexpr Role kSheetCollection{"SheetCollection", "{9A318380-3398-11CE-956A-08003601DFE5}"};
@@ -14,9 +16,9 @@ inline constexpr Role kSingleTextItem{"SingleTextItem", "{4A603C12-E750-11CE-BB4
 inline constexpr Role kTripleTextItem{"TripleTextItem", "{2EBB2A92-C806-11CE-BB17-080036776C02}"};
 inline constexpr Role kTextBoxFormat{"TextBoxFormat", "{02A24700-98E7-11CE-93F4-080036373002}"};
 // The three item collections have no interface of their own: they are used untyped.
-}  // namespace role
+}  // namespace roles
 
-namespace member {
+namespace members {
 // CadApplication
 constexpr MemberId kActiveDocumentType = 76;  // 32-bit integer; 2 = drawing
 constexpr MemberId kActiveDocument = 2;
@@ -57,12 +59,12 @@ constexpr MemberId kTextBox14 = 14;
 constexpr MemberId kTextBox20 = 20;
 constexpr MemberId kTextBox23 = 23;
 constexpr MemberId kTextBox30 = 30;
-}  // namespace member
+}  // namespace members
 
-namespace name {
+namespace names {
 inline constexpr std::string_view kItem = "Item";
 inline constexpr std::string_view kCount = "Count";
-}  // namespace name
+}  // namespace names
 
 // The type codes of the title-block file's records.
 constexpr std::int32_t TypeTextBox = 2004510816;
@@ -70,3 +72,5 @@ constexpr std::int32_t TypeSingleText = 384307874;
 constexpr std::int32_t TypeTripleText = 77832960;
 
 inline constexpr std::string_view kCadProgId = "SolidEdge.Application";
+
+}  // namespace titleblock

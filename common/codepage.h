@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace titleblock {
+
 // `text` in the ANSI code page; nothing when one of its characters has no
 // place there (or `text` is not well-formed UTF-8), never a stand-in character.
 std::optional<std::string> AnsiFromUtf8(std::string_view text);
@@ -14,3 +16,5 @@ std::optional<std::string> AnsiFromUtf8(std::string_view text);
 // Text in the ANSI code page as UTF-8; nothing when some of its bytes stand
 // for no character there, never a stand-in character.
 std::optional<std::string> Utf8FromAnsi(std::string_view bytes);
+
+}  // namespace titleblock

@@ -6,6 +6,8 @@
 #include "common/codepage.h"
 #include "common/unicode.h"
 
+namespace titleblock {
+
 namespace {
 
 // Bytes 0x80 to 0x9F; the rest of the code page is Latin-1. The five bytes
@@ -51,3 +53,5 @@ std::optional<std::string> Utf8FromAnsi(std::string_view bytes) {
   for (const char byte : bytes) AppendUtf8(text, CharacterOf(static_cast<unsigned char>(byte)));
   return text;
 }
+
+}  // namespace titleblock

@@ -3,6 +3,8 @@
 #include "common/codepage.h"
 #include "common/codepage_win.h"
 
+namespace titleblock {
+
 namespace {
 
 // Nothing when `flags` hold MB_ERR_INVALID_CHARS and `text` is ill-formed.
@@ -47,3 +49,5 @@ std::optional<std::string> Utf8FromAnsi(std::string_view bytes) {
   if (!wide) return std::nullopt;
   return Utf8FromWide(*wide);
 }
+
+}  // namespace titleblock

@@ -5,5 +5,9 @@
 #include <string>
 #include <string_view>
 
+namespace titleblock {
+
 std::wstring WideFromUtf8(std::string_view text);
 std::string Utf8FromWide(std::wstring_view text);
+
+}  // namespace titleblock

@@ -7,6 +7,8 @@
 #include "common/com_message_filter_win.h"
 #include "common/com_value_win.h"
 
+namespace titleblock {
+
 namespace {
 
 class ClientObjects final : public DispatchBridge {
@@ -16,7 +18,7 @@ class ClientObjects final : public DispatchBridge {
   }
   ComPtr<IDispatch> ToDispatch(const Object& object) override {
     auto* remote = dynamic_cast<ComDispatch*>(&*object);
-    if (!remote) Fail(error::kTypeMismatch, "not an object of the CAD application");
+    if (!remote) Fail(errors::kTypeMismatch, "not an object of the CAD application");
     return ComPtr<IDispatch>::Retain(remote->get());
   }
 };
@@ -125,7 +127,7 @@ std::unique_ptr<ElementSource> ComDispatch::Enumerate() {
   Variant enumerator = Invoke(DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
   const VARIANT& raw = enumerator.get();
   IUnknown* unknown = V_VT(&raw) == VT_UNKNOWN ? V_UNKNOWN(&raw) : V_VT(&raw) == VT_DISPATCH ? V_DISPATCH(&raw) : nullptr;
-  if (!unknown) Fail(error::kTypeMismatch, "the collection gave no enumerator");
+  if (!unknown) Fail(errors::kTypeMismatch, "the collection gave no enumerator");
   ComPtr<IEnumVARIANT> elements;
   ThrowIfFailed(CallWhileBusy([&] { return unknown->QueryInterface(IID_IEnumVARIANT, elements.put_void()); }));
   return std::make_unique<ComElementSource>(std::move(elements));
@@ -155,3 +157,5 @@ GUID GuidFromString(std::string_view text) {
   ThrowIfFailed(IIDFromString(WideFromUtf8(text).c_str(), &guid));
   return guid;
 }
+
+}  // namespace titleblock

@@ -10,6 +10,8 @@
 #include "common/automation.h"
 #include "common/com_resources_win.h"
 
+namespace titleblock {
+
 class ComDispatch final : public Dispatch {
  public:
   explicit ComDispatch(ComPtr<IDispatch> dispatch) : dispatch_(std::move(dispatch)) {}
@@ -38,3 +40,5 @@ Object AttachRunningObject(std::string_view prog_id);
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" as a GUID.
 GUID GuidFromString(std::string_view text);
+
+}  // namespace titleblock

@@ -6,24 +6,9 @@
 #include "common/automation.h"
 #include "common/codepage_win.h"
 
+namespace titleblock {
+
 namespace {
-
-std::string SystemText(HRESULT result) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(result), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text(buffer ? buffer : L"", length);
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
-  if (!text.empty()) return Utf8FromWide(text);
-  char number[32];
-  std::snprintf(number, sizeof number, "error 0x%08lX", static_cast<unsigned long>(result));
-  return number;
-}
-
-// A small error number of ours, as a server reports it.
-HRESULT ControlCode(std::int32_t number) { return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, number); }
 
 bool IsControlCode(HRESULT result) {
   return FAILED(result) && HRESULT_FACILITY(result) == FACILITY_CONTROL;
@@ -40,18 +25,31 @@ void ThrowIfFailed(HRESULT result, ExcepInfo* exception) {
     if (FAILED(info.scode)) result = info.scode;
     if (info.bstrDescription) description = Utf8FromWide({info.bstrDescription, SysStringLen(info.bstrDescription)});
   }
-  if (description.empty()) description = SystemText(result);
+  if (description.empty()) description = SystemText(static_cast<DWORD>(result));
   const std::int32_t number = IsControlCode(result) ? HRESULT_CODE(result) : static_cast<std::int32_t>(result);
   throw AutomationFailure(number, std::move(description));
 }
 
-HRESULT HResultFromFailure(const Failure& failure, EXCEPINFO* exception) {
-  HRESULT result = failure.number < 0 ? static_cast<HRESULT>(failure.number)
-                   : failure.number > 0 && failure.number <= 0xFFFF ? ControlCode(failure.number)
-                                                                    : E_FAIL;
-  if (!exception) return result;
-  *exception = EXCEPINFO{};
-  exception->bstrDescription = BstrFromUtf8(failure.description).release();
-  exception->scode = result;
-  return DISP_E_EXCEPTION;
+std::string SystemText(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer ? buffer : L"", length);
+  LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
+  if (!text.empty()) return Utf8FromWide(text);
+  char number[32];
+  std::snprintf(number, sizeof number, "error 0x%08lX", static_cast<unsigned long>(code));
+  return number;
 }
+
+void ThrowWindowsError(DWORD code, std::string_view what) {
+  ThrowWindowsError(code, code != ERROR_SUCCESS ? HRESULT_FROM_WIN32(code) : E_FAIL, what);
+}
+
+void ThrowWindowsError(DWORD code, std::int32_t number, std::string_view what) {
+  Fail(number, std::string{what} + ": " + SystemText(code));
+}
+
+}  // namespace titleblock

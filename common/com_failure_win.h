@@ -1,37 +1,48 @@
-// The border between HRESULTs and the programs' Failures, both ways: a client
-// turns a failed HRESULT into a Failure, a server turns a Failure back into an
-// HRESULT with its EXCEPINFO.
+// The border between Windows' errors and the programs' Failures: a failed
+// HRESULT or a Windows error code becomes a Failure here. The way back, for a server, is the stand-in's
+// (cadsim/com_boundary_win.h).
 #pragma once
 
 #include <windows.h>
 
-#include <exception>
-#include <new>
-#include <utility>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "common/com_resources_win.h"
 #include "common/error_state.h"
 
+namespace titleblock {
+
 // Throws a Failure for a failed `result`: its number is the HRESULT (for
 // DISP_E_EXCEPTION the one in `exception`), its description the text the
-// callee gave, or else the system's text for the number.
+// callee gave, or else the system's text for the number. A server's own small
+// error numbers arrive as FACILITY_CONTROL codes and become small numbers again.
 void ThrowIfFailed(HRESULT result, ExcepInfo* exception = nullptr);
 
-// The HRESULT a server reports for `failure`, filling `exception` when the
-// caller gave one. Our own small error numbers travel as FACILITY_CONTROL
-// codes, which ThrowIfFailed turns back into the small numbers.
-HRESULT HResultFromFailure(const Failure& failure, EXCEPINFO* exception);
+// The system's text for an HRESULT or a Windows error code, on one line;
+// "error 0x…" when the system has none.
+std::string SystemText(DWORD code);
 
-// Runs a COM method's body and gives its result; nothing thrown gets out.
-template <class Body>
-HRESULT ReportFailures(EXCEPINFO* exception, Body&& body) noexcept {
-  try {
-    return std::forward<Body>(body)();
-  } catch (const Failure& failure) {
-    return HResultFromFailure(failure, exception);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_UNEXPECTED;
+// Throws a Failure for the Windows error `code`: numbered `number`, by
+// default the code as an HRESULT, and described "<what>: <the system's text>".
+[[noreturn]] void ThrowWindowsError(DWORD code, std::string_view what);
+[[noreturn]] void ThrowWindowsError(DWORD code, std::int32_t number, std::string_view what);
+
+// The calling thread's last Windows error, read when it is made, before
+// anything else can change it. In `LastError().Throw(..., "cannot open " +
+// path)` it is made before the arguments are.
+class LastError {
+ public:
+  LastError() : code_(GetLastError()) {}
+  DWORD code() const { return code_; }
+  [[noreturn]] void Throw(std::string_view what) const { ThrowWindowsError(code_, what); }
+  [[noreturn]] void Throw(std::int32_t number, std::string_view what) const {
+    ThrowWindowsError(code_, number, what);
   }
-}
+
+ private:
+  DWORD code_;
+};
+
+}  // namespace titleblock

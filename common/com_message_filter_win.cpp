@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace titleblock {
+
 namespace {
 constexpr DWORD kGiveUpAfterMs = 60000;
 constexpr DWORD kFirstDelayMs = 100;  // COM's smallest pause: below it, it calls again at once
@@ -48,3 +50,5 @@ MessageFilterRegistration::~MessageFilterRegistration() {
   if (ours) ours->Release();
   if (previous_) previous_->Release();
 }
+
+}  // namespace titleblock

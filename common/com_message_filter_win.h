@@ -10,6 +10,8 @@
 
 #include "common/com_failure_win.h"
 
+namespace titleblock {
+
 // The pause before the next attempt at a call rejected `waited_ms` after it
 // was first made; nothing once a minute has passed.
 std::optional<DWORD> RetryDelay(DWORD waited_ms);
@@ -32,7 +34,9 @@ class RetryingMessageFilter final : public IMessageFilter {
   int retries_asked_ = 0;
 };
 
-// `filter` registered for the calling thread, the one before it restored on destruction.
+// `filter` registered for the calling thread, the one before it restored on
+// destruction; not a UniqueAny, as undoing it registers a value again rather
+// than closing one.
 class MessageFilterRegistration {
  public:
   explicit MessageFilterRegistration(IMessageFilter* filter);
@@ -58,3 +62,5 @@ HRESULT CallWhileBusy(Call&& call) {
     Sleep(*delay);
   }
 }
+
+}  // namespace titleblock

@@ -3,16 +3,15 @@
 #include "common/codepage_win.h"
 #include "common/com_failure_win.h"
 
-Bstr::Bstr(std::wstring_view text) : text_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
-  if (!text_) ThrowIfFailed(E_OUTOFMEMORY);
+namespace titleblock {
+
+Bstr BstrFromWide(std::wstring_view text) {
+  Bstr made{SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))};
+  if (!made) ThrowIfFailed(E_OUTOFMEMORY);
+  return made;
 }
 
-void Bstr::reset(BSTR text) {
-  if (text_) SysFreeString(text_);
-  text_ = text;
-}
-
-Bstr BstrFromUtf8(std::string_view text) { return Bstr{WideFromUtf8(text)}; }
+Bstr BstrFromUtf8(std::string_view text) { return BstrFromWide(WideFromUtf8(text)); }
 
 void ExcepInfo::clear() {
   SysFreeString(info_.bstrSource);
@@ -28,10 +27,4 @@ ComInitialization::~ComInitialization() {
   if (SUCCEEDED(result_)) CoUninitialize();
 }
 
-ActiveObjectRegistration::ActiveObjectRegistration(IUnknown* object, const CLSID& clsid) {
-  ThrowIfFailed(RegisterActiveObject(object, clsid, ACTIVEOBJECT_STRONG, &cookie_));
-}
-
-void ActiveObjectRegistration::reset() {
-  if (cookie_) RevokeActiveObject(std::exchange(cookie_, 0), nullptr);
-}
+}  // namespace titleblock

@@ -1,6 +1,8 @@
-// One small move-only owner per COM and Win32 resource the programs, the
-// stand-in and the tests hold. `put()` releases the old value first and gives
-// the out-parameter an API fills in.
+// One move-only owner per COM and Win32 resource the programs hold: an alias
+// of UniqueAny for every resource that is one value closed by one function,
+// a small class of its own for the few that are not. The stand-in's own
+// (registry keys, active objects) are in cadsim/com_boundary_win.h. `put()`
+// releases the old value first and gives the out-parameter an API fills in.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +12,49 @@
 #include <string_view>
 #include <utility>
 
+namespace titleblock {
+
+// One owner of a value that one function closes, in the manner of WIL's
+// unique_any: `invalid()` is the value that holds nothing (`Handle{}`, a null
+// handle, unless told otherwise).
+template <class Handle>
+constexpr Handle NoHandle() {
+  return Handle{};
+}
+
+template <class Handle, auto close, auto invalid = NoHandle<Handle>>
+class UniqueAny {
+ public:
+  UniqueAny() = default;
+  explicit UniqueAny(Handle handle) : handle_(handle) {}
+  UniqueAny(UniqueAny&& other) noexcept : handle_(other.release()) {}
+  UniqueAny& operator=(UniqueAny&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  UniqueAny(const UniqueAny&) = delete;
+  UniqueAny& operator=(const UniqueAny&) = delete;
+  ~UniqueAny() { reset(); }
+
+  Handle get() const { return handle_; }
+  Handle* put() {
+    reset();
+    return &handle_;
+  }
+  explicit operator bool() const { return handle_ != invalid(); }
+  // Hands the value on; the caller closes it.
+  Handle release() { return std::exchange(handle_, invalid()); }
+  void reset(Handle handle = invalid()) {
+    if (*this) close(handle_);
+    handle_ = handle;
+  }
+
+ private:
+  Handle handle_ = invalid();
+};
+
+// Not a UniqueAny: a COM pointer is also taken with a reference of its own
+// (Retain), and its close is a member call.
 template <class T>
 class ComPtr {
  public:
@@ -52,36 +97,13 @@ class ComPtr {
   T* pointer_ = nullptr;
 };
 
-// A BSTR made only from UTF-16 text; UTF-8 goes through BstrFromUtf8.
-class Bstr {
- public:
-  Bstr() = default;
-  explicit Bstr(std::wstring_view text);
-  Bstr(const char*) = delete;
-  Bstr(std::string_view) = delete;
-  Bstr(Bstr&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
-  Bstr& operator=(Bstr&& other) noexcept {
-    reset(std::exchange(other.text_, nullptr));
-    return *this;
-  }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  ~Bstr() { reset(); }
-
-  BSTR get() const { return text_; }
-  BSTR* put() {
-    reset();
-    return &text_;
-  }
-  BSTR release() { return std::exchange(text_, nullptr); }
-  void reset(BSTR text = nullptr);
-
- private:
-  BSTR text_ = nullptr;
-};
-
+// Made only from UTF-16 text (BstrFromWide) or UTF-8 (BstrFromUtf8): there
+// is no constructor that would turn a narrow string into a BSTR by itself.
+using Bstr = UniqueAny<BSTR, SysFreeString>;
+Bstr BstrFromWide(std::wstring_view text);
 Bstr BstrFromUtf8(std::string_view text);
 
+// Not a UniqueAny: a VARIANT is a struct held in place, not a handle.
 class Variant {
  public:
   Variant() { VariantInit(&variant_); }
@@ -113,7 +135,7 @@ class Variant {
   VARIANT variant_;
 };
 
-// The texts an Invoke may fill in on failure.
+// The texts an Invoke may fill in on failure; a struct of three BSTRs.
 class ExcepInfo {
  public:
   ExcepInfo() = default;
@@ -130,7 +152,8 @@ class ExcepInfo {
   EXCEPINFO info_{};
 };
 
-// COM for the calling thread, in a single-threaded apartment.
+// COM for the calling thread, in a single-threaded apartment; not a
+// UniqueAny, as its undoing depends on the result and takes no value.
 class ComInitialization {
  public:
   ComInitialization();
@@ -143,62 +166,16 @@ class ComInitialization {
   HRESULT result_;
 };
 
-// An object in the Running Object Table under a class identifier.
-class ActiveObjectRegistration {
- public:
-  ActiveObjectRegistration() = default;
-  // Throws a Failure when the table refuses it.
-  ActiveObjectRegistration(IUnknown* object, const CLSID& clsid);
-  ActiveObjectRegistration(ActiveObjectRegistration&& other) noexcept
-      : cookie_(std::exchange(other.cookie_, 0)) {}
-  ActiveObjectRegistration& operator=(ActiveObjectRegistration&& other) noexcept {
-    reset();
-    cookie_ = std::exchange(other.cookie_, 0);
-    return *this;
-  }
-  ~ActiveObjectRegistration() { reset(); }
-  void reset();
+inline HANDLE InvalidHandleValue() { return INVALID_HANDLE_VALUE; }
 
- private:
-  DWORD cookie_ = 0;
-};
-
-// One owner for a handle that one function closes; `nullptr` means none.
-template <class Handle, auto close>
-class UniqueHandle {
- public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(Handle handle) : handle_(handle) {}
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    reset(std::exchange(other.handle_, nullptr));
-    return *this;
-  }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  ~UniqueHandle() { reset(); }
-
-  Handle get() const { return handle_; }
-  Handle* put() {
-    reset();
-    return &handle_;
-  }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void reset(Handle handle = nullptr) {
-    if (handle_) close(handle_);
-    handle_ = handle;
-  }
-
- private:
-  Handle handle_ = nullptr;
-};
-
-using RegistryKey = UniqueHandle<HKEY, RegCloseKey>;
-
-// A kernel object handle: process, thread, event, job.
-using KernelHandle = UniqueHandle<HANDLE, CloseHandle>;
+// A kernel object handle: process, thread, event, job; null when none.
+using KernelHandle = UniqueAny<HANDLE, CloseHandle>;
+// What CreateFileW gives: INVALID_HANDLE_VALUE when none.
+using FileHandle = UniqueAny<HANDLE, CloseHandle, InvalidHandleValue>;
 
 // A GDI object of our own: a bitmap, brush or font.
-using GdiObject = UniqueHandle<HGDIOBJ, DeleteObject>;
+using GdiObject = UniqueAny<HGDIOBJ, DeleteObject>;
 // A memory device context, to draw into a bitmap off the screen.
-using MemoryDc = UniqueHandle<HDC, DeleteDC>;
+using MemoryDc = UniqueAny<HDC, DeleteDC>;
+
+}  // namespace titleblock

@@ -6,11 +6,13 @@
 #include "common/codepage_win.h"
 #include "common/com_failure_win.h"
 
-namespace {
+namespace titleblock {
 
-[[noreturn]] void Unconvertible(VARTYPE kind) {
-  Fail(error::kTypeMismatch, "no value of variant type " + std::to_string(kind));
+void FailUnconvertible(VARTYPE kind) {
+  Fail(errors::kTypeMismatch, "no value of variant type " + std::to_string(kind));
 }
+
+namespace {
 
 Value Changed(const VARIANT& variant, VARTYPE kind, DispatchBridge& objects) {
   Variant changed;
@@ -21,7 +23,7 @@ Value Changed(const VARIANT& variant, VARTYPE kind, DispatchBridge& objects) {
 Value FromUnknown(IUnknown* unknown, DispatchBridge& objects) {
   if (!unknown) return Value{Object{}};
   ComPtr<IDispatch> dispatch;
-  if (FAILED(unknown->QueryInterface(IID_IDispatch, dispatch.put_void()))) Unconvertible(VT_UNKNOWN);
+  if (FAILED(unknown->QueryInterface(IID_IDispatch, dispatch.put_void()))) FailUnconvertible(VT_UNKNOWN);
   return Value{objects.FromDispatch(std::move(dispatch))};
 }
 
@@ -58,7 +60,7 @@ Value ValueFromVariant(const VARIANT& variant, DispatchBridge& objects) {
     case VT_INT:
     case VT_UINT: return Changed(variant, VT_I4, objects);
   }
-  Unconvertible(V_VT(&variant));
+  FailUnconvertible(V_VT(&variant));
 }
 
 Variant VariantFromValue(const Value& value, DispatchBridge& objects) {
@@ -111,28 +113,4 @@ VARIANT ReferenceTo(Variant& held) {
   return reference;
 }
 
-void AssignThroughReference(VARIANT& reference, const Value& value, DispatchBridge& objects) {
-  Variant fresh = VariantFromValue(value, objects);
-  const VARTYPE kind = V_VT(&reference) & ~VT_BYREF;
-  if (kind == VT_VARIANT) {
-    VariantClear(V_VARIANTREF(&reference));
-    *V_VARIANTREF(&reference) = fresh.release();
-    return;
-  }
-  if (V_VT(&fresh.get()) != kind) ThrowIfFailed(VariantChangeType(&fresh.get(), &fresh.get(), 0, kind));
-  switch (kind) {
-    case VT_BOOL: *V_BOOLREF(&reference) = V_BOOL(&fresh.get()); return;
-    case VT_I2: *V_I2REF(&reference) = V_I2(&fresh.get()); return;
-    case VT_I4: *V_I4REF(&reference) = V_I4(&fresh.get()); return;
-    case VT_R8: *V_R8REF(&reference) = V_R8(&fresh.get()); return;
-    case VT_BSTR:
-      SysFreeString(*V_BSTRREF(&reference));
-      *V_BSTRREF(&reference) = fresh.release().bstrVal;
-      return;
-    case VT_DISPATCH:
-      if (*V_DISPATCHREF(&reference)) (*V_DISPATCHREF(&reference))->Release();
-      *V_DISPATCHREF(&reference) = fresh.release().pdispVal;
-      return;
-  }
-  Unconvertible(kind);
-}
+}  // namespace titleblock

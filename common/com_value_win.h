@@ -1,4 +1,5 @@
-// Values and VARIANTs, converted in one place for the client and the server.
+// Values and VARIANTs, converted in one place for the client and the server
+// (whose write-back through a reference is in cadsim/com_boundary_win.h).
 #pragma once
 
 #include <windows.h>
@@ -6,6 +7,8 @@
 
 #include "common/automation.h"
 #include "common/com_resources_win.h"
+
+namespace titleblock {
 
 // How objects cross: the client wraps each IDispatch pointer it receives in
 // an Object, the server wraps each of its Objects in an IDispatch.
@@ -21,7 +24,7 @@ class DispatchBridge {
 // VT_EMPTY, VT_BOOL, VT_I2, VT_I4, VT_R8, VT_BSTR and VT_DISPATCH map to the
 // Value of that kind (a null object to "Nothing"); other reals and integers
 // are changed to VT_R8 or VT_I4 first, references are followed. Anything else
-// fails with error::kTypeMismatch.
+// fails with errors::kTypeMismatch (FailUnconvertible).
 Value ValueFromVariant(const VARIANT& variant, DispatchBridge& objects);
 Variant VariantFromValue(const Value& value, DispatchBridge& objects);
 
@@ -29,6 +32,6 @@ Variant VariantFromValue(const Value& value, DispatchBridge& objects);
 // callee may replace the content, which `held` then owns.
 VARIANT ReferenceTo(Variant& held);
 
-// Stores `value` where a by-reference argument points, in that argument's
-// kind, releasing what was there.
-void AssignThroughReference(VARIANT& reference, const Value& value, DispatchBridge& objects);
+[[noreturn]] void FailUnconvertible(VARTYPE kind);
+
+}  // namespace titleblock

@@ -3,6 +3,8 @@
 #include "common/cad_model.h"
 #include "common/stringhelper.h"
 
+namespace titleblock {
+
 std::string TitleBlockPath(const std::string& full_name) {
   const std::size_t folder_end = full_name.find_last_of("\\/");
   const std::size_t last_dot = full_name.rfind('.');
@@ -13,7 +15,7 @@ std::string TitleBlockPath(const std::string& full_name) {
 
 ConnectionOutcome OpenDrawingConnection(ErrorState& errors, Platform& platform,
                                         DrawingConnection& connection) {
-  errors.step([&] { connection.application = AsRole(platform.AttachRunning(kCadProgId), role::kCadApplication); });
+  errors.step([&] { connection.application = AsRole(platform.AttachRunning(kCadProgId), roles::kCadApplication); });
   if (errors.failed() || !connection.application) {
     errors.clear();
     platform.ShowMessage(std::string{kNoConnectionMessage});
@@ -21,14 +23,16 @@ ConnectionOutcome OpenDrawingConnection(ErrorState& errors, Platform& platform,
   }
   const Object& application = connection.application;
   if (!errors.test([&] {
-        return application->Get(member::kActiveDocumentType).ToInt32() == member::kDrawingDocumentType;
+        return application->Get(members::kActiveDocumentType).ToInt32() == members::kDrawingDocumentType;
       }))
     return ConnectionOutcome::NotADrawing;
 
-  errors.step([&] { connection.document = AsRole(GetObject(application, member::kActiveDocument), role::kDrawingDocument); });
+  errors.step([&] { connection.document = AsRole(GetObject(application, members::kActiveDocument), roles::kDrawingDocument); });
   errors.step([&] {
-    const std::string full_name = GetText(connection.document, member::kFullName);
+    const std::string full_name = GetText(connection.document, members::kFullName);
     if (!full_name.empty()) connection.title_block_path = TitleBlockPath(full_name);
   });
   return ConnectionOutcome::Ready;
 }
+
+}  // namespace titleblock

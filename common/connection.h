@@ -9,6 +9,8 @@
 #include "common/error_state.h"
 #include "common/platform.h"
 
+namespace titleblock {
+
 struct DrawingConnection {
   Object application;
   Object document;
@@ -27,3 +29,5 @@ ConnectionOutcome OpenDrawingConnection(ErrorState& errors, Platform& platform,
 // The title-block file that belongs to a drawing: the full name with its
 // extension replaced by ".xls". A dot in a folder name is no extension.
 std::string TitleBlockPath(const std::string& full_name);
+
+}  // namespace titleblock

@@ -6,33 +6,25 @@
 #include <string>
 #include <utility>
 
+#include "common/error_numbers.h"
+
+namespace titleblock {
+
 // Most failures leave the CAD application as it was; a lost connection means
 // that every later call fails as well, so the runs stop at the first one.
 enum class FailureKind { Ordinary, ConnectionLost };
 
 // What a failing statement throws. `number` is the error number the error
 // state records (an HRESULT for automation calls, a small positive number for
-// the programs' own failures); `description` keeps whatever text came with it.
+// the programs' own failures). `description` is for the developer only, read
+// in a debugger, a test's message or the stand-in's and tools' output; no
+// message to the user is made from it. For a Windows error it is "<what was
+// being done>: <the system's text>".
 struct Failure {
   std::int32_t number = 0;
   std::string description;
   FailureKind kind = FailureKind::Ordinary;
 };
-
-// Error numbers of the programs' own failures, in the manner of the classic
-// runtime's numbers so that they read familiar in a debugger.
-namespace error {
-constexpr std::int32_t kOverflow = 6;
-constexpr std::int32_t kDivisionByZero = 11;
-constexpr std::int32_t kTypeMismatch = 13;
-constexpr std::int32_t kFileNotFound = 53;
-constexpr std::int32_t kBadFileMode = 54;
-constexpr std::int32_t kBadRecord = 62;       // input past end / record that does not parse
-constexpr std::int32_t kFileWriteFailed = 57; // device I/O error
-constexpr std::int32_t kPathNotFound = 76;
-constexpr std::int32_t kNoObject = 91;        // object variable not set
-constexpr std::int32_t kInvalidCall = 5;
-}  // namespace error
 
 [[noreturn]] inline void Fail(std::int32_t number, std::string description = {}) {
   throw Failure{number, std::move(description)};
@@ -41,7 +33,7 @@ constexpr std::int32_t kInvalidCall = 5;
 // Counters and totals are 32-bit: a sum beyond that fails instead of wrapping.
 inline std::int32_t CheckedAdd(std::int32_t a, std::int32_t b) {
   std::int32_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) Fail(error::kOverflow, "32-bit overflow");
+  if (__builtin_add_overflow(a, b, &sum)) Fail(errors::kOverflow, "32-bit overflow");
   return sum;
 }
 
@@ -90,7 +82,7 @@ class ErrorState {
     bool started = step([&] { enumerator = start(); });
     if (!started) {
       if (!connection_lost_) body(element);
-      record(Failure{error::kNoObject, "enumeration did not start"});
+      record(Failure{errors::kNoObject, "enumeration did not start"});
       return false;
     }
     for (;;) {
@@ -105,7 +97,6 @@ class ErrorState {
   // Stays set when the error state is cleared: a lost connection does not come back.
   bool connection_lost() const { return connection_lost_; }
   std::int32_t number() const { return number_; }
-  const std::string& description() const { return description_; }
   void clear() {
     number_ = 0;
     description_.clear();
@@ -113,12 +104,14 @@ class ErrorState {
 
  private:
   void record(const Failure& failure) {
-    number_ = failure.number != 0 ? failure.number : error::kInvalidCall;
+    number_ = failure.number != 0 ? failure.number : errors::kInvalidCall;
     description_ = failure.description;
     if (failure.kind == FailureKind::ConnectionLost) connection_lost_ = true;
   }
 
   std::int32_t number_ = 0;
   bool connection_lost_ = false;
-  std::string description_;
+  std::string description_;  // the last failure's, for a debugger
 };
+
+}  // namespace titleblock

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace titleblock {
+
 // A new file written beside its target. It takes the target's place only on
 // Commit; destroyed uncommitted, it is removed and the target stays as it was.
 class OutputFile {
@@ -26,3 +28,5 @@ class FileSystem {
 
 // The machine's own file system.
 FileSystem& LocalFileSystem();
+
+}  // namespace titleblock

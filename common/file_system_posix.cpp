@@ -8,6 +8,8 @@
 #include "common/error_state.h"
 #include "common/file_system.h"
 
+namespace titleblock {
+
 namespace {
 
 [[noreturn]] void FailWithErrno(std::int32_t number, const std::string& what, int code) {
@@ -16,8 +18,8 @@ namespace {
 
 // A missing folder on the way to the file, or else the file itself missing.
 std::int32_t OpenFailureNumber(int code, std::int32_t missing) {
-  if (code == ENOTDIR) return error::kPathNotFound;
-  return code == ENOENT ? missing : error::kFileWriteFailed;
+  if (code == ENOTDIR) return errors::kPathNotFound;
+  return code == ENOENT ? missing : errors::kFileWriteFailed;
 }
 
 class FileDescriptor {
@@ -43,7 +45,7 @@ void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) FailWithErrno(error::kFileWriteFailed, "cannot write the file", errno);
+    if (written <= 0) FailWithErrno(errors::kFileWriteFailed, "cannot write the file", errno);
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
@@ -60,15 +62,15 @@ class ReplacementFile : public OutputFile {
 
   void Rewrite(std::string_view bytes) override {
     if (::ftruncate(file_.get(), 0) != 0 || ::lseek(file_.get(), 0, SEEK_SET) != 0)
-      FailWithErrno(error::kFileWriteFailed, "cannot write the file again", errno);
+      FailWithErrno(errors::kFileWriteFailed, "cannot write the file again", errno);
     WriteAll(file_.get(), bytes);
   }
 
   void Commit() override {
     if (::fsync(file_.get()) != 0 || !file_.Close())
-      FailWithErrno(error::kFileWriteFailed, "cannot finish " + temporary_, errno);
+      FailWithErrno(errors::kFileWriteFailed, "cannot finish " + temporary_, errno);
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-      FailWithErrno(error::kFileWriteFailed, "cannot put the new file in place of " + target_, errno);
+      FailWithErrno(errors::kFileWriteFailed, "cannot put the new file in place of " + target_, errno);
     committed_ = true;
   }
 
@@ -84,9 +86,9 @@ class ReplacementFile : public OutputFile {
 void RequireReplaceable(const std::string& target) {
   struct stat status {};
   if (::stat(target.c_str(), &status) != 0) return;  // nothing there yet
-  if (S_ISDIR(status.st_mode)) Fail(error::kFileWriteFailed, target + " is a folder");
+  if (S_ISDIR(status.st_mode)) Fail(errors::kFileWriteFailed, target + " is a folder");
   if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
-    Fail(error::kFileWriteFailed, target + " is read-only");
+    Fail(errors::kFileWriteFailed, target + " is read-only");
 }
 
 class PosixFileSystem : public FileSystem {
@@ -99,23 +101,23 @@ class PosixFileSystem : public FileSystem {
       const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) return std::make_unique<ReplacementFile>(target, std::move(temporary), fd);
       if (errno != EEXIST || attempt == 100)
-        FailWithErrno(OpenFailureNumber(errno, error::kPathNotFound),
+        FailWithErrno(OpenFailureNumber(errno, errors::kPathNotFound),
                       "cannot create a file beside " + target, errno);
     }
   }
 
   std::string ReadAll(const std::string& path) override {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) FailWithErrno(OpenFailureNumber(errno, error::kFileNotFound), "cannot open " + path, errno);
+    if (file.get() < 0) FailWithErrno(OpenFailureNumber(errno, errors::kFileNotFound), "cannot open " + path, errno);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode))
-      Fail(error::kFileNotFound, path + " is no file");
+      Fail(errors::kFileNotFound, path + " is no file");
     std::string content;
     char buffer[65536];
     for (;;) {
       const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) FailWithErrno(error::kFileWriteFailed, "cannot read " + path, errno);
+      if (got < 0) FailWithErrno(errors::kFileWriteFailed, "cannot read " + path, errno);
       if (got == 0) return content;
       content.append(buffer, static_cast<std::size_t>(got));
     }
@@ -128,3 +130,5 @@ FileSystem& LocalFileSystem() {
   static PosixFileSystem files;
   return files;
 }
+
+}  // namespace titleblock

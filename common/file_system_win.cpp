@@ -3,70 +3,38 @@
 #include <algorithm>
 
 #include "common/codepage_win.h"
+#include "common/com_failure_win.h"
+#include "common/com_resources_win.h"
 #include "common/error_state.h"
 #include "common/file_system.h"
 
+namespace titleblock {
+
 namespace {
-
-std::string SystemMessage(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message(text, length);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
-    message.pop_back();
-  return message.empty() ? "system error " + std::to_string(code) : Utf8FromWide(message);
-}
-
-[[noreturn]] void FailWithSystemError(std::int32_t number, const std::string& what,
-                                      DWORD code = GetLastError()) {
-  Fail(number, what + ": " + SystemMessage(code));
-}
 
 // A missing folder on the way to the file, or else the file itself missing.
 std::int32_t OpenFailureNumber(DWORD code, std::int32_t missing) {
-  if (code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return error::kPathNotFound;
-  return code == ERROR_FILE_NOT_FOUND ? missing : error::kFileWriteFailed;
+  if (code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return errors::kPathNotFound;
+  return code == ERROR_FILE_NOT_FOUND ? missing : errors::kFileWriteFailed;
 }
-
-class ScopedHandle {
- public:
-  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-  ~ScopedHandle() { Close(); }
-
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  bool Close() {
-    const bool closed = !valid() || CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    return closed;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 void WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0)
-      FailWithSystemError(error::kFileWriteFailed, "cannot write the file");
+      LastError().Throw(errors::kFileWriteFailed, "cannot write the file");
     bytes.remove_prefix(written);
   }
 }
 
 class ReplacementFile : public OutputFile {
  public:
-  ReplacementFile(std::wstring target, std::wstring temporary, HANDLE file)
-      : target_(std::move(target)), temporary_(std::move(temporary)), file_(file) {}
+  ReplacementFile(std::wstring target, std::wstring temporary, FileHandle file)
+      : target_(std::move(target)), temporary_(std::move(temporary)), file_(std::move(file)) {}
   ~ReplacementFile() override {
     if (committed_) return;
-    file_.Close();
+    file_.reset();
     DeleteFileW(temporary_.c_str());
   }
 
@@ -75,24 +43,23 @@ class ReplacementFile : public OutputFile {
   void Rewrite(std::string_view bytes) override {
     if (!SetFilePointerEx(file_.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) ||
         !SetEndOfFile(file_.get()))
-      FailWithSystemError(error::kFileWriteFailed, "cannot write the file again");
+      LastError().Throw(errors::kFileWriteFailed, "cannot write the file again");
     WriteAll(file_.get(), bytes);
   }
 
   void Commit() override {
-    if (!FlushFileBuffers(file_.get()) || !file_.Close())
-      FailWithSystemError(error::kFileWriteFailed, "cannot finish " + Utf8FromWide(temporary_));
+    if (!FlushFileBuffers(file_.get()) || !CloseHandle(file_.release()))
+      LastError().Throw(errors::kFileWriteFailed, "cannot finish " + Utf8FromWide(temporary_));
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      FailWithSystemError(error::kFileWriteFailed,
-                        "cannot put the new file in place of " + Utf8FromWide(target_));
+      LastError().Throw(errors::kFileWriteFailed, "cannot put the new file in place of " + Utf8FromWide(target_));
     committed_ = true;
   }
 
  private:
   std::wstring target_;
   std::wstring temporary_;
-  ScopedHandle file_;
+  FileHandle file_;
   bool committed_ = false;
 };
 
@@ -104,13 +71,13 @@ void RequireReplaceable(const std::wstring& target) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;  // nothing there yet
   if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-    Fail(error::kFileWriteFailed, Utf8FromWide(target) + " is a folder");
+    Fail(errors::kFileWriteFailed, Utf8FromWide(target) + " is a folder");
   if (attributes & FILE_ATTRIBUTE_READONLY)
-    Fail(error::kFileWriteFailed, Utf8FromWide(target) + " is read-only");
-  ScopedHandle replaceable(CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!replaceable.valid())
-    FailWithSystemError(error::kFileWriteFailed, Utf8FromWide(target) + " cannot be replaced");
+    Fail(errors::kFileWriteFailed, Utf8FromWide(target) + " is read-only");
+  const FileHandle replaceable{CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (!replaceable)
+    LastError().Throw(errors::kFileWriteFailed, Utf8FromWide(target) + " cannot be replaced");
 }
 
 class WindowsFileSystem : public FileSystem {
@@ -121,31 +88,29 @@ class WindowsFileSystem : public FileSystem {
     const std::wstring stem = wide_target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
     for (int attempt = 0;; ++attempt) {
       std::wstring temporary = stem + std::to_wstring(attempt) + L".tmp";
-      const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file != INVALID_HANDLE_VALUE)
-        return std::make_unique<ReplacementFile>(wide_target, std::move(temporary), file);
-      const DWORD code = GetLastError();
-      if (code != ERROR_FILE_EXISTS || attempt == 100)
-        FailWithSystemError(OpenFailureNumber(code, error::kPathNotFound),
-                            "cannot create a file beside " + target, code);
+      FileHandle file{CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr)};
+      if (file) return std::make_unique<ReplacementFile>(wide_target, std::move(temporary), std::move(file));
+      const LastError error;
+      if (error.code() != ERROR_FILE_EXISTS || attempt == 100)
+        error.Throw(OpenFailureNumber(error.code(), errors::kPathNotFound), "cannot create a file beside " + target);
     }
   }
 
   std::string ReadAll(const std::string& path) override {
-    ScopedHandle file(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
-      const DWORD code = GetLastError();
-      FailWithSystemError(OpenFailureNumber(code, error::kFileNotFound), "cannot open " + path, code);
+    const FileHandle file{CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!file) {
+      const LastError error;
+      error.Throw(OpenFailureNumber(error.code(), errors::kFileNotFound), "cannot open " + path);
     }
     std::string content;
     char buffer[65536];
     for (;;) {
       DWORD got = 0;
       if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
-        FailWithSystemError(error::kFileWriteFailed, "cannot read " + path);
+        LastError().Throw(errors::kFileWriteFailed, "cannot read " + path);
       if (got == 0) return content;
       content.append(buffer, got);
     }
@@ -158,3 +123,5 @@ FileSystem& LocalFileSystem() {
   static WindowsFileSystem files;
   return files;
 }
+
+}  // namespace titleblock

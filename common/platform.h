@@ -8,6 +8,8 @@
 #include "common/automation.h"
 #include "common/file_system.h"
 
+namespace titleblock {
+
 // frmProgress as the run drives it. Every setter throws a Failure when the
 // window refuses the setting.
 class ProgressWindow {
@@ -37,3 +39,5 @@ class Platform {
   virtual void RemoveProgressWindow() = 0;
   virtual FileSystem& Files() = 0;
 };
+
+}  // namespace titleblock

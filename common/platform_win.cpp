@@ -3,6 +3,8 @@
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
 
+namespace titleblock {
+
 WinPlatform::WinPlatform(std::string_view program_name, std::string_view progress_caption)
     : program_name_(WideFromUtf8(program_name)), progress_caption_(WideFromUtf8(progress_caption)) {}
 
@@ -24,3 +26,5 @@ FileSystem& WinPlatform::Files() { return LocalFileSystem(); }
 void WinPlatform::WaitWhileProgressWindowShown() {
   if (progress_window_) progress_window_->RunUntilClosed();
 }
+
+}  // namespace titleblock

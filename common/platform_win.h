@@ -9,6 +9,8 @@
 #include "common/platform.h"
 #include "common/progress_window_win.h"
 
+namespace titleblock {
+
 class WinPlatform final : public Platform {
  public:
   // `program_name` titles the message boxes, `progress_caption` the
@@ -30,3 +32,5 @@ class WinPlatform final : public Platform {
   std::wstring progress_caption_;
   std::unique_ptr<FrmProgress> progress_window_;
 };
+
+}  // namespace titleblock

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace titleblock {
+
 ProgressWindow& ProgressView::Window() { return platform_.OpenProgressWindow(); }
 
 void ProgressView::Start(std::int32_t total) {
@@ -31,8 +33,8 @@ void ProgressView::Close() {
 
 std::string PercentageText(std::int32_t done, std::int32_t total) {
   std::int32_t hundredfold = 0;
-  if (__builtin_mul_overflow(done, 100, &hundredfold)) Fail(error::kOverflow, "done × 100 leaves 32 bits");
-  if (total == 0) Fail(error::kDivisionByZero, "total of 0");
+  if (__builtin_mul_overflow(done, 100, &hundredfold)) Fail(errors::kOverflow, "done × 100 leaves 32 bits");
+  if (total == 0) Fail(errors::kDivisionByZero, "total of 0");
   // |done × 100| < 2^31 and |total| ≥ 1: the quotient is finite, never NaN,
   // and fits 32 bits once rounded.
   const auto percent = static_cast<std::int32_t>(
@@ -42,3 +44,5 @@ std::string PercentageText(std::int32_t done, std::int32_t total) {
   text += " %";
   return text;
 }
+
+}  // namespace titleblock

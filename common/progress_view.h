@@ -8,6 +8,8 @@
 #include "common/error_state.h"
 #include "common/platform.h"
 
+namespace titleblock {
+
 class ProgressView {
  public:
   ProgressView(ErrorState& errors, Platform& platform) : errors_(errors), platform_(platform) {}
@@ -24,6 +26,8 @@ class ProgressView {
   Platform& platform_;
 };
 
-// The percentage label's text: " 33 %" for 1 of 3. Throws error::kOverflow
-// when done × 100 leaves 32 bits, error::kDivisionByZero for a total of 0.
+// The percentage label's text: " 33 %" for 1 of 3. Throws errors::kOverflow
+// when done × 100 leaves 32 bits, errors::kDivisionByZero for a total of 0.
 std::string PercentageText(std::int32_t done, std::int32_t total);
+
+}  // namespace titleblock

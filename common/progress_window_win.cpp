@@ -8,8 +8,11 @@
 #include <cmath>
 
 #include "common/codepage_win.h"
+#include "common/com_failure_win.h"
 #include "common/error_state.h"
 #include "common/progress_window_resources.h"
+
+namespace titleblock {
 
 namespace {
 
@@ -35,13 +38,8 @@ constexpr ControlLayout kControls[] = {
     {IDC_LBLPRO, L"STATIC", SS_NOPREFIX, L"", 4680, 1080, 735, 495},
 };
 
-[[noreturn]] void FailWithLastError(const char* what) {
-  const DWORD code = GetLastError();
-  Fail(code != 0 ? HRESULT_FROM_WIN32(code) : E_FAIL, what);
-}
-
 [[noreturn]] void RefuseBarSetting(const char* what) {
-  Fail(error::kInvalidPropertyValue, std::string{"Invalid property value: "} + what);
+  Fail(errors::kInvalidPropertyValue, std::string{"Invalid property value: "} + what);
 }
 
 // The common-controls bar takes whole numbers: a setting rounds half to even,
@@ -67,7 +65,7 @@ const wchar_t* RegisteredClass(HINSTANCE instance, WNDPROC procedure) {
     window_class.lpszClassName = kClassName;
     return RegisterClassExW(&window_class);
   }();
-  if (atom == 0) FailWithLastError("frmProgress's window class cannot be registered");
+  if (atom == 0) LastError().Throw("frmProgress's window class cannot be registered");
   return kClassName;
 }
 
@@ -113,7 +111,7 @@ FrmProgress::FrmProgress(const std::wstring& caption) {
   AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
   CreateWindowExW(0, window_class, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                   frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
-  if (!window_) FailWithLastError("frmProgress cannot be created");
+  if (!window_) LastError().Throw("frmProgress cannot be created");
 }
 
 FrmProgress::~FrmProgress() {
@@ -230,7 +228,7 @@ void FrmProgress::OnNcDestroy() {
 }
 
 HWND FrmProgress::Live() const {
-  if (!window_) Fail(error::kObjectUnloaded, "frmProgress is closed");
+  if (!window_) Fail(errors::kObjectUnloaded, "frmProgress is closed");
   return window_;
 }
 
@@ -270,7 +268,7 @@ void FrmProgress::SetCaption(int id, const std::string& text) {
   const HWND label = Control(id);
   SetLastError(0);
   if (!DefWindowProcW(label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str())))
-    FailWithLastError("a label refuses its caption");
+    LastError().Throw("a label refuses its caption");
 }
 
 void FrmProgress::SetTxtBoxCaption(const std::string& text) { SetCaption(IDC_LBLTXTBOX, text); }
@@ -302,3 +300,5 @@ void FrmProgress::RunUntilClosed() {
     DispatchMessageW(&message);
   }
 }
+
+}  // namespace titleblock

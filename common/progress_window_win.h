@@ -13,10 +13,7 @@
 #include "common/com_resources_win.h"
 #include "common/platform.h"
 
-namespace error {
-constexpr std::int32_t kObjectUnloaded = 364;       // the window is gone
-constexpr std::int32_t kInvalidPropertyValue = 380; // a bar setting the bar refuses
-}  // namespace error
+namespace titleblock {
 
 class FrmProgress final : public ProgressWindow {
  public:
@@ -70,3 +67,5 @@ class FrmProgress final : public ProgressWindow {
   // below it takes whole numbers.
   float bar_minimum_ = 0, bar_maximum_ = 100;
 };
+
+}  // namespace titleblock

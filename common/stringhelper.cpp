@@ -1,5 +1,7 @@
 #include "common/stringhelper.h"
 
+namespace titleblock {
+
 bool SplitAtFirst(std::string text, std::string& first, std::string& rest, std::string separator) {
   const std::size_t at = separator.empty() ? std::string::npos : text.find(separator);
   if (at == std::string::npos) {
@@ -16,3 +18,5 @@ std::string CutAtLast(std::string_view text, std::string_view separator) {
   const std::size_t at = separator.empty() ? std::string_view::npos : text.rfind(separator);
   return std::string{at == std::string_view::npos ? text : text.substr(0, at)};
 }
+
+}  // namespace titleblock

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace titleblock {
+
 // Splits `text` at the first `separator`: `first` gets what stands before it,
 // `rest` what follows. Gives false, with both outputs empty, when the
 // separator does not occur (or is empty). `text` may be the same variable as `first`.
@@ -13,3 +15,5 @@ bool SplitAtFirst(std::string text, std::string& first, std::string& rest, std::
 // The text before the last `separator`; the text unchanged when there is none
 // (or the separator is empty).
 std::string CutAtLast(std::string_view text, std::string_view separator);
+
+}  // namespace titleblock

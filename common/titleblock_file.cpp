@@ -12,6 +12,8 @@
 #include "common/stringhelper.h"
 #include "common/unicode.h"
 
+namespace titleblock {
+
 namespace {
 
 constexpr std::string_view kHeaderLine = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
@@ -122,7 +124,7 @@ std::int32_t TypeCode(const std::string& field) {
   const bool negative = digits.starts_with('-');
   if (negative || digits.starts_with('+')) digits.remove_prefix(1);
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-    Fail(error::kBadRecord, "a record of the title-block file holds a type field that is not a number");
+    Fail(errors::kBadRecord, "a record of the title-block file holds a type field that is not a number");
   std::int64_t magnitude = 0;
   for (const char digit : digits) {
     magnitude = magnitude * 10 + (digit - '0');
@@ -130,7 +132,7 @@ std::int32_t TypeCode(const std::string& field) {
   }
   const std::int64_t type = negative ? -magnitude : magnitude;
   if (type < INT32_MIN || type > INT32_MAX)
-    Fail(error::kOverflow, "type field " + field + " does not fit a 32-bit integer");
+    Fail(errors::kOverflow, "type field " + field + " does not fit a 32-bit integer");
   return static_cast<std::int32_t>(type);
 }
 
@@ -169,7 +171,7 @@ char SeparatorOf(std::string_view first_line) {
 std::string EncodeTripleValue(const std::string& first, const std::string& second,
                               const std::string& third) {
   if (!CarriedByTripleValue(first) || !CarriedByTripleValue(second))
-    Fail(error::kInvalidCall, "a first or second triple text that holds \"@@\" or ends with \"@\"");
+    Fail(errors::kInvalidCall, "a first or second triple text that holds \"@@\" or ends with \"@\"");
   std::string value = first;
   value += kTripleSeparator;
   value += second;
@@ -219,9 +221,9 @@ void TitleBlockWriter::WriteRecord(const TitleBlockRecord& record) {
 // Every byte the line adds to the file outside the texts is ASCII, which the
 // code page and UTF-8 write alike, so the line converts as a whole.
 void TitleBlockWriter::WriteLine(std::string_view line) {
-  if (!file_) Fail(error::kBadFileMode, "the title-block file is not open");
+  if (!file_) Fail(errors::kBadFileMode, "the title-block file is not open");
   // Past a failed write the file has a gap; it is never put in place.
-  if (failed_) Fail(error::kFileWriteFailed, "an earlier write to the title-block file failed");
+  if (failed_) Fail(errors::kFileWriteFailed, "an earlier write to the title-block file failed");
   try {
     if (in_utf8_) {
       file_->Write(line);
@@ -244,8 +246,8 @@ void TitleBlockWriter::WriteLine(std::string_view line) {
 
 void TitleBlockWriter::Close() {
   const std::unique_ptr<OutputFile> file = std::move(file_);
-  if (!file) Fail(error::kBadFileMode, "the title-block file is not open");
-  if (failed_) Fail(error::kFileWriteFailed, "the title-block file is incomplete; the earlier one stays");
+  if (!file) Fail(errors::kBadFileMode, "the title-block file is not open");
+  if (failed_) Fail(errors::kFileWriteFailed, "the title-block file is incomplete; the earlier one stays");
   // Texts whose bytes in the code page happen to be UTF-8 as well would be
   // read back as other texts: such a file goes into UTF-8 behind the mark.
   if (!in_utf8_ && ReadAsUtf8(AnsiFromUtf8(written_).value_or(""))) {
@@ -316,7 +318,7 @@ void TitleBlockReader::Close() {
 std::array<std::string, 4> TitleBlockReader::ReadFields() {
   RequireOpen();
   record_line_ = line_;
-  if (AtEnd()) Fail(error::kBadRecord, "input past the end of the title-block file");
+  if (AtEnd()) Fail(errors::kBadRecord, "input past the end of the title-block file");
   Scan scan{content_, position_, line_, separator_};
   std::array<std::string, 4> fields;
   std::string fault;
@@ -328,18 +330,18 @@ std::array<std::string, 4> TitleBlockReader::ReadFields() {
   position_ = scan.at;
   line_ = scan.line;
   PassBlankLines();
-  if (!fault.empty()) Fail(error::kBadRecord, "a record of the title-block file holds " + fault);
+  if (!fault.empty()) Fail(errors::kBadRecord, "a record of the title-block file holds " + fault);
   for (std::string& field : fields) field = Text(field);
   return fields;
 }
 
 std::string TitleBlockReader::Text(std::string_view field) const {
   if (in_utf8_) {
-    if (!IsUtf8(field)) Fail(error::kBadRecord, "a record of the title-block file holds bytes that are not UTF-8");
+    if (!IsUtf8(field)) Fail(errors::kBadRecord, "a record of the title-block file holds bytes that are not UTF-8");
     return std::string{field};
   }
   std::optional<std::string> text = Utf8FromAnsi(field);
-  if (!text) Fail(error::kBadRecord, "a record of the title-block file holds bytes the code page has no character for");
+  if (!text) Fail(errors::kBadRecord, "a record of the title-block file holds bytes the code page has no character for");
   return std::move(*text);
 }
 
@@ -361,5 +363,7 @@ void TitleBlockReader::PassBlankLines() {
 }
 
 void TitleBlockReader::RequireOpen() const {
-  if (!open_) Fail(error::kBadFileMode, "the title-block file is not open");
+  if (!open_) Fail(errors::kBadFileMode, "the title-block file is not open");
 }
+
+}  // namespace titleblock

@@ -12,6 +12,8 @@
 
 #include "common/file_system.h"
 
+namespace titleblock {
+
 struct TitleBlockRecord {
   std::string id;
   std::int32_t type = 0;
@@ -101,3 +103,5 @@ class TitleBlockReader {
   std::int32_t line_ = 1;  // of position_
   std::int32_t record_line_ = 0;
 };
+
+}  // namespace titleblock

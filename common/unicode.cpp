@@ -1,5 +1,7 @@
 #include "common/unicode.h"
 
+namespace titleblock {
+
 std::optional<char32_t> NextUtf8Character(std::string_view text, std::size_t& at) {
   const auto lead = static_cast<unsigned char>(text[at]);
   if (lead < 0x80) {
@@ -81,3 +83,5 @@ std::string Utf8FromUtf16(std::string_view bytes, bool big_endian) {
   if (at < bytes.size()) text += kNoCharacter;
   return text;
 }
+
+}  // namespace titleblock

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace titleblock {
+
 // The next character of well-formed UTF-8 at `at`, moving `at` past it;
 // nothing, with `at` unchanged, for an overlong form, a surrogate, a value
 // beyond U+10FFFF or a broken sequence.
@@ -21,3 +23,5 @@ bool IsUtf8(std::string_view text);
 // becomes the byte 0xFF, which no UTF-8 text holds, so that it is found
 // again wherever it stands.
 std::string Utf8FromUtf16(std::string_view bytes, bool big_endian);
+
+}  // namespace titleblock

@@ -15,11 +15,11 @@
 #include <windows.h>
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <io.h>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +32,9 @@
 #include "common/file_system.h"
 #include "common/titleblock_file.h"
 #include "tests/e2e/harness_win.h"
+#include "tests/support/title_block_records.h"
+
+namespace titleblock {
 
 namespace {
 
@@ -82,16 +85,27 @@ class Checks {
     Say(std::string(holds ? "  ✓ " : "  ✗ ") + what);
     failed_ = failed_ || !holds;
   }
-  // The harness reports trouble with the run itself (a program that hangs,
-  // a stand-in that does not quit) as GoogleTest failures.
+  // Trouble with the run itself (a program that hangs, a stand-in that does
+  // not quit), as the harness reports it.
   void ExpectNoHarnessFailure() {
-    if (::testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed())
-      Expect(false, "the run itself went wrong (see above)");
+    if (harness_failed_) Expect(false, "the run itself went wrong (see above)");
   }
   int ExitCode() const { return failed_ ? 1 : 0; }
 
+  Checks() : reported_before_(e2e::HarnessReporting().problem) {
+    e2e::HarnessReporting().problem = [this](const std::string& problem) {
+      reported_before_(problem);
+      harness_failed_ = true;
+    };
+  }
+  ~Checks() { e2e::HarnessReporting().problem = reported_before_; }
+  Checks(const Checks&) = delete;
+  Checks& operator=(const Checks&) = delete;
+
  private:
   bool failed_ = false;
+  bool harness_failed_ = false;
+  std::function<void(const std::string&)> reported_before_;
 };
 
 void TellRun(Checks& checks, const e2e::Outcome& outcome, double seconds) {
@@ -117,7 +131,7 @@ int Export(const std::string& drawing_json, const std::string& folder) {
   const std::string drawings = folder + "\\Zeichnungen";
   CreateDirectoryW(WideFromUtf8(drawings).c_str(), nullptr);
   drawing.full_name = drawings + "\\" + FileName(drawing.full_name);
-  const std::vector<TitleBlockRecord> expected = cadsim::TitleBlockRecordsOf(drawing);
+  const std::vector<TitleBlockRecord> expected = TitleBlockRecordsOf(drawing);
   std::size_t boxes = 0, singles = 0, triples = 0;
   for (const cadsim::Sheet& sheet : drawing.sheets) {
     boxes += sheet.text_boxes.size();
@@ -221,7 +235,7 @@ int Import(const std::string& folder, const std::string& id, const std::string& 
   for (const Change& change : changes)
     if (by_calc(change)) Say("  (" + change.where + ": Calc saved its line break as LF)");
   std::erase_if(changes, by_calc);
-  const std::size_t items = cadsim::TitleBlockRecordsOf(drawing).size();
+  const std::size_t items = TitleBlockRecordsOf(drawing).size();
   checks.Expect(SameItems(drawing, after), "the same sheets and items as before");
   checks.Expect(changes.size() == 1 && changes[0].id == id && changes[0].before == old_text &&
                     changes[0].after == new_text,
@@ -250,7 +264,10 @@ int Usage() {
 
 }  // namespace
 
+}  // namespace titleblock
+
 int wmain(int count, wchar_t** arguments) {
+  using namespace titleblock;
   _setmode(_fileno(stdout), _O_BINARY);
   SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> args;

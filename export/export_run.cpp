@@ -10,6 +10,8 @@
 #include "common/progress_view.h"
 #include "common/titleblock_file.h"
 
+namespace titleblock {
+
 namespace zelvik {
 namespace {
 
@@ -22,33 +24,33 @@ struct ItemKind {
   std::string (*read_value)(const Object& item);
 };
 
-std::string TextBoxValue(const Object& box) { return GetText(box, member::kTextBoxText); }
+std::string TextBoxValue(const Object& box) { return GetText(box, members::kTextBoxText); }
 
-std::string SingleTextValue(const Object& item) { return GetText(item, member::kSingleText); }
+std::string SingleTextValue(const Object& item) { return GetText(item, members::kSingleText); }
 
 // Fails when the first or second text would not come back out of the value
 // as it went in.
 std::string TripleTextValue(const Object& item) {
-  const std::string first = GetText(item, member::kTripleText1);
-  const std::string second = GetText(item, member::kTripleText2);
-  const std::string third = GetText(item, member::kTripleText3);
+  const std::string first = GetText(item, members::kTripleText1);
+  const std::string second = GetText(item, members::kTripleText2);
+  const std::string third = GetText(item, members::kTripleText3);
   return EncodeTripleValue(first, second, third);
 }
 
-constexpr ItemKind kTextBoxes{member::kTextBoxes, &role::kTextBoxItem, member::kTextBoxId,
+constexpr ItemKind kTextBoxes{members::kTextBoxes, &roles::kTextBoxItem, members::kTextBoxId,
                               TypeTextBox, TextBoxValue};
-constexpr ItemKind kSingleTexts{member::kSingleTexts, &role::kSingleTextItem, member::kTextItemId,
+constexpr ItemKind kSingleTexts{members::kSingleTexts, &roles::kSingleTextItem, members::kTextItemId,
                                 TypeSingleText, SingleTextValue};
-constexpr ItemKind kTripleTexts{member::kTripleTexts, &role::kTripleTextItem, member::kTextItemId,
+constexpr ItemKind kTripleTexts{members::kTripleTexts, &roles::kTripleTextItem, members::kTextItemId,
                                 TypeTripleText, TripleTextValue};
 
 std::int32_t ItemCount(const Object& sheet, MemberId collection) {
-  return GetObject(sheet, collection)->Call(name::kCount).ToInt32();
+  return GetObject(sheet, collection)->Call(names::kCount).ToInt32();
 }
 
 Enumeration Sheets(const Object& document) {
-  return Enumerate(AsRole(GetObject(document, member::kSheets), role::kSheetCollection),
-                   &role::kDrawingSheet);
+  return Enumerate(AsRole(GetObject(document, members::kSheets), roles::kSheetCollection),
+                   &roles::kDrawingSheet);
 }
 
 class ExportRun {
@@ -92,7 +94,7 @@ class ExportRun {
   bool OpenFile() {
     errors_.clear();
     errors_.step([&] {
-      if (!path_) Fail(error::kPathNotFound, "no title-block file path");
+      if (!path_) Fail(errors::kPathNotFound, "no title-block file path");
       file_.Open(*path_);
     });
     if (!errors_.failed()) return true;
@@ -112,9 +114,9 @@ class ExportRun {
   void CountSheet(const Object& sheet) {
     if (!sheet) return;
     counting_failed_ |= !errors_.step([&] {
-      const std::int32_t boxes = ItemCount(sheet, member::kTextBoxes);
-      const std::int32_t singles = ItemCount(sheet, member::kSingleTexts);
-      const std::int32_t triples = ItemCount(sheet, member::kTripleTexts);
+      const std::int32_t boxes = ItemCount(sheet, members::kTextBoxes);
+      const std::int32_t singles = ItemCount(sheet, members::kSingleTexts);
+      const std::int32_t triples = ItemCount(sheet, members::kTripleTexts);
       total_ = CheckedAdd(CheckedAdd(CheckedAdd(total_, boxes), singles), triples);
     });
   }
@@ -131,7 +133,7 @@ class ExportRun {
   // records would carry no name of their own.
   void WriteSheet(const Object& sheet, std::int32_t sheet_number) {
     std::string sheet_name;
-    if (!errors_.step([&] { sheet_name = GetText(sheet, member::kSheetName); })) {
+    if (!errors_.step([&] { sheet_name = GetText(sheet, members::kSheetName); })) {
       left_out_.push_back({.what = LeftOut::What::SheetWithoutName, .sheet_number = sheet_number});
       return;
     }
@@ -250,3 +252,5 @@ void RunExport(ErrorState& errors, Platform& platform, const DrawingConnection& 
 }
 
 }  // namespace zelvik
+
+}  // namespace titleblock

@@ -11,6 +11,8 @@
 #include "common/error_state.h"
 #include "common/platform.h"
 
+namespace titleblock {
+
 namespace zelvik {
 
 inline constexpr std::string_view kCannotWriteMessage = "Ergebnisdatei kann nicht geschrieben werden";
@@ -37,3 +39,5 @@ std::string LeftOutMessage(std::int32_t missing, const std::vector<LeftOut>& lef
 void RunExport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
 
 }  // namespace zelvik
+
+}  // namespace titleblock

@@ -3,6 +3,8 @@
 #include "common/connection.h"
 #include "export/export_run.h"
 
+namespace titleblock {
+
 namespace zelvik {
 
 void Main(Platform& platform) {
@@ -13,3 +15,5 @@ void Main(Platform& platform) {
 }
 
 }  // namespace zelvik
+
+}  // namespace titleblock

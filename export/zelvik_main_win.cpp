@@ -7,6 +7,7 @@
 #include "export/start.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  using namespace titleblock;
   ComInitialization com;
   RetryingMessageFilter busy_application;
   MessageFilterRegistration retry_while_busy{&busy_application};

@@ -12,6 +12,8 @@
 #include "import/item_lookup.h"
 #include "import/textbox_update.h"
 
+namespace titleblock {
+
 namespace pranmor {
 
 std::string OpenMessage(const std::string& path) {
@@ -71,9 +73,9 @@ struct Pending {
 };
 
 Object LookUpSheet(const Object& document, const std::string& sheet_name) {
-  const Object sheets = AsRole(GetObject(document, member::kSheets), role::kSheetCollection);
+  const Object sheets = AsRole(GetObject(document, members::kSheets), roles::kSheetCollection);
   Value name{sheet_name};
-  return AsRole(sheets->Get(member::kDefaultMember, name, PassBy::Value).ToObject(), role::kDrawingSheet);
+  return AsRole(sheets->Get(members::kDefaultMember, name, PassBy::Value).ToObject(), roles::kDrawingSheet);
 }
 
 void PutText(const Object& item, MemberId member, const std::string& text) {
@@ -199,19 +201,19 @@ class ImportRun {
   }
 
   void ApplySingleText(const Object& sheet) {
-    const Object item = LookUpItem(errors_, sheet, member::kSingleTexts, record_.id, role::kSingleTextItem);
-    if (item) errors_.step([&] { PutText(item, member::kSingleText, record_.value); });
+    const Object item = LookUpItem(errors_, sheet, members::kSingleTexts, record_.id, roles::kSingleTextItem);
+    if (item) errors_.step([&] { PutText(item, members::kSingleText, record_.value); });
   }
 
   // The first part takes the record's value's place; a value without two
   // separators writes nothing.
   void ApplyTripleText(const Object& sheet) {
-    const Object item = LookUpItem(errors_, sheet, member::kTripleTexts, record_.id, role::kTripleTextItem);
+    const Object item = LookUpItem(errors_, sheet, members::kTripleTexts, record_.id, roles::kTripleTextItem);
     std::string second_part, third_part;
     if (!item || !DecodeTripleValue(record_.value, record_.value, second_part, third_part)) return;
-    errors_.step([&] { PutText(item, member::kTripleText1, record_.value); });
-    errors_.step([&] { PutText(item, member::kTripleText2, second_part); });
-    errors_.step([&] { PutText(item, member::kTripleText3, third_part); });
+    errors_.step([&] { PutText(item, members::kTripleText1, record_.value); });
+    errors_.step([&] { PutText(item, members::kTripleText2, second_part); });
+    errors_.step([&] { PutText(item, members::kTripleText3, third_part); });
   }
 
   // Every record before this one has been applied or passed over: a failed
@@ -265,3 +267,5 @@ void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& 
 }
 
 }  // namespace pranmor
+
+}  // namespace titleblock

@@ -11,6 +11,8 @@
 #include "common/error_state.h"
 #include "common/platform.h"
 
+namespace titleblock {
+
 namespace pranmor {
 
 // The rest of Main once the connection is ready. A sheet the drawing lacks,
@@ -34,3 +36,5 @@ std::string ConnectionLostMessage(std::int32_t applied);
 inline constexpr std::string_view kNoPathMessage = "Schriftfelddatei kann nicht geöffnet werden.";
 
 }  // namespace pranmor
+
+}  // namespace titleblock

@@ -2,6 +2,8 @@
 
 #include "common/cad_model.h"
 
+namespace titleblock {
+
 namespace pranmor {
 
 Object LookUpItem(ErrorState& errors, const Object& sheet, MemberId collection, const std::string& id,
@@ -9,7 +11,7 @@ Object LookUpItem(ErrorState& errors, const Object& sheet, MemberId collection, 
   Object item;
   errors.step([&] {
     Value argument{id};
-    item = AsRole(GetObject(sheet, collection)->Call(name::kItem, argument, PassBy::Reference).ToObject(), role);
+    item = AsRole(GetObject(sheet, collection)->Call(names::kItem, argument, PassBy::Reference).ToObject(), role);
   });
   if (errors.failed() || !item) {
     errors.clear();
@@ -19,3 +21,5 @@ Object LookUpItem(ErrorState& errors, const Object& sheet, MemberId collection, 
 }
 
 }  // namespace pranmor
+
+}  // namespace titleblock

@@ -7,6 +7,8 @@
 #include "common/automation.h"
 #include "common/error_state.h"
 
+namespace titleblock {
+
 namespace pranmor {
 
 // Looks `id` up in the sheet's `collection` and takes the item as `role`.
@@ -17,3 +19,5 @@ Object LookUpItem(ErrorState& errors, const Object& sheet, MemberId collection, 
                   const Role& role);
 
 }  // namespace pranmor
+
+}  // namespace titleblock

@@ -3,6 +3,8 @@
 #include "common/connection.h"
 #include "import/import_run.h"
 
+namespace titleblock {
+
 namespace pranmor {
 
 void Main(Platform& platform) {
@@ -13,3 +15,5 @@ void Main(Platform& platform) {
 }
 
 }  // namespace pranmor
+
+}  // namespace titleblock

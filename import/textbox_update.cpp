@@ -8,6 +8,8 @@
 #include "common/cad_model.h"
 #include "import/item_lookup.h"
 
+namespace titleblock {
+
 namespace pranmor {
 
 namespace {
@@ -24,20 +26,20 @@ struct KeptValue {
 
 // In the order they are read.
 constexpr std::array<KeptValue, 14> kKeptValues{{
-    {Holder::Format, member::kFormat1, Kind::Real, PassBy::Value},
-    {Holder::Format, member::kFormat8, Kind::Text, PassBy::Reference},
-    {Holder::Format, member::kFormat19, Kind::Real, PassBy::Reference},
-    {Holder::Format, member::kFormat2, Kind::Real, PassBy::Reference},
-    {Holder::Format, member::kFormat12, Kind::Int16, PassBy::Value},
-    {Holder::Format, member::kFormat16, Kind::Real, PassBy::Reference},
-    {Holder::Format, member::kFormat15, Kind::Real, PassBy::Reference},
-    {Holder::Format, member::kFormat5, Kind::Bool, PassBy::Reference},
-    {Holder::Format, member::kFormat17, Kind::Real, PassBy::Reference},
-    {Holder::TextBox, member::kTextBox20, Kind::Real, PassBy::Reference},
-    {Holder::TextBox, member::kTextBox13, Kind::Real, PassBy::Reference},
-    {Holder::TextBox, member::kTextBox14, Kind::Real, PassBy::Reference},
-    {Holder::TextBox, member::kTextBox23, Kind::Int16, PassBy::Value},
-    {Holder::TextBox, member::kTextBox30, Kind::Int16, PassBy::Value},
+    {Holder::Format, members::kFormat1, Kind::Real, PassBy::Value},
+    {Holder::Format, members::kFormat8, Kind::Text, PassBy::Reference},
+    {Holder::Format, members::kFormat19, Kind::Real, PassBy::Reference},
+    {Holder::Format, members::kFormat2, Kind::Real, PassBy::Reference},
+    {Holder::Format, members::kFormat12, Kind::Int16, PassBy::Value},
+    {Holder::Format, members::kFormat16, Kind::Real, PassBy::Reference},
+    {Holder::Format, members::kFormat15, Kind::Real, PassBy::Reference},
+    {Holder::Format, members::kFormat5, Kind::Bool, PassBy::Reference},
+    {Holder::Format, members::kFormat17, Kind::Real, PassBy::Reference},
+    {Holder::TextBox, members::kTextBox20, Kind::Real, PassBy::Reference},
+    {Holder::TextBox, members::kTextBox13, Kind::Real, PassBy::Reference},
+    {Holder::TextBox, members::kTextBox14, Kind::Real, PassBy::Reference},
+    {Holder::TextBox, members::kTextBox23, Kind::Int16, PassBy::Value},
+    {Holder::TextBox, members::kTextBox30, Kind::Int16, PassBy::Value},
 }};
 
 struct KeptMember {
@@ -47,20 +49,20 @@ struct KeptMember {
 
 // Member 19 goes back first, although it is read third; the others keep the read order.
 constexpr std::array<KeptMember, kKeptValues.size()> kWriteBackOrder{{
-    {Holder::Format, member::kFormat19},
-    {Holder::Format, member::kFormat1},
-    {Holder::Format, member::kFormat8},
-    {Holder::Format, member::kFormat2},
-    {Holder::Format, member::kFormat12},
-    {Holder::Format, member::kFormat16},
-    {Holder::Format, member::kFormat15},
-    {Holder::Format, member::kFormat5},
-    {Holder::Format, member::kFormat17},
-    {Holder::TextBox, member::kTextBox20},
-    {Holder::TextBox, member::kTextBox13},
-    {Holder::TextBox, member::kTextBox14},
-    {Holder::TextBox, member::kTextBox23},
-    {Holder::TextBox, member::kTextBox30},
+    {Holder::Format, members::kFormat19},
+    {Holder::Format, members::kFormat1},
+    {Holder::Format, members::kFormat8},
+    {Holder::Format, members::kFormat2},
+    {Holder::Format, members::kFormat12},
+    {Holder::Format, members::kFormat16},
+    {Holder::Format, members::kFormat15},
+    {Holder::Format, members::kFormat5},
+    {Holder::Format, members::kFormat17},
+    {Holder::TextBox, members::kTextBox20},
+    {Holder::TextBox, members::kTextBox13},
+    {Holder::TextBox, members::kTextBox14},
+    {Holder::TextBox, members::kTextBox23},
+    {Holder::TextBox, members::kTextBox30},
 }};
 
 // One text box's values, in the order of kKeptValues; a value whose read
@@ -81,7 +83,7 @@ Value Held(const Value& read, Kind kind) {
     case Kind::Int16: return read.ToInt16();
     case Kind::Bool: return read.ToBool();
   }
-  Fail(error::kTypeMismatch, "unknown kind");
+  Fail(errors::kTypeMismatch, "unknown kind");
 }
 
 void WriteBack(const Object& holder, const KeptValue& kept, Value& saved) {
@@ -102,11 +104,11 @@ std::string NameOf(const KeptValue& kept) {
 TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id,
                             const std::string& value) {
   TextBoxUpdate update;
-  const Object text_box = LookUpItem(errors, sheet, member::kTextBoxes, id, role::kTextBoxItem);
+  const Object text_box = LookUpItem(errors, sheet, members::kTextBoxes, id, roles::kTextBoxItem);
   if (!text_box) return update;
 
   Object format;
-  errors.step([&] { format = AsRole(GetObject(text_box, member::kTextBoxFormat), role::kTextBoxFormat); });
+  errors.step([&] { format = AsRole(GetObject(text_box, members::kTextBoxFormat), roles::kTextBoxFormat); });
   const auto holder = [&](Holder object) -> const Object& {
     return object == Holder::Format ? format : text_box;
   };
@@ -118,7 +120,7 @@ TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::
   }
 
   Value text{value};
-  update.text_written = errors.step([&] { text_box->Put(member::kTextBoxText, text, PassBy::Reference); });
+  update.text_written = errors.step([&] { text_box->Put(members::kTextBoxText, text, PassBy::Reference); });
 
   std::array<bool, kKeptValues.size()> kept_back{};
   for (const KeptMember& member : kWriteBackOrder) {
@@ -133,3 +135,5 @@ TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::
 }
 
 }  // namespace pranmor
+
+}  // namespace titleblock

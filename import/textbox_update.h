@@ -8,6 +8,8 @@
 #include "common/automation.h"
 #include "common/error_state.h"
 
+namespace titleblock {
+
 namespace pranmor {
 
 // What became of a text box's text and of the values kept around it.
@@ -26,3 +28,5 @@ TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::
                             const std::string& value);
 
 }  // namespace pranmor
+
+}  // namespace titleblock

@@ -6,6 +6,8 @@
 #include "common/error_state.h"
 #include "tests/support/failure_of.h"
 
+namespace titleblock {
+
 namespace cadsim {
 namespace {
 
@@ -22,17 +24,17 @@ Drawing TwoSheets() {
 }
 
 Object Sheets(Application& application) {
-  return GetObject(GetObject(application.Root(), member::kActiveDocument), member::kSheets);
+  return GetObject(GetObject(application.Root(), members::kActiveDocument), members::kSheets);
 }
 
 Object SheetNamed(Application& application, const std::string& name) {
   Value argument{name};
-  return Sheets(application)->Get(member::kDefaultMember, argument, PassBy::Value).ToObject();
+  return Sheets(application)->Get(members::kDefaultMember, argument, PassBy::Value).ToObject();
 }
 
 Object ItemWithId(const Object& collection, const std::string& id) {
   Value argument{id};
-  return collection->Call(name::kItem, argument, PassBy::Reference).ToObject();
+  return collection->Call(names::kItem, argument, PassBy::Reference).ToObject();
 }
 
 std::vector<std::string> Names(Enumeration enumeration, MemberId name_member) {
@@ -45,57 +47,57 @@ std::vector<std::string> Names(Enumeration enumeration, MemberId name_member) {
 TEST(Drawing, ReachesEveryItemByMemberNumberAndFindsItAgainByItsName) {
   Application application{TwoSheets()};
   const Object root = application.Root();
-  EXPECT_EQ(root->Get(member::kActiveDocumentType).ToInt32(), 2);
-  const Object document = AsRole(GetObject(root, member::kActiveDocument), role::kDrawingDocument);
-  EXPECT_EQ(GetText(document, member::kFullName), "D:\\Pläne\\Rahmen.dft");
-  const Object sheets = AsRole(GetObject(document, member::kSheets), role::kSheetCollection);
+  EXPECT_EQ(root->Get(members::kActiveDocumentType).ToInt32(), 2);
+  const Object document = AsRole(GetObject(root, members::kActiveDocument), roles::kDrawingDocument);
+  EXPECT_EQ(GetText(document, members::kFullName), "D:\\Pläne\\Rahmen.dft");
+  const Object sheets = AsRole(GetObject(document, members::kSheets), roles::kSheetCollection);
 
-  EXPECT_EQ(Names(Enumerate(sheets, &role::kDrawingSheet), member::kSheetName), (Texts{"Blatt 1", "Blatt 2"}));
+  EXPECT_EQ(Names(Enumerate(sheets, &roles::kDrawingSheet), members::kSheetName), (Texts{"Blatt 1", "Blatt 2"}));
   const Object sheet = SheetNamed(application, "Blatt 1");
-  EXPECT_EQ(GetText(AsRole(sheet, role::kDrawingSheet), member::kSheetName), "Blatt 1");
+  EXPECT_EQ(GetText(AsRole(sheet, roles::kDrawingSheet), members::kSheetName), "Blatt 1");
 
-  const Object boxes = GetObject(sheet, member::kTextBoxes);
-  EXPECT_EQ(boxes->Call(name::kCount).ToInt32(), 2);
-  EXPECT_EQ(Names(Enumerate(boxes, &role::kTextBoxItem), member::kTextBoxId), (Texts{"T1", "T2"}));
-  EXPECT_EQ(GetText(AsRole(ItemWithId(boxes, "T1"), role::kTextBoxItem), member::kTextBoxText), "Maßstab");
+  const Object boxes = GetObject(sheet, members::kTextBoxes);
+  EXPECT_EQ(boxes->Call(names::kCount).ToInt32(), 2);
+  EXPECT_EQ(Names(Enumerate(boxes, &roles::kTextBoxItem), members::kTextBoxId), (Texts{"T1", "T2"}));
+  EXPECT_EQ(GetText(AsRole(ItemWithId(boxes, "T1"), roles::kTextBoxItem), members::kTextBoxText), "Maßstab");
 
-  const Object single = AsRole(ItemWithId(GetObject(sheet, member::kSingleTexts), "S1"), role::kSingleTextItem);
-  EXPECT_EQ(GetText(single, member::kSingleText), "Einzel");
-  const Object triple = AsRole(ItemWithId(GetObject(sheet, member::kTripleTexts), "Q1"), role::kTripleTextItem);
-  EXPECT_EQ(GetText(triple, member::kTripleText3), "c");
+  const Object single = AsRole(ItemWithId(GetObject(sheet, members::kSingleTexts), "S1"), roles::kSingleTextItem);
+  EXPECT_EQ(GetText(single, members::kSingleText), "Einzel");
+  const Object triple = AsRole(ItemWithId(GetObject(sheet, members::kTripleTexts), "Q1"), roles::kTripleTextItem);
+  EXPECT_EQ(GetText(triple, members::kTripleText3), "c");
 }
 
 TEST(Drawing, ObjectsAnswerOnlyToTheirOwnRole) {
   Application application{TwoSheets()};
   const Object sheet = SheetNamed(application, "Blatt 1");
-  EXPECT_FALSE(sheet->As(role::kTextBoxItem));
-  EXPECT_FALSE(application.Root()->As(role::kDrawingDocument));
-  EXPECT_FALSE(GetObject(sheet, member::kTextBoxes)->As(role::kTextBoxItem));
-  const Object box = ItemWithId(GetObject(sheet, member::kTextBoxes), "T1");
-  EXPECT_FALSE(box->As(role::kSingleTextItem));
-  EXPECT_TRUE(GetObject(box, member::kTextBoxFormat)->As(role::kTextBoxFormat));
+  EXPECT_FALSE(sheet->As(roles::kTextBoxItem));
+  EXPECT_FALSE(application.Root()->As(roles::kDrawingDocument));
+  EXPECT_FALSE(GetObject(sheet, members::kTextBoxes)->As(roles::kTextBoxItem));
+  const Object box = ItemWithId(GetObject(sheet, members::kTextBoxes), "T1");
+  EXPECT_FALSE(box->As(roles::kSingleTextItem));
+  EXPECT_TRUE(GetObject(box, members::kTextBoxFormat)->As(roles::kTextBoxFormat));
 }
 
 TEST(Drawing, MissingNamesAndMembersFail) {
   Application application{TwoSheets()};
   const Object sheet = SheetNamed(application, "Blatt 1");
-  const Object boxes = GetObject(sheet, member::kTextBoxes);
-  EXPECT_EQ(FailureNumber([&] { SheetNamed(application, "Blatt 3"); }), kDispExceptionNumber);
-  EXPECT_EQ(FailureNumber([&] { SheetNamed(application, "blatt 1"); }), kDispExceptionNumber);
-  EXPECT_EQ(FailureNumber([&] { ItemWithId(boxes, "T9"); }), kDispExceptionNumber);
-  EXPECT_EQ(FailureNumber([&] { ItemWithId(GetObject(sheet, member::kSingleTexts), "T1"); }), kDispExceptionNumber);
-  EXPECT_EQ(FailureNumber([&] { boxes->Call("Counter"); }), kUnknownNameNumber);
-  EXPECT_EQ(FailureNumber([&] { sheet->Get(4711); }), kMemberNotFoundNumber);
+  const Object boxes = GetObject(sheet, members::kTextBoxes);
+  EXPECT_EQ(FailureNumber([&] { SheetNamed(application, "Blatt 3"); }), hresults::kDispException);
+  EXPECT_EQ(FailureNumber([&] { SheetNamed(application, "blatt 1"); }), hresults::kDispException);
+  EXPECT_EQ(FailureNumber([&] { ItemWithId(boxes, "T9"); }), hresults::kDispException);
+  EXPECT_EQ(FailureNumber([&] { ItemWithId(GetObject(sheet, members::kSingleTexts), "T1"); }), hresults::kDispException);
+  EXPECT_EQ(FailureNumber([&] { boxes->Call("Counter"); }), hresults::kUnknownName);
+  EXPECT_EQ(FailureNumber([&] { sheet->Get(4711); }), hresults::kMemberNotFound);
   Value text{std::string{"x"}};
-  EXPECT_EQ(FailureNumber([&] { sheet->Put(member::kSheetName, text, PassBy::Reference); }), kMemberNotFoundNumber);
+  EXPECT_EQ(FailureNumber([&] { sheet->Put(members::kSheetName, text, PassBy::Reference); }), hresults::kMemberNotFound);
 }
 
 TEST(Drawing, WritesGoIntoTheDrawingAndLeaveTheCallersValue) {
   Application application{TwoSheets()};
   const Object sheet = SheetNamed(application, "Blatt 1");
   Value text{std::string{"neu"}};
-  ItemWithId(GetObject(sheet, member::kSingleTexts), "S1")->Put(member::kSingleText, text, PassBy::Reference);
-  ItemWithId(GetObject(sheet, member::kTripleTexts), "Q1")->Put(member::kTripleText2, text, PassBy::Reference);
+  ItemWithId(GetObject(sheet, members::kSingleTexts), "S1")->Put(members::kSingleText, text, PassBy::Reference);
+  ItemWithId(GetObject(sheet, members::kTripleTexts), "Q1")->Put(members::kTripleText2, text, PassBy::Reference);
   EXPECT_EQ(text, Value{std::string{"neu"}});
   EXPECT_EQ(application.drawing().sheets[0].single_texts[0].text, "neu");
   EXPECT_EQ(application.drawing().sheets[0].triple_texts[0].texts[1], "neu");
@@ -103,11 +105,11 @@ TEST(Drawing, WritesGoIntoTheDrawingAndLeaveTheCallersValue) {
 
 TEST(Drawing, ATextWriteResetsTheKeptMembersUntilTheyAreWrittenBack) {
   Application application{TwoSheets()};
-  const Object box = ItemWithId(GetObject(SheetNamed(application, "Blatt 1"), member::kTextBoxes), "T1");
-  const Object format = GetObject(box, member::kTextBoxFormat);
-  const Value saved_font = format->Get(member::kFormat8);
+  const Object box = ItemWithId(GetObject(SheetNamed(application, "Blatt 1"), members::kTextBoxes), "T1");
+  const Object format = GetObject(box, members::kTextBoxFormat);
+  const Value saved_font = format->Get(members::kFormat8);
   Value text{std::string{"1:50"}};
-  box->Put(member::kTextBoxText, text, PassBy::Reference);
+  box->Put(members::kTextBoxText, text, PassBy::Reference);
 
   const TextBox& stored = application.drawing().sheets[0].text_boxes[0];
   EXPECT_EQ(stored.text, "1:50");
@@ -117,19 +119,19 @@ TEST(Drawing, ATextWriteResetsTheKeptMembersUntilTheyAreWrittenBack) {
   for (const auto& [member, value] : InitialOwn()) EXPECT_FALSE(DefaultOwn().at(member) == value) << member;
 
   Value font = saved_font;
-  format->Put(member::kFormat8, font, PassBy::Reference);
+  format->Put(members::kFormat8, font, PassBy::Reference);
   Value width{std::int32_t{4}};
-  box->Put(member::kTextBox23, width, PassBy::Value);
-  EXPECT_EQ(format->Get(member::kFormat8), saved_font);
-  EXPECT_EQ(box->Get(member::kTextBox23), width);
+  box->Put(members::kTextBox23, width, PassBy::Value);
+  EXPECT_EQ(format->Get(members::kFormat8), saved_font);
+  EXPECT_EQ(box->Get(members::kTextBox23), width);
 }
 
 TEST(Drawing, ATextBoxWithoutFormatRefusesMember10) {
   Drawing drawing = TwoSheets();
   drawing.sheets[0].text_boxes[0].has_format = false;
   Application application{drawing};
-  const Object box = ItemWithId(GetObject(SheetNamed(application, "Blatt 1"), member::kTextBoxes), "T1");
-  EXPECT_EQ(FailureNumber([&] { box->Get(member::kTextBoxFormat); }), kDispExceptionNumber);
+  const Object box = ItemWithId(GetObject(SheetNamed(application, "Blatt 1"), members::kTextBoxes), "T1");
+  EXPECT_EQ(FailureNumber([&] { box->Get(members::kTextBoxFormat); }), hresults::kDispException);
 }
 
 TEST(Drawing, LogsEveryCallWithItsArgument) {
@@ -137,10 +139,10 @@ TEST(Drawing, LogsEveryCallWithItsArgument) {
   const Object sheets = Sheets(application);
   application.ClearCalls();
   Object sheet;
-  Enumeration enumeration = Enumerate(sheets, &role::kDrawingSheet);
+  Enumeration enumeration = Enumerate(sheets, &roles::kDrawingSheet);
   ASSERT_TRUE(enumeration.Next(sheet));
   Value text{std::string{"X"}};
-  ItemWithId(GetObject(sheet, member::kTextBoxes), "T1")->Put(member::kTextBoxText, text, PassBy::Reference);
+  ItemWithId(GetObject(sheet, members::kTextBoxes), "T1")->Put(members::kTextBoxText, text, PassBy::Reference);
   EXPECT_EQ(application.CallTexts(), (Texts{"sheets enumerate", "sheets next", "sheet:Blatt 1 as DrawingSheet",
                           "sheet:Blatt 1 get 8193", "textboxes:Blatt 1 call Item text:T1 byref",
                           "textbox:Blatt 1/T1 put 31 text:X byref"}));
@@ -156,10 +158,10 @@ TEST(Drawing, AFaultOnTheSecondMoveEndsAnEnumerationAfterOneElement) {
   Application application{drawing};
   std::vector<std::string> visited;
   ErrorState errors;
-  errors.for_each([&] { return Enumerate(Sheets(application), &role::kDrawingSheet); },
-                  [&](const Object& sheet) { visited.push_back(GetText(sheet, member::kSheetName)); });
+  errors.for_each([&] { return Enumerate(Sheets(application), &roles::kDrawingSheet); },
+                  [&](const Object& sheet) { visited.push_back(GetText(sheet, members::kSheetName)); });
   EXPECT_EQ(visited, (Texts{"Blatt 1"}));
-  EXPECT_EQ(errors.number(), kDispExceptionNumber);
+  EXPECT_EQ(errors.number(), hresults::kDispException);
 }
 
 TEST(Drawing, FaultsHitTheChosenCallsOnly) {
@@ -170,13 +172,13 @@ TEST(Drawing, FaultsHitTheChosenCallsOnly) {
   Application application{drawing};
   const Object sheet = SheetNamed(application, "Blatt 1");
   std::vector<std::int32_t> numbers;
-  for (int call = 0; call < 4; ++call) numbers.push_back(FailureNumber([&] { sheet->Get(member::kSheetName); }));
+  for (int call = 0; call < 4; ++call) numbers.push_back(FailureNumber([&] { sheet->Get(members::kSheetName); }));
   EXPECT_EQ(numbers, (std::vector<std::int32_t>{0, 0x1234, 0x1234, 0}));
 
-  const Object boxes = GetObject(sheet, member::kTextBoxes);
-  EXPECT_EQ(boxes->Call(name::kCount).ToInt32(), 5);
-  EXPECT_EQ(FailureNumber([&] { AsRole(ItemWithId(boxes, "T1"), role::kTextBoxItem); }), 0);
-  EXPECT_EQ(FailureNumber([&] { AsRole(ItemWithId(boxes, "T2"), role::kTextBoxItem); }), kDispExceptionNumber);
+  const Object boxes = GetObject(sheet, members::kTextBoxes);
+  EXPECT_EQ(boxes->Call(names::kCount).ToInt32(), 5);
+  EXPECT_EQ(FailureNumber([&] { AsRole(ItemWithId(boxes, "T1"), roles::kTextBoxItem); }), 0);
+  EXPECT_EQ(FailureNumber([&] { AsRole(ItemWithId(boxes, "T2"), roles::kTextBoxItem); }), hresults::kDispException);
   EXPECT_EQ(application.CallTexts().back(), "textbox:Blatt 1/T2 as TextBoxItem");
 }
 
@@ -184,31 +186,31 @@ TEST(Drawing, AFailedCallChangesNothing) {
   Drawing drawing = TwoSheets();
   drawing.faults.push_back(Fault{.object = "textbox:Blatt 1/T1", .call = "put 31", .argument = "text:neu"});
   Application application{drawing};
-  const Object box = ItemWithId(GetObject(SheetNamed(application, "Blatt 1"), member::kTextBoxes), "T1");
+  const Object box = ItemWithId(GetObject(SheetNamed(application, "Blatt 1"), members::kTextBoxes), "T1");
   Value text{std::string{"neu"}};
-  EXPECT_NE(FailureNumber([&] { box->Put(member::kTextBoxText, text, PassBy::Reference); }), 0);
+  EXPECT_NE(FailureNumber([&] { box->Put(members::kTextBoxText, text, PassBy::Reference); }), 0);
   EXPECT_EQ(application.drawing().sheets[0].text_boxes[0], TwoSheets().sheets[0].text_boxes[0]);
   Value other{std::string{"anders"}};
-  box->Put(member::kTextBoxText, other, PassBy::Reference);
+  box->Put(members::kTextBoxText, other, PassBy::Reference);
   EXPECT_EQ(application.drawing().sheets[0].text_boxes[0].text, "anders");
 }
 
 // A crash: the failing call and every later one, whatever it is, fail as a lost connection.
 TEST(Application, AFaultThatEndsTheApplicationFailsEveryLaterCall) {
   Drawing drawing = TwoSheets();
-  drawing.faults.push_back(Fault{.object = "sheets", .call = "next", .number = kDisconnectedNumber, .from = 1, .ends = true});
+  drawing.faults.push_back(Fault{.object = "sheets", .call = "next", .number = hresults::kDisconnected, .from = 1, .ends = true});
   Application application{drawing};
   int ended = 0;
   application.OnEnd([&] { ++ended; });
-  const Object document = application.Root()->Get(member::kActiveDocument).ToObject();
-  auto sheets = document->Get(member::kSheets).ToObject()->Enumerate();
+  const Object document = application.Root()->Get(members::kActiveDocument).ToObject();
+  auto sheets = document->Get(members::kSheets).ToObject()->Enumerate();
   Value sheet;
   EXPECT_TRUE(sheets->Next(sheet));
   const Failure crash = FailureOf([&] { sheets->Next(sheet); });
-  const Failure after = FailureOf([&] { document->Get(member::kFullName); });
+  const Failure after = FailureOf([&] { document->Get(members::kFullName); });
   EXPECT_EQ(ended, 1);
   for (const Failure& failure : {crash, after}) {
-    EXPECT_EQ(failure.number, kDisconnectedNumber);
+    EXPECT_EQ(failure.number, hresults::kDisconnected);
     EXPECT_EQ(failure.kind, FailureKind::ConnectionLost);
   }
 }
@@ -218,13 +220,13 @@ TEST(DrawingJson, RoundTripsEveryPartOfADrawing) {
   drawing.document_type = 3;
   TextBox& box = drawing.sheets[0].text_boxes[1];
   box.has_format = false;
-  box.format[member::kFormat1] = 2.0;
-  box.format[member::kFormat12] = std::int32_t{2};
-  box.own[member::kTextBox20] = Value{};
+  box.format[members::kFormat1] = 2.0;
+  box.format[members::kFormat12] = std::int32_t{2};
+  box.own[members::kTextBox20] = Value{};
   drawing.faults.push_back(Fault{.object = "*", .call = "call Item", .number = -5, .from = 2, .times = 0,
                                  .argument = "text:Ä"});
-  drawing.faults.push_back(Fault{.object = "sheets", .call = "next", .number = error::kOverflow});
-  drawing.faults.push_back(Fault{.object = "textbox:Blatt 1/T1", .call = "get 31", .number = kDisconnectedNumber,
+  drawing.faults.push_back(Fault{.object = "sheets", .call = "next", .number = errors::kOverflow});
+  drawing.faults.push_back(Fault{.object = "textbox:Blatt 1/T1", .call = "get 31", .number = hresults::kDisconnected,
                                  .ends = true});
   drawing.count_overrides["singletexts:Blatt 1"] = -1;
   drawing.busy = Busy{.after_calls = 3, .for_ms = 2000, .calls = 5, .retry_later = true, .turned_away = 4};
@@ -235,7 +237,7 @@ TEST(DrawingJson, RoundTripsEveryPartOfADrawing) {
   EXPECT_EQ(loaded, drawing) << json;
   EXPECT_EQ(DrawingToJson(loaded), json);
   EXPECT_EQ(loaded.sheets[0].text_boxes[0].text, "Maßstab");
-  EXPECT_EQ(loaded.sheets[0].text_boxes[1].format.at(member::kFormat1), Value{2.0});
+  EXPECT_EQ(loaded.sheets[0].text_boxes[1].format.at(members::kFormat1), Value{2.0});
 }
 
 TEST(DrawingJson, ReadsAHandWrittenDrawing) {
@@ -253,12 +255,14 @@ TEST(DrawingJson, ReadsAHandWrittenDrawing) {
   EXPECT_EQ(box.format, (Members{{1, 0.5}, {12, std::int32_t{3}}, {5, true}}));
   EXPECT_EQ(box.own, InitialOwn());
   EXPECT_EQ(drawing.sheets[0].triple_texts.at(0).texts[2], "c@@d");
-  EXPECT_EQ(drawing.faults.at(0).number, kDispExceptionNumber);
+  EXPECT_EQ(drawing.faults.at(0).number, hresults::kDispException);
   EXPECT_EQ(drawing.faults[0].times, 1);
   EXPECT_EQ(drawing.count_overrides.at("textboxes:Blatt 1"), 7);
-  EXPECT_EQ(FailureNumber([] { DrawingFromJson("{\"sheets\": [}"); }), error::kTypeMismatch);
-  EXPECT_EQ(FailureNumber([] { DrawingToJson(Drawing{.full_name = "\xff"}); }), error::kTypeMismatch);
+  EXPECT_EQ(FailureNumber([] { DrawingFromJson("{\"sheets\": [}"); }), errors::kTypeMismatch);
+  EXPECT_EQ(FailureNumber([] { DrawingToJson(Drawing{.full_name = "\xff"}); }), errors::kTypeMismatch);
 }
 
 }  // namespace
 }  // namespace cadsim
+
+}  // namespace titleblock

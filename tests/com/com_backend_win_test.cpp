@@ -18,6 +18,8 @@
 #include "common/error_state.h"
 #include "tests/support/failure_of.h"
 
+namespace titleblock {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -63,34 +65,34 @@ class ComBackend : public testing::Test {
     const std::wstring path = cadsim::TemporaryPath();
     cadsim::WriteTextFile(Utf8FromWide(path), cadsim::DrawingToJson(drawing));
     Value argument{Utf8FromWide(path)};
-    Application()->Call(cadsim::control::kLoadDrawing, argument, PassBy::Value);
+    Application()->Call(cadsim::controls::kLoadDrawing, argument, PassBy::Value);
     DeleteFileW(path.c_str());
   }
 
   Texts CallLog() {
-    std::istringstream log{Application()->Call(cadsim::control::kCallLog).ToText()};
+    std::istringstream log{Application()->Call(cadsim::controls::kCallLog).ToText()};
     Texts lines;
     for (std::string line; std::getline(log, line);) lines.push_back(line);
     return lines;
   }
 
-  Drawing State() { return cadsim::DrawingFromJson(Application()->Call(cadsim::control::kSaveState).ToText()); }
+  Drawing State() { return cadsim::DrawingFromJson(Application()->Call(cadsim::controls::kSaveState).ToText()); }
 
   Object Sheets() {
-    const Object document = Application()->Get(member::kActiveDocument).ToObject();
-    return document->Get(member::kSheets).ToObject();
+    const Object document = Application()->Get(members::kActiveDocument).ToObject();
+    return document->Get(members::kSheets).ToObject();
   }
 
   Object Sheet(const char* name) {
     Value argument = Text(name);
-    return Sheets()->Get(member::kDefaultMember, argument, PassBy::Value).ToObject();
+    return Sheets()->Get(members::kDefaultMember, argument, PassBy::Value).ToObject();
   }
 
-  Object TextBoxes() { return Sheet("Blatt 1")->Get(member::kTextBoxes).ToObject(); }
+  Object TextBoxes() { return Sheet("Blatt 1")->Get(members::kTextBoxes).ToObject(); }
 
   Object TextBoxItem(const char* id) {
     Value argument = Text(id);
-    return TextBoxes()->Call(name::kItem, argument, PassBy::Reference).ToObject();
+    return TextBoxes()->Call(names::kItem, argument, PassBy::Reference).ToObject();
   }
 
   static std::unique_ptr<cadsim::StandInProcess> stand_in_;
@@ -100,32 +102,32 @@ std::unique_ptr<cadsim::StandInProcess> ComBackend::stand_in_;
 
 TEST_F(ComBackend, ReadsMembersByNumberWithAndWithoutAnArgument) {
   const Object application = Application();
-  EXPECT_EQ(application->Get(member::kActiveDocumentType), Value{std::int32_t{2}});
-  const Object document = application->Get(member::kActiveDocument).ToObject();
-  EXPECT_EQ(document->Get(member::kFullName), Text("C:\\Pläne\\Welle ä.dft"));
+  EXPECT_EQ(application->Get(members::kActiveDocumentType), Value{std::int32_t{2}});
+  const Object document = application->Get(members::kActiveDocument).ToObject();
+  EXPECT_EQ(document->Get(members::kFullName), Text("C:\\Pläne\\Welle ä.dft"));
 
   Value name = Text("Blatt 2");
-  const Object sheet = document->Get(member::kSheets).ToObject()->Get(member::kDefaultMember, name, PassBy::Value).ToObject();
-  EXPECT_EQ(sheet->Get(member::kSheetName), Text("Blatt 2"));
+  const Object sheet = document->Get(members::kSheets).ToObject()->Get(members::kDefaultMember, name, PassBy::Value).ToObject();
+  EXPECT_EQ(sheet->Get(members::kSheetName), Text("Blatt 2"));
   EXPECT_EQ(CallLog(), (Texts{"application get 76", "application get 2", "document get 9", "document get 4197",
                               "sheets get 0 text:Blatt 2 byval", "sheet:Blatt 2 get 106"}));
 }
 
 TEST_F(ComBackend, WritesArriveByReferenceOrByValueAsPassed) {
   const Object box = TextBoxItem("T1");
-  const Object format = box->Get(member::kTextBoxFormat).ToObject();
+  const Object format = box->Get(members::kTextBoxFormat).ToObject();
   Value text = Text("Länge");
-  box->Put(member::kTextBoxText, text, PassBy::Reference);
+  box->Put(members::kTextBoxText, text, PassBy::Reference);
   Value real{0.25};
-  format->Put(member::kFormat1, real, PassBy::Value);
+  format->Put(members::kFormat1, real, PassBy::Value);
   Value real_by_reference{1.75};
-  format->Put(member::kFormat19, real_by_reference, PassBy::Reference);
+  format->Put(members::kFormat19, real_by_reference, PassBy::Reference);
   Value font = Text("Courier");
-  format->Put(member::kFormat8, font, PassBy::Reference);
+  format->Put(members::kFormat8, font, PassBy::Reference);
   Value flag{true};
-  format->Put(member::kFormat5, flag, PassBy::Reference);
+  format->Put(members::kFormat5, flag, PassBy::Reference);
   Value whole{std::int32_t{-3}};
-  box->Put(member::kTextBox23, whole, PassBy::Value);
+  box->Put(members::kTextBox23, whole, PassBy::Value);
 
   const Texts log = CallLog();
   const Texts writes(log.end() - 6, log.end());
@@ -134,28 +136,28 @@ TEST_F(ComBackend, WritesArriveByReferenceOrByValueAsPassed) {
                            "format:Blatt 1/T1 put 5 bool:true byref", "textbox:Blatt 1/T1 put 23 i4:-3 byval"}));
   const TextBox& stored = State().sheets[0].text_boxes[0];
   EXPECT_EQ(stored.text, "Länge");
-  EXPECT_EQ(stored.format.at(member::kFormat1), Value{0.25});
-  EXPECT_EQ(stored.format.at(member::kFormat19), Value{1.75});
-  EXPECT_EQ(stored.format.at(member::kFormat5), Value{true});
-  EXPECT_EQ(stored.own.at(member::kTextBox23), Value{std::int32_t{-3}});
+  EXPECT_EQ(stored.format.at(members::kFormat1), Value{0.25});
+  EXPECT_EQ(stored.format.at(members::kFormat19), Value{1.75});
+  EXPECT_EQ(stored.format.at(members::kFormat5), Value{true});
+  EXPECT_EQ(stored.own.at(members::kTextBox23), Value{std::int32_t{-3}});
 }
 
 TEST_F(ComBackend, ItemFindsAPresentIdAndFailsForAMissingOne) {
-  EXPECT_EQ(TextBoxItem("T2")->Get(member::kTextBoxId), Text("T2"));
+  EXPECT_EQ(TextBoxItem("T2")->Get(members::kTextBoxId), Text("T2"));
   EXPECT_EQ(CallLog().back(), "textbox:Blatt 1/T2 get 16487");
 
   const Failure missing = FailureOf([&] { TextBoxItem("T9"); });
-  EXPECT_EQ(missing.number, cadsim::kDispExceptionNumber);
+  EXPECT_EQ(missing.number, hresults::kDispException);
   EXPECT_EQ(missing.description, "no item T9");
   EXPECT_EQ(CallLog().back(), "textboxes:Blatt 1 call Item text:T9 byref");
 }
 
 TEST_F(ComBackend, CountGivesTheCollectionsAnswer) {
-  EXPECT_EQ(TextBoxes()->Call(name::kCount), Value{std::int32_t{3}});
+  EXPECT_EQ(TextBoxes()->Call(names::kCount), Value{std::int32_t{3}});
   Drawing overridden = Fixture();
   overridden.count_overrides["textboxes:Blatt 1"] = 7;
   Load(overridden);
-  EXPECT_EQ(TextBoxes()->Call(name::kCount), Value{std::int32_t{7}});
+  EXPECT_EQ(TextBoxes()->Call(names::kCount), Value{std::int32_t{7}});
   EXPECT_EQ(CallLog().back(), "textboxes:Blatt 1 call Count");
 }
 
@@ -164,8 +166,8 @@ TEST_F(ComBackend, EnumerationVisitsEveryItemOnceInOrder) {
     SCOPED_TRACE(count);
     Load(WithTextBoxes(count));
     Texts ids;
-    Enumeration boxes = Enumerate(TextBoxes(), &role::kTextBoxItem);
-    for (Object box; boxes.Next(box);) ids.push_back(box->Get(member::kTextBoxId).ToText());
+    Enumeration boxes = Enumerate(TextBoxes(), &roles::kTextBoxItem);
+    for (Object box; boxes.Next(box);) ids.push_back(box->Get(members::kTextBoxId).ToText());
     Texts expected;
     for (const TextBox& box : WithTextBoxes(count).sheets[0].text_boxes) expected.push_back(box.id);
     EXPECT_EQ(ids, expected);
@@ -195,11 +197,11 @@ TEST_F(ComBackend, AFailedMoveArrivesAfterTheElementsTheServerHandedOver) {
 
 TEST_F(ComBackend, ARoleIsTakenOnlyByTheObjectsOfThatRole) {
   const Object application = Application();
-  const Object typed = AsRole(application, role::kCadApplication);
-  EXPECT_EQ(typed->Get(member::kActiveDocumentType), Value{std::int32_t{2}});
-  EXPECT_FALSE(application->As(role::kDrawingDocument));
-  EXPECT_EQ(FailureOf([&] { AsRole(Sheet("Blatt 1"), role::kTextBoxItem); }).number, error::kTypeMismatch);
-  EXPECT_TRUE(TextBoxItem("T1")->As(role::kTextBoxItem));
+  const Object typed = AsRole(application, roles::kCadApplication);
+  EXPECT_EQ(typed->Get(members::kActiveDocumentType), Value{std::int32_t{2}});
+  EXPECT_FALSE(application->As(roles::kDrawingDocument));
+  EXPECT_EQ(FailureOf([&] { AsRole(Sheet("Blatt 1"), roles::kTextBoxItem); }).number, errors::kTypeMismatch);
+  EXPECT_TRUE(TextBoxItem("T1")->As(roles::kTextBoxItem));
   const Texts log = CallLog();
   EXPECT_NE(std::ranges::find(log, "application as DrawingDocument"), log.end());
   EXPECT_NE(std::ranges::find(log, "sheet:Blatt 1 as TextBoxItem"), log.end());
@@ -214,16 +216,16 @@ struct FaultCase {
 TEST_F(ComBackend, EachFailureArrivesWithItsNumber) {
   const FaultCase cases[] = {
       {"a read", Fault{.object = "application", .call = "get 76", .number = static_cast<std::int32_t>(0x80004005)},
-       [this] { Application()->Get(member::kActiveDocumentType); }},
+       [this] { Application()->Get(members::kActiveDocumentType); }},
       {"a read with argument", Fault{.object = "sheets", .call = "get 0", .number = static_cast<std::int32_t>(0x8007000E)},
        [this] { Sheet("Blatt 1"); }},
-      {"a write", Fault{.object = "textbox:Blatt 1/T1", .call = "put 31", .number = cadsim::kDispExceptionNumber},
+      {"a write", Fault{.object = "textbox:Blatt 1/T1", .call = "put 31", .number = hresults::kDispException},
        [this] {
          Value text = Text("x");
-         TextBoxItem("T1")->Put(member::kTextBoxText, text, PassBy::Reference);
+         TextBoxItem("T1")->Put(members::kTextBoxText, text, PassBy::Reference);
        }},
-      {"a small number of ours", Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = error::kOverflow},
-       [this] { TextBoxes()->Call(name::kCount); }},
+      {"a small number of ours", Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = errors::kOverflow},
+       [this] { TextBoxes()->Call(names::kCount); }},
       {"the start of an enumeration", Fault{.object = "sheets", .call = "enumerate", .number = static_cast<std::int32_t>(0x80070005)},
        [this] { Sheets()->Enumerate(); }},
   };
@@ -239,9 +241,9 @@ TEST_F(ComBackend, EachFailureArrivesWithItsNumber) {
 }
 
 TEST_F(ComBackend, FailuresOfTheObjectModelItselfKeepTheirNumbers) {
-  EXPECT_EQ(FailureOf([&] { Application()->Get(12345); }).number, cadsim::kMemberNotFoundNumber);
+  EXPECT_EQ(FailureOf([&] { Application()->Get(12345); }).number, hresults::kMemberNotFound);
   EXPECT_EQ(FailureOf([&] { Application()->Call("Frobnicate"); }).number, static_cast<std::int32_t>(DISP_E_UNKNOWNNAME));
-  EXPECT_EQ(FailureOf([&] { Sheets()->Get(member::kDefaultMember); }).number, cadsim::kBadParamCountNumber);
+  EXPECT_EQ(FailureOf([&] { Sheets()->Get(members::kDefaultMember); }).number, hresults::kBadParamCount);
 }
 
 // How wine carries a busy server's answer, measured: SERVERCALL_RETRYLATER
@@ -267,7 +269,7 @@ TEST_F(ComBackend, ACallTurnedAwayByABusyApplicationIsMadeAgainUntilItIsServed) 
     drawing.busy = busy;
     Load(drawing);
     const DWORD start = GetTickCount();
-    const Failure failure = FailureOf([&] { EXPECT_EQ(TextBoxItem("T1")->Get(member::kTextBoxText), Text("Maßstab")); });
+    const Failure failure = FailureOf([&] { EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab")); });
     EXPECT_EQ(failure.number, 0) << std::hex << failure.number << " " << failure.description;
     EXPECT_GE(GetTickCount() - start, at_least_ms);
     EXPECT_GT(State().busy->turned_away, 0);
@@ -278,7 +280,7 @@ TEST_F(ComBackend, ACallTurnedAwayByABusyApplicationIsMadeAgainUntilItIsServed) 
   retry_later.busy = cadsim::Busy{.calls = 3, .retry_later = true};
   Load(retry_later);
   const DWORD start = GetTickCount();
-  EXPECT_EQ(TextBoxItem("T1")->Get(member::kTextBoxText), Text("Maßstab"));
+  EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab"));
   EXPECT_LT(GetTickCount() - start, 100u) << "wine now turns RETRYLATER calls away";
   EXPECT_EQ(filter.retries_asked(), 0);
   EXPECT_EQ(State().busy->turned_away, 3) << "the server's filter was asked, and its answer dropped";
@@ -298,21 +300,21 @@ TEST_F(ComBackend, ASecondStandInRefusesToStart) {
   cadsim::WriteTextFile(Utf8FromWide(drawing), cadsim::DrawingToJson(Fixture()));
   EXPECT_EQ(cadsim::RunStandIn({drawing}), 2u);
   DeleteFileW(drawing.c_str());
-  EXPECT_EQ(Application()->Get(member::kActiveDocumentType), Value{std::int32_t{2}});
+  EXPECT_EQ(Application()->Get(members::kActiveDocumentType), Value{std::int32_t{2}});
 }
 
 // The stand-in ending in mid-call, as a crash does: the calls that were
 // made to it fail as a lost connection, the one in progress and those after.
 TEST(StandInGone, CallsFailAsALostConnection) {
   Drawing drawing = Fixture();
-  drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = cadsim::kDisconnectedNumber, .ends = true});
+  drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = hresults::kDisconnected, .ends = true});
   cadsim::StandInProcess stand_in{cadsim::DrawingToJson(drawing)};
-  const Object document = AttachRunningObject(kCadProgId)->Get(member::kActiveDocument).ToObject();
+  const Object document = AttachRunningObject(kCadProgId)->Get(members::kActiveDocument).ToObject();
   Value name = Text("Blatt 1");
-  const Object sheet = document->Get(member::kSheets).ToObject()->Get(member::kDefaultMember, name, PassBy::Value).ToObject();
-  const Object boxes = sheet->Get(member::kTextBoxes).ToObject();
-  const Failure during = FailureOf([&] { boxes->Call(name::kCount); });
-  const Failure after = FailureOf([&] { sheet->Get(member::kSheetName); });
+  const Object sheet = document->Get(members::kSheets).ToObject()->Get(members::kDefaultMember, name, PassBy::Value).ToObject();
+  const Object boxes = sheet->Get(members::kTextBoxes).ToObject();
+  const Failure during = FailureOf([&] { boxes->Call(names::kCount); });
+  const Failure after = FailureOf([&] { sheet->Get(members::kSheetName); });
   for (const Failure& failure : {during, after}) {
     EXPECT_EQ(failure.kind, FailureKind::ConnectionLost) << std::hex << failure.number << " " << failure.description;
   }
@@ -320,3 +322,5 @@ TEST(StandInGone, CallsFailAsALostConnection) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

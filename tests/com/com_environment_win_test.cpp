@@ -5,6 +5,8 @@
 
 #include "common/com_resources_win.h"
 
+namespace titleblock {
+
 namespace {
 
 class ComEnvironment : public testing::Environment {
@@ -23,3 +25,5 @@ class ComEnvironment : public testing::Environment {
     testing::AddGlobalTestEnvironment(new ComEnvironment);
 
 }  // namespace
+
+}  // namespace titleblock

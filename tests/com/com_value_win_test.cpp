@@ -5,11 +5,14 @@
 #include <functional>
 #include <vector>
 
+#include "cadsim/com_boundary_win.h"
 #include "cadsim/com_server_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
 #include "common/com_value_win.h"
 #include "tests/support/failure_of.h"
+
+namespace titleblock {
 
 namespace {
 
@@ -67,7 +70,7 @@ TEST(ValueFromVariant, FailsForWhatNoValueHolds) {
   const VARIANT too_wide = Of(VT_I8, [](VARIANT& v) { V_I8(&v) = 1LL << 40; });
   EXPECT_EQ(FailureOf([&] { ValueFromVariant(too_wide, objects); }).number, static_cast<std::int32_t>(DISP_E_OVERFLOW));
   const VARIANT null = Of(VT_NULL, [](VARIANT&) {});
-  EXPECT_EQ(FailureOf([&] { ValueFromVariant(null, objects); }).number, error::kTypeMismatch);
+  EXPECT_EQ(FailureOf([&] { ValueFromVariant(null, objects); }).number, errors::kTypeMismatch);
 }
 
 TEST(VariantFromValue, KeepsEachKind) {
@@ -106,7 +109,7 @@ TEST(ThrowIfFailed, KeepsTheNumberAndTheTextTheCalleeGave) {
 }
 
 TEST(HResultFromFailure, SendsSmallNumbersAsControlCodesThatComeBackSmall) {
-  for (const std::int32_t number : {error::kTypeMismatch, static_cast<std::int32_t>(DISP_E_MEMBERNOTFOUND)}) {
+  for (const std::int32_t number : {errors::kTypeMismatch, static_cast<std::int32_t>(DISP_E_MEMBERNOTFOUND)}) {
     SCOPED_TRACE(number);
     EXCEPINFO raw{};
     const HRESULT result = HResultFromFailure(Failure{number, "kaputt"}, &raw);
@@ -117,7 +120,7 @@ TEST(HResultFromFailure, SendsSmallNumbersAsControlCodesThatComeBackSmall) {
     EXPECT_EQ(arrived.number, number);
     EXPECT_EQ(arrived.description, "kaputt");
   }
-  EXPECT_EQ(HResultFromFailure(Failure{error::kTypeMismatch, ""}, nullptr), static_cast<HRESULT>(0x800A000D));
+  EXPECT_EQ(HResultFromFailure(Failure{errors::kTypeMismatch, ""}, nullptr), static_cast<HRESULT>(0x800A000D));
 }
 
 // Records how each argument came and changes one passed by reference, as a
@@ -132,12 +135,12 @@ class Amending final : public Dispatch {
     return Value{std::string{"answer"}};
   }
   void Put(MemberId, Value& value, PassBy pass) override { Amend(value, pass); }
-  Value Call(std::string_view) override { Fail(error::kInvalidCall); }
+  Value Call(std::string_view) override { Fail(errors::kInvalidCall); }
   Value Call(std::string_view, Value& argument, PassBy pass) override {
     Amend(argument, pass);
     return Value{};
   }
-  std::unique_ptr<ElementSource> Enumerate() override { Fail(error::kInvalidCall); }
+  std::unique_ptr<ElementSource> Enumerate() override { Fail(errors::kInvalidCall); }
   Object As(const Role&) override { return Object{}; }
 
  private:
@@ -171,3 +174,5 @@ TEST(ComDispatch, ACalleesChangeToAByReferenceArgumentComesBack) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

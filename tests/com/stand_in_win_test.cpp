@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "cadsim/com_boundary_win.h"
 #include "cadsim/drawing.h"
 #include "cadsim/registration_win.h"
 #include "cadsim/stand_in_process_win.h"
@@ -14,6 +15,8 @@
 #include "common/com_dispatch_win.h"
 #include "common/error_state.h"
 #include "common/platform_win.h"
+
+namespace titleblock {
 
 namespace {
 
@@ -93,13 +96,13 @@ TEST(StandIn, RegistersOnlyWhileItRunsAndLeavesItsStateOnQuitting) {
     cadsim::StandInProcess stand_in{cadsim::DrawingToJson(OneSheet()),
                                     {L"--prog-id", prog_id, L"--state-out", state, L"--log-out", log}};
     EXPECT_EQ(cadsim::RegisteredClass(prog_id), cadsim::StringFromGuid(cadsim::kStandInClsid));
-    EXPECT_EQ(DefaultValue(InterfaceKey(role::kTextBoxFormat) + L"\\TypeLib"),
+    EXPECT_EQ(DefaultValue(InterfaceKey(roles::kTextBoxFormat) + L"\\TypeLib"),
               cadsim::StringFromGuid(cadsim::kRoleLibraryId));
-    EXPECT_EQ(AttachRunningObject(Utf8FromWide(prog_id))->Get(member::kActiveDocumentType).ToInt32(), 2);
+    EXPECT_EQ(AttachRunningObject(Utf8FromWide(prog_id))->Get(members::kActiveDocumentType).ToInt32(), 2);
     EXPECT_EQ(stand_in.Quit(), 0u);
   }
   EXPECT_FALSE(KeyExists(prog_id));
-  EXPECT_FALSE(KeyExists(InterfaceKey(role::kTextBoxFormat)));
+  EXPECT_FALSE(KeyExists(InterfaceKey(roles::kTextBoxFormat)));
   EXPECT_FALSE(KeyExists(LibraryKey()));
   EXPECT_EQ(cadsim::DrawingFromJson(cadsim::ReadTextFile(Utf8FromWide(state))), OneSheet());
   EXPECT_EQ(cadsim::ReadTextFile(Utf8FromWide(log)), "application get 76\n");
@@ -119,13 +122,15 @@ TEST(StandIn, RefusesAProgIdThatBelongsToAnotherProgram) {
 
 TEST(StandIn, RefusesARoleInterfaceThatBelongsToAnotherProgram) {
   const std::wstring foreign = cadsim::StringFromGuid(kForeignGuid);
-  const TemporaryKey installed{InterfaceKey(role::kTextBoxFormat), L"\\TypeLib", foreign};
+  const TemporaryKey installed{InterfaceKey(roles::kTextBoxFormat), L"\\TypeLib", foreign};
   const DrawingFile drawing;
   const bool library_before = KeyExists(LibraryKey());
   EXPECT_EQ(cadsim::RunStandIn({drawing.path(), L"--prog-id", L"Cadsim.Test.Free"}), 2u);
   EXPECT_FALSE(KeyExists(L"Cadsim.Test.Free"));
-  EXPECT_EQ(DefaultValue(InterfaceKey(role::kTextBoxFormat) + L"\\TypeLib"), foreign);
+  EXPECT_EQ(DefaultValue(InterfaceKey(roles::kTextBoxFormat) + L"\\TypeLib"), foreign);
   EXPECT_EQ(KeyExists(LibraryKey()), library_before);
 }
 
 }  // namespace
+
+}  // namespace titleblock

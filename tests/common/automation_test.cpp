@@ -9,6 +9,8 @@
 #include "common/error_state.h"
 #include "tests/support/failure_of.h"
 
+namespace titleblock {
+
 namespace {
 
 struct Int32Case {
@@ -35,13 +37,13 @@ TEST(Value, RealsAndTextsBecomeIntegersRoundedHalfToEven) {
 TEST(Value, NarrowingTo16BitsFailsOutsideItsRange) {
   const std::pair<Value, std::int32_t> cases[] = {
       {Value{std::int32_t{32767}}, 0},       {Value{std::int32_t{-32768}}, 0},
-      {Value{std::int32_t{32768}}, error::kOverflow}, {Value{std::int32_t{-32769}}, error::kOverflow},
-      {Value{32767.5}, error::kOverflow},    {Value{-32768.5}, 0},
-      {Value{1e10}, error::kOverflow},       {Value{std::string{"40000"}}, error::kOverflow},
+      {Value{std::int32_t{32768}}, errors::kOverflow}, {Value{std::int32_t{-32769}}, errors::kOverflow},
+      {Value{32767.5}, errors::kOverflow},    {Value{-32768.5}, 0},
+      {Value{1e10}, errors::kOverflow},       {Value{std::string{"40000"}}, errors::kOverflow},
   };
   for (const auto& [value, number] : cases)
     EXPECT_EQ(FailureNumber([&] { value.ToInt16(); }), number) << Describe(value);
-  EXPECT_EQ(FailureNumber([] { Value{3e9}.ToInt32(); }), error::kOverflow);
+  EXPECT_EQ(FailureNumber([] { Value{3e9}.ToInt32(); }), errors::kOverflow);
 }
 
 TEST(Value, KindsThatDoNotConvertAreATypeMismatch) {
@@ -55,7 +57,7 @@ TEST(Value, KindsThatDoNotConvertAreATypeMismatch) {
       [] { Value{std::int32_t{2}}.ToObject(); },
       [] { Value{std::string{"x"}}.ToObject(); },
   };
-  for (const auto& conversion : conversions) EXPECT_EQ(FailureNumber(conversion), error::kTypeMismatch);
+  for (const auto& conversion : conversions) EXPECT_EQ(FailureNumber(conversion), errors::kTypeMismatch);
   EXPECT_FALSE(Value{}.ToObject());
   EXPECT_EQ(object.ToObject().shared(), std::get<Object>(object.storage()).shared());
 }
@@ -79,27 +81,27 @@ TEST(Value, EqualityKeepsTheKind) {
 
 TEST(Object, AnEmptyHandleFailsEveryOperation) {
   const Object nothing;
-  EXPECT_EQ(FailureNumber([&] { nothing->Get(member::kSheetName); }), error::kNoObject);
-  EXPECT_EQ(FailureNumber([&] { AsRole(nothing, role::kDrawingSheet); }), error::kNoObject);
-  EXPECT_EQ(FailureNumber([&] { GetText(nothing, member::kSheetName); }), error::kNoObject);
+  EXPECT_EQ(FailureNumber([&] { nothing->Get(members::kSheetName); }), errors::kNoObject);
+  EXPECT_EQ(FailureNumber([&] { AsRole(nothing, roles::kDrawingSheet); }), errors::kNoObject);
+  EXPECT_EQ(FailureNumber([&] { GetText(nothing, members::kSheetName); }), errors::kNoObject);
   Object element;
-  EXPECT_EQ(FailureNumber([&] { Enumeration{}.Next(element); }), error::kNoObject);
+  EXPECT_EQ(FailureNumber([&] { Enumeration{}.Next(element); }), errors::kNoObject);
 }
 
 TEST(Object, TakingAnObjectAsARoleItDoesNotPlayFails) {
   cadsim::Application application{cadsim::Drawing{.sheets = {cadsim::Sheet{.name = "Blatt 1"}}}};
   const Object root = application.Root();
-  EXPECT_EQ(AsRole(root, role::kCadApplication).shared(), root.shared());
-  EXPECT_EQ(FailureNumber([&] { AsRole(root, role::kDrawingDocument); }), error::kTypeMismatch);
+  EXPECT_EQ(AsRole(root, roles::kCadApplication).shared(), root.shared());
+  EXPECT_EQ(FailureNumber([&] { AsRole(root, roles::kDrawingDocument); }), errors::kTypeMismatch);
 
-  const Object sheets = GetObject(GetObject(root, member::kActiveDocument), member::kSheets);
+  const Object sheets = GetObject(GetObject(root, members::kActiveDocument), members::kSheets);
   Object element;
-  Enumeration as_items = Enumerate(sheets, &role::kTextBoxItem);
-  EXPECT_EQ(FailureNumber([&] { as_items.Next(element); }), error::kTypeMismatch);
+  Enumeration as_items = Enumerate(sheets, &roles::kTextBoxItem);
+  EXPECT_EQ(FailureNumber([&] { as_items.Next(element); }), errors::kTypeMismatch);
   EXPECT_FALSE(element);
   Enumeration untyped = Enumerate(sheets, nullptr);
   ASSERT_TRUE(untyped.Next(element));
-  EXPECT_EQ(GetText(element, member::kSheetName), "Blatt 1");
+  EXPECT_EQ(GetText(element, members::kSheetName), "Blatt 1");
   EXPECT_FALSE(untyped.Next(element));
 }
 
@@ -137,3 +139,5 @@ TEST(AutomationFailure, TellsALostConnectionFromAnOrdinaryFailure) {
     EXPECT_EQ(failure.description, "text");
   }
 }
+
+}  // namespace titleblock

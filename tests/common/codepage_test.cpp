@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace titleblock {
+
 namespace {
 
 TEST(Codepage, WritesEveryCharacterOfTheCodePageAsItsByte) {
@@ -41,3 +43,5 @@ TEST(Codepage, EveryByteComesBackAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

@@ -5,6 +5,8 @@
 #include "common/codepage.h"
 #include "common/codepage_win.h"
 
+namespace titleblock {
+
 namespace {
 
 TEST(CodepageWindows, TheTestsRunWithWindows1252) { EXPECT_EQ(GetACP(), 1252u); }
@@ -18,3 +20,5 @@ TEST(CodepageWindows, ConvertsBetweenUtf8AndUtf16) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

@@ -8,6 +8,8 @@
 #include "common/cad_model.h"
 #include "tests/support/fake_platform.h"
 
+namespace titleblock {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -36,7 +38,7 @@ TEST(OpenDrawingConnection, AttachesToTheRunningApplicationAndDerivesThePath) {
   EXPECT_EQ(opening.platform.attached_prog_ids, Texts{"SolidEdge.Application"});
   EXPECT_EQ(opening.connection.title_block_path, "D:\\Pläne\\Rahmen 12.xls");
   EXPECT_EQ(opening.connection.application.shared(), opening.platform.application.shared());
-  EXPECT_EQ(GetText(opening.connection.document, member::kFullName), "D:\\Pläne\\Rahmen 12.dft");
+  EXPECT_EQ(GetText(opening.connection.document, members::kFullName), "D:\\Pläne\\Rahmen 12.dft");
   EXPECT_FALSE(opening.errors.failed());
   EXPECT_TRUE(opening.platform.messages.empty());
   EXPECT_TRUE(opening.platform.window_log.empty());
@@ -69,7 +71,7 @@ TEST_P(NoConnectionTest, ShowsTheMessageOnceAndTouchesNothing) {
   opening.platform.attach_failure = GetParam().attach_failure;
   if (GetParam().attach_gives_nothing) opening.platform.application = Object{};
   if (GetParam().attach_gives_document)
-    opening.platform.application = GetObject(opening.application.Root(), member::kActiveDocument);
+    opening.platform.application = GetObject(opening.application.Root(), members::kActiveDocument);
 
   EXPECT_EQ(opening.Open(), ConnectionOutcome::NoConnection);
   EXPECT_EQ(opening.platform.messages, Texts{"Kein Verbindungsaufbau zu Solid Edge möglich"});
@@ -110,7 +112,7 @@ TEST(OpenDrawingConnection, AnUnreadableDocumentKindGoesOnAsForADrawing) {
   EXPECT_EQ(opening.connection.title_block_path, "D:\\Rahmen.xls");
   EXPECT_TRUE(opening.platform.messages.empty());
   // Still pending: the import's first check after opening its file sees it.
-  EXPECT_EQ(opening.errors.number(), cadsim::kDispExceptionNumber);
+  EXPECT_EQ(opening.errors.number(), hresults::kDispException);
 }
 
 struct NameCase {
@@ -164,3 +166,5 @@ TEST(TitleBlockPath, ReplacesTheExtensionOfTheFileName) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

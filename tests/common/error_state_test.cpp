@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace titleblock {
+
 namespace {
 
 using Trace = std::vector<std::string>;
@@ -19,7 +21,7 @@ struct ListEnumerator {
   std::size_t position = 0;
 
   bool Next(std::string& element) {
-    if (static_cast<int>(position) == fail_at) Fail(error::kBadRecord, "move failed");
+    if (static_cast<int>(position) == fail_at) Fail(errors::kBadRecord, "move failed");
     if (position == items.size()) return false;
     element = items[position++];
     return true;
@@ -27,7 +29,7 @@ struct ListEnumerator {
 };
 
 ListEnumerator Start(std::vector<std::string> items, bool start_fails = false, int fail_at = -1) {
-  if (start_fails) Fail(error::kTypeMismatch, "not a collection");
+  if (start_fails) Fail(errors::kTypeMismatch, "not a collection");
   return ListEnumerator{std::move(items), fail_at};
 }
 
@@ -61,34 +63,34 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FailedStatementLeavesItsTargetAndTheNextRuns",
              [](ErrorState& errors, Trace& trace) {
                int target = 1;
-               errors.step([&] { target = FailingNumber(error::kOverflow); });
+               errors.step([&] { target = FailingNumber(errors::kOverflow); });
                errors.step([&] { trace.push_back("next " + Int(target)); });
              },
-             {"next 1"}, error::kOverflow},
+             {"next 1"}, errors::kOverflow},
         Case{"NumberStaysThroughLaterSuccessesUntilCleared",
              [](ErrorState& errors, Trace& trace) {
-               errors.step([] { Fail(error::kTypeMismatch); });
+               errors.step([] { Fail(errors::kTypeMismatch); });
                errors.step([] {});
                trace.push_back("after success " + Int(errors.number()));
                errors.clear();
                trace.push_back("after clear " + Int(errors.number()));
-               errors.step([] { Fail(error::kFileNotFound); });
+               errors.step([] { Fail(errors::kFileNotFound); });
              },
-             {"after success 13", "after clear 0"}, error::kFileNotFound},
+             {"after success 13", "after clear 0"}, errors::kFileNotFound},
         Case{"TheLatestFailureGivesTheNumber",
              [](ErrorState& errors, Trace&) {
-               errors.step([] { Fail(error::kTypeMismatch); });
-               errors.step([] { Fail(error::kOverflow); });
+               errors.step([] { Fail(errors::kTypeMismatch); });
+               errors.step([] { Fail(errors::kOverflow); });
              },
-             {}, error::kOverflow},
+             {}, errors::kOverflow},
         Case{"AFailureWithoutNumberStillCounts",
-             [](ErrorState& errors, Trace&) { errors.step([] { Fail(0); }); }, {}, error::kInvalidCall},
+             [](ErrorState& errors, Trace&) { errors.step([] { Fail(0); }); }, {}, errors::kInvalidCall},
         Case{"StepTellsWhetherItSucceeded",
              [](ErrorState& errors, Trace& trace) {
                trace.push_back(errors.step([] {}) ? "ok" : "failed");
-               trace.push_back(errors.step([] { Fail(error::kOverflow); }) ? "ok" : "failed");
+               trace.push_back(errors.step([] { Fail(errors::kOverflow); }) ? "ok" : "failed");
              },
-             {"ok", "failed"}, error::kOverflow}),
+             {"ok", "failed"}, errors::kOverflow}),
     [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,10 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"FailedTestEntersTheBranch",
              [](ErrorState& errors, Trace& trace) {
-               const bool entered = errors.test([] { return FailingNumber(error::kTypeMismatch) == 2; });
+               const bool entered = errors.test([] { return FailingNumber(errors::kTypeMismatch) == 2; });
                trace.push_back(entered ? "then" : "else");
              },
-             {"then"}, error::kTypeMismatch},
+             {"then"}, errors::kTypeMismatch},
         Case{"TestsThatSucceedDecideAsWritten",
              [](ErrorState& errors, Trace& trace) {
                trace.push_back(errors.test([] { return false; }) ? "true" : "false");
@@ -109,10 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FailedLoopTestEntersTheBody",
              [](ErrorState& errors, Trace& trace) {
                int round = 0;
-               while (errors.test([&] { return round == 0 ? FailingNumber(error::kOverflow) > 0 : false; }))
+               while (errors.test([&] { return round == 0 ? FailingNumber(errors::kOverflow) > 0 : false; }))
                  trace.push_back("body " + Int(round++));
              },
-             {"body 0"}, error::kOverflow}),
+             {"body 0"}, errors::kOverflow}),
     [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,22 +141,22 @@ INSTANTIATE_TEST_SUITE_P(
                errors.for_each(list(true), visit);
                trace.push_back("after");
              },
-             {"[a] 0", "[] 13", "after"}, error::kNoObject},
+             {"[a] 0", "[] 13", "after"}, errors::kNoObject},
         Case{"AFailedMoveEndsTheLoop",
              [](ErrorState& errors, Trace& trace) {
                errors.for_each([] { return Start({"a", "b", "c"}, false, 1); },
                                [&](const std::string& element) { trace.push_back(element); });
                trace.push_back("after");
              },
-             {"a", "after"}, error::kBadRecord},
+             {"a", "after"}, errors::kBadRecord},
         Case{"AFailureInTheBodyDoesNotEndTheLoop",
              [](ErrorState& errors, Trace& trace) {
                errors.for_each([] { return Start({"a", "b"}); }, [&](const std::string& element) {
-                 errors.step([] { Fail(error::kOverflow); });
+                 errors.step([] { Fail(errors::kOverflow); });
                  trace.push_back(element);
                });
              },
-             {"a", "b"}, error::kOverflow},
+             {"a", "b"}, errors::kOverflow},
         Case{"TellsWhetherTheEnumerationCameToItsEnd",
              [](ErrorState& errors, Trace& trace) {
                const auto ended = [&](auto start) {
@@ -165,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                ended([] { return Start({"a", "b"}, false, 1); });
                ended([] { return Start({"a"}, true); });
              },
-             {"end", "end", "cut short", "cut short"}, error::kNoObject},
+             {"end", "end", "cut short", "cut short"}, errors::kNoObject},
         Case{"ALostConnectionEndsTheLoopAndOutlivesTheClear",
              [](ErrorState& errors, Trace& trace) {
                errors.for_each([] { return Start({"a", "b", "c"}); }, [&](const std::string& element) {
@@ -188,10 +190,12 @@ TEST(CheckedAdd, FailsInsteadOfWrappingPast32Bits) {
   std::int32_t counter = kLargest;
   errors.step([&] { counter = CheckedAdd(counter, 1); });
   EXPECT_EQ(counter, kLargest);
-  EXPECT_EQ(errors.number(), error::kOverflow);
+  EXPECT_EQ(errors.number(), errors::kOverflow);
   errors.clear();
   errors.step([&] { counter = CheckedAdd(-kLargest - 1, -1); });
-  EXPECT_EQ(errors.number(), error::kOverflow);
+  EXPECT_EQ(errors.number(), errors::kOverflow);
 }
 
 }  // namespace
+
+}  // namespace titleblock

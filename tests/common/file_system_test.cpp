@@ -14,6 +14,8 @@
 #include "common/error_state.h"
 #include "tests/support/failure_of.h"
 
+namespace titleblock {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -97,15 +99,15 @@ TEST_F(LocalFiles, AReadOnlyEarlierFileIsNotReplaced) {
   Put(target, "protected");
   fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  EXPECT_EQ(FailureNumber([&] { LocalFileSystem().CreateReplacement(Utf8(target)); }), error::kFileWriteFailed);
+  EXPECT_EQ(FailureNumber([&] { LocalFileSystem().CreateReplacement(Utf8(target)); }), errors::kFileWriteFailed);
   EXPECT_EQ(Content(target), "protected");
   EXPECT_EQ(Names(folder_), std::vector<std::string>{"Frame.xls"});
 }
 
 TEST_F(LocalFiles, AMissingFolderOrFileFails) {
   EXPECT_EQ(FailureNumber([&] { LocalFileSystem().CreateReplacement(Utf8(folder_ / "none" / "a.xls")); }),
-            error::kPathNotFound);
-  EXPECT_EQ(FailureNumber([&] { LocalFileSystem().ReadAll(Utf8(folder_ / "a.xls")); }), error::kFileNotFound);
+            errors::kPathNotFound);
+  EXPECT_EQ(FailureNumber([&] { LocalFileSystem().ReadAll(Utf8(folder_ / "a.xls")); }), errors::kFileNotFound);
   EXPECT_NE(FailureNumber([&] { LocalFileSystem().CreateReplacement(Utf8(folder_)); }), 0);
   EXPECT_TRUE(Names(folder_).empty());
 }
@@ -122,3 +124,5 @@ TEST_F(LocalFiles, PathsAreUtf8) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

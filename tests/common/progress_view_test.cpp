@@ -10,6 +10,8 @@
 
 #include "tests/support/fake_platform.h"
 
+namespace titleblock {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -112,11 +114,11 @@ TEST_P(PercentageTextFailureTest, Fails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PercentageTextFailureTest,
-                         testing::Values(FailingCase{21474837, 1, error::kOverflow},
-                                         FailingCase{-21474837, 1, error::kOverflow},
-                                         FailingCase{30000000, 30000000, error::kOverflow},
-                                         FailingCase{1, 0, error::kDivisionByZero},
-                                         FailingCase{0, 0, error::kDivisionByZero}));
+                         testing::Values(FailingCase{21474837, 1, errors::kOverflow},
+                                         FailingCase{-21474837, 1, errors::kOverflow},
+                                         FailingCase{30000000, 30000000, errors::kOverflow},
+                                         FailingCase{1, 0, errors::kDivisionByZero},
+                                         FailingCase{0, 0, errors::kDivisionByZero}));
 
 class FailedPercentageTest : public ProgressViewTest, public testing::WithParamInterface<FailingCase> {};
 
@@ -133,8 +135,8 @@ TEST_P(FailedPercentageTest, KeepsThePercentageAndRunsTheOtherSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FailedPercentageTest,
-                         testing::Values(FailingCase{30000000, 3, error::kOverflow},
-                                         FailingCase{1, 0, error::kDivisionByZero}));
+                         testing::Values(FailingCase{30000000, 3, errors::kOverflow},
+                                         FailingCase{1, 0, errors::kDivisionByZero}));
 
 class RefusedStepTest : public ProgressViewTest, public testing::WithParamInterface<std::string> {};
 
@@ -146,7 +148,7 @@ TEST_P(RefusedStepTest, TheFollowingStepsStillRun) {
   EXPECT_EQ(platform.window_log,
             (Log{"create", "SetBarMinimum 1", "SetBarMaximum 4", "SetBarValue 1", "Show", "SetBarValue 1",
                  "SetTxtBoxCaption T1", "Repaint", "SetProCaption  25 %"}));
-  EXPECT_EQ(errors.number(), error::kInvalidCall);
+  EXPECT_EQ(errors.number(), errors::kInvalidCall);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCall, RefusedStepTest,
@@ -157,7 +159,7 @@ TEST_F(ProgressViewTest, ARefusedStepKeepsTheErrorForTheCaller) {
   platform.refuse_window_call = [](const std::string& call) { return call == "SetBarMaximum 1"; };
   view.Start(1);
   view.Advance(1, 1, "T1");
-  EXPECT_EQ(errors.number(), error::kInvalidCall);
+  EXPECT_EQ(errors.number(), errors::kInvalidCall);
   EXPECT_EQ(platform.window->bar_maximum, 100);
 }
 
@@ -213,3 +215,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FirstUse>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace titleblock

@@ -15,6 +15,8 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/failure_of.h"
 
+namespace titleblock {
+
 namespace {
 
 // The fake platform with the real window in place of the recording one.
@@ -196,7 +198,7 @@ TEST_P(BarSettingTest, RefusesWhatLiesOutsideItsRange) {
   FrmProgress form(L"Drimlok");
   if (GetParam().before) GetParam().before(form);
   const std::int32_t number = FailureNumber([&] { GetParam().setting(form); });
-  EXPECT_EQ(number, GetParam().refused ? error::kInvalidPropertyValue : 0);
+  EXPECT_EQ(number, GetParam().refused ? errors::kInvalidPropertyValue : 0);
   EXPECT_EQ(BarOf(form.Handle()), GetParam().after);
 }
 
@@ -281,9 +283,9 @@ TEST_F(FrmProgressTest, ClosingFromTheTitleBarEndsTheRun) {
   PostMessageW(form.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
   form.RunUntilClosed();
   EXPECT_EQ(form.Handle(), nullptr);
-  EXPECT_EQ(FailureNumber([&] { form.SetProCaption(" 1 %"); }), error::kObjectUnloaded);
-  EXPECT_EQ(FailureNumber([&] { form.SetBarValue(1); }), error::kObjectUnloaded);
-  EXPECT_EQ(FailureNumber([&] { form.Show(); }), error::kObjectUnloaded);
+  EXPECT_EQ(FailureNumber([&] { form.SetProCaption(" 1 %"); }), errors::kObjectUnloaded);
+  EXPECT_EQ(FailureNumber([&] { form.SetBarValue(1); }), errors::kObjectUnloaded);
+  EXPECT_EQ(FailureNumber([&] { form.Show(); }), errors::kObjectUnloaded);
   form.RunUntilClosed();
 }
 
@@ -320,3 +322,5 @@ TEST_F(FrmProgressTest, IsRemovedWithItsObject) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace titleblock {
+
 namespace {
 
 struct SplitCase {
@@ -66,3 +68,5 @@ TEST(CutAtLast, AnEmptySeparatorLeavesTheTextUnchanged) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

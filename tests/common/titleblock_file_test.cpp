@@ -13,6 +13,8 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/failure_of.h"
 
+namespace titleblock {
+
 void PrintTo(const TitleBlockRecord& record, std::ostream* out) {
   *out << testing::PrintToString(record.id) << "," << record.type << "," << testing::PrintToString(record.sheet_name)
        << "," << testing::PrintToString(record.value);
@@ -179,9 +181,9 @@ TEST(TitleBlockWriter, AfterAFailedWriteCloseFailsAndTheEarlierFileStays) {
   TitleBlockWriter writer(files);
   writer.Open(kPath);
   writer.WriteHeader();
-  EXPECT_EQ(FailureNumber([&] { writer.WriteRecord({"A", TypeTextBox, "S", "a"}); }), error::kFileWriteFailed);
-  EXPECT_EQ(FailureNumber([&] { writer.WriteRecord({"B", TypeTextBox, "S", "b"}); }), error::kFileWriteFailed);
-  EXPECT_EQ(FailureNumber([&] { writer.Close(); }), error::kFileWriteFailed);
+  EXPECT_EQ(FailureNumber([&] { writer.WriteRecord({"A", TypeTextBox, "S", "a"}); }), errors::kFileWriteFailed);
+  EXPECT_EQ(FailureNumber([&] { writer.WriteRecord({"B", TypeTextBox, "S", "b"}); }), errors::kFileWriteFailed);
+  EXPECT_EQ(FailureNumber([&] { writer.Close(); }), errors::kFileWriteFailed);
   EXPECT_EQ(files.files.at(kPath), "old");
   EXPECT_TRUE(files.temporaries.empty());
 }
@@ -189,26 +191,26 @@ TEST(TitleBlockWriter, AfterAFailedWriteCloseFailsAndTheEarlierFileStays) {
 TEST(TitleBlockWriter, FailsWhenNotOpenOrWhenTheFileCannotBeCreatedOrPutInPlace) {
   MemoryFileSystem files;
   TitleBlockWriter writer(files);
-  EXPECT_EQ(FailureNumber([&] { writer.WriteHeader(); }), error::kBadFileMode);
-  EXPECT_EQ(FailureNumber([&] { writer.Close(); }), error::kBadFileMode);
+  EXPECT_EQ(FailureNumber([&] { writer.WriteHeader(); }), errors::kBadFileMode);
+  EXPECT_EQ(FailureNumber([&] { writer.Close(); }), errors::kBadFileMode);
 
   files.fail_create = true;
   EXPECT_NE(FailureNumber([&] { writer.Open(kPath); }), 0);
-  EXPECT_EQ(FailureNumber([&] { writer.WriteHeader(); }), error::kBadFileMode);
+  EXPECT_EQ(FailureNumber([&] { writer.WriteHeader(); }), errors::kBadFileMode);
 
   files.fail_create = false;
   files.fail_commit = true;
   writer.Open(kPath);
   writer.WriteHeader();
-  EXPECT_EQ(FailureNumber([&] { writer.Close(); }), error::kFileWriteFailed);
+  EXPECT_EQ(FailureNumber([&] { writer.Close(); }), errors::kFileWriteFailed);
   EXPECT_FALSE(files.files.contains(kPath));
-  EXPECT_EQ(FailureNumber([&] { writer.Close(); }), error::kBadFileMode);
+  EXPECT_EQ(FailureNumber([&] { writer.Close(); }), errors::kBadFileMode);
 }
 
 TEST(TripleValue, RefusesFirstAndSecondTextsItCouldNotGiveBack) {
   for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{
            {"A@@", "B"}, {"A", "@@B"}, {"A@", "B"}, {"A", "B@"}, {"@@", ""}})
-    EXPECT_EQ(FailureNumber([&] { EncodeTripleValue(first, second, "C"); }), error::kInvalidCall)
+    EXPECT_EQ(FailureNumber([&] { EncodeTripleValue(first, second, "C"); }), errors::kInvalidCall)
         << first << " / " << second;
   EXPECT_EQ(EncodeTripleValue("@A", "@B", "@@C@"), "@A@@@B@@@@C@");
 }
@@ -306,7 +308,7 @@ TEST(TitleBlockReader, ReadsTheTypeFieldAsDigitsWithASignQuotedOrNotOnlyForAReco
   TitleBlockRecord record;
   reader.ReadRecord(record);
   EXPECT_EQ(record, (TitleBlockRecord{"A", 1, "S", "a"}));
-  EXPECT_EQ(FailureNumber([&] { reader.ReadRecord(record); }), error::kOverflow);
+  EXPECT_EQ(FailureNumber([&] { reader.ReadRecord(record); }), errors::kOverflow);
   EXPECT_EQ(record, (TitleBlockRecord{"A", 1, "S", "a"}));
   reader.ReadRecord(record);
   EXPECT_EQ(record, (TitleBlockRecord{"C", INT32_MIN, "S", "c"}));
@@ -318,16 +320,16 @@ TEST(TitleBlockReader, ReadsTheTypeFieldAsDigitsWithASignQuotedOrNotOnlyForAReco
 TEST(TitleBlockReader, FailsWhenNotOpenOrPastTheEnd) {
   MemoryFileSystem files;
   TitleBlockReader reader(files);
-  EXPECT_EQ(FailureNumber([&] { reader.Open(kPath); }), error::kFileNotFound);
-  EXPECT_EQ(FailureNumber([&] { reader.AtEnd(); }), error::kBadFileMode);
-  EXPECT_EQ(FailureNumber([&] { reader.Close(); }), error::kBadFileMode);
+  EXPECT_EQ(FailureNumber([&] { reader.Open(kPath); }), errors::kFileNotFound);
+  EXPECT_EQ(FailureNumber([&] { reader.AtEnd(); }), errors::kBadFileMode);
+  EXPECT_EQ(FailureNumber([&] { reader.Close(); }), errors::kBadFileMode);
   files.files[kPath] = "";
   reader.Open(kPath);
   std::string scratch;
-  EXPECT_EQ(FailureNumber([&] { reader.ReadTextFields(scratch, scratch, scratch, scratch); }), error::kBadRecord);
+  EXPECT_EQ(FailureNumber([&] { reader.ReadTextFields(scratch, scratch, scratch, scratch); }), errors::kBadRecord);
   reader.Close();
   TitleBlockRecord record;
-  EXPECT_EQ(FailureNumber([&] { reader.ReadRecord(record); }), error::kBadFileMode);
+  EXPECT_EQ(FailureNumber([&] { reader.ReadRecord(record); }), errors::kBadFileMode);
 }
 
 struct MalformedCase {
@@ -521,7 +523,7 @@ TEST(TitleBlockReader, TextAfterTheLastRecordFailsAndEndsTheFile) {
   reader.Open(kPath);
   TitleBlockRecord record;
   reader.ReadRecord(record);
-  EXPECT_EQ(FailureNumber([&] { reader.ReadRecord(record); }), error::kBadRecord);
+  EXPECT_EQ(FailureNumber([&] { reader.ReadRecord(record); }), errors::kBadRecord);
   EXPECT_TRUE(reader.AtEnd());
 }
 
@@ -668,3 +670,5 @@ TEST(TitleBlockFile, OurFileIsInUtf8WithAByteOrderMarkExactlyWhenATextDoesNotFit
 }
 
 }  // namespace
+
+}  // namespace titleblock

@@ -10,8 +10,11 @@
 
 #include "common/cad_model.h"
 #include "common/codepage.h"
+#include "common/com_resources_win.h"
 #include "common/error_state.h"
 #include "common/titleblock_file.h"
+
+namespace titleblock {
 
 namespace fs = std::filesystem;
 
@@ -129,9 +132,9 @@ TEST_F(TitleBlockFileOnWindows, AnEarlierFileHeldOpenIsFoundAtTheOpeningAndStill
   for (const DWORD sharing : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
     SCOPED_TRACE(sharing);
     Put(kExported);
-    const HANDLE held =
-        CreateFileW(target_.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    FileHandle held{
+        CreateFileW(target_.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING, 0, nullptr)};
+    ASSERT_TRUE(held);
     TitleBlockWriter writer(LocalFileSystem());
     EXPECT_THROW(writer.Open(Path()), Failure);
     TitleBlockReader reader(LocalFileSystem());
@@ -139,10 +142,12 @@ TEST_F(TitleBlockFileOnWindows, AnEarlierFileHeldOpenIsFoundAtTheOpeningAndStill
     std::string id, type, sheet, value;
     reader.ReadTextFields(id, type, sheet, value);
     EXPECT_EQ(id, "TextboxID");
-    CloseHandle(held);
+    held.reset();
     EXPECT_EQ(Content(), kExported);
     EXPECT_EQ(Names(), std::vector<std::wstring>{L"Geh\u00E4use.xls"});
   }
 }
 
 }  // namespace
+
+}  // namespace titleblock

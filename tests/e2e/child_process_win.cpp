@@ -4,6 +4,8 @@
 
 #include "common/codepage_win.h"
 
+namespace titleblock {
+
 namespace e2e {
 
 namespace {
@@ -25,7 +27,7 @@ ChildProcess ChildProcess::Start(const std::wstring& program, const std::wstring
   SECURITY_ATTRIBUTES inherited{};
   inherited.nLength = sizeof(inherited);
   inherited.bInheritHandle = TRUE;
-  KernelHandle nothing{CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  FileHandle nothing{CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    &inherited, OPEN_EXISTING, 0, nullptr)};
   KernelHandle errors{Inheritable(GetStdHandle(STD_ERROR_HANDLE))};
   STARTUPINFOW startup{};
@@ -36,9 +38,10 @@ ChildProcess ChildProcess::Start(const std::wstring& program, const std::wstring
   startup.hStdError = errors.get();
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                      &startup, &started))
-    throw std::runtime_error("cannot start " + Utf8FromWide(program) + ": error " +
-                             std::to_string(GetLastError()));
+                      &startup, &started)) {
+    const DWORD code = GetLastError();
+    throw std::runtime_error("cannot start " + Utf8FromWide(program) + ": error " + std::to_string(code));
+  }
   CloseHandle(started.hThread);
   ChildProcess child;
   child.process_.reset(started.hProcess);
@@ -67,3 +70,5 @@ void ChildProcess::Kill() {
 }
 
 }  // namespace e2e
+
+}  // namespace titleblock

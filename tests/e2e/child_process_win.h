@@ -10,6 +10,8 @@
 
 #include "common/com_resources_win.h"
 
+namespace titleblock {
+
 namespace e2e {
 
 class ChildProcess {
@@ -37,3 +39,5 @@ class ChildProcess {
 };
 
 }  // namespace e2e
+
+}  // namespace titleblock

@@ -4,6 +4,8 @@
 
 #include "tests/e2e/harness_win.h"
 
+namespace titleblock {
+
 namespace e2e {
 namespace {
 
@@ -36,3 +38,5 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, Connection, ::testing::Values(kZelvik, kP
 
 }  // namespace
 }  // namespace e2e
+
+}  // namespace titleblock

@@ -6,6 +6,8 @@
 
 #include "tests/e2e/harness_win.h"
 
+namespace titleblock {
+
 namespace e2e {
 namespace {
 
@@ -127,3 +129,5 @@ TEST(Export, TextsReachTheFileByteForByte) {
 
 }  // namespace
 }  // namespace e2e
+
+}  // namespace titleblock

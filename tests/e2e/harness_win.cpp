@@ -1,8 +1,7 @@
 #include "tests/e2e/harness_win.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -17,6 +16,8 @@
 #include "common/connection.h"
 #include "common/error_state.h"
 #include "tests/e2e/child_process_win.h"
+
+namespace titleblock {
 
 namespace e2e {
 
@@ -55,8 +56,7 @@ std::optional<std::string> FileBytes(const std::filesystem::path& path) {
 // cases/<Suite>.<Test>/<n>-<program>, emptied: each run of a test its own folder.
 std::filesystem::path FreshCaseFolder(const Program& program) {
   static std::map<std::string, int> runs_of_test;
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string test_name = test ? std::string{test->test_suite_name()} + "." + test->name() : "outside-tests";
+  std::string test_name = HarnessReporting().case_name();
   std::replace(test_name.begin(), test_name.end(), '/', '-');
   const int run = ++runs_of_test[test_name];
   const auto folder = OutputFolder() / "cases" / test_name / (std::to_string(run) + "-" + program.name);
@@ -84,7 +84,8 @@ class Watcher {
     while (!program_.WaitForEnd(kPollEvery)) {
       const auto now = Clock::now();
       if (now > give_up) {
-        ADD_FAILURE() << name << " did not end within " << scene_.timeout.count() << " ms and was killed";
+        HarnessReporting().problem(name + " did not end within " + std::to_string(scene_.timeout.count()) +
+                                   " ms and was killed");
         return;
       }
       bool box_open = false;
@@ -147,7 +148,7 @@ class Watcher {
     if (!scene_.close_kept_window) return;
     AskToClose(window);
     outcome_.ended = program_.WaitForEnd(kEndAfterCloseWithin);
-    if (!outcome_.ended) ADD_FAILURE() << name << " did not end after its window was closed";
+    if (!outcome_.ended) HarnessReporting().problem(name + " did not end after its window was closed");
   }
 
   void Screenshot(HWND window) {
@@ -208,7 +209,7 @@ class StandIn {
   // Counts the lines of the call log; the stand-in's own members are not logged.
   std::size_t CallsSoFar() {
     try {
-      const std::string log = application_->Call(cadsim::control::kCallLog).ToText();
+      const std::string log = application_->Call(cadsim::controls::kCallLog).ToText();
       return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
     } catch (const Failure&) {
       return 0;  // gone: its end shows when it is asked to quit
@@ -218,7 +219,11 @@ class StandIn {
   // A stand-in that a fault of its drawing ended has exit code 3 and leaves nothing.
   void QuitInto(Outcome& outcome, bool ended_by_fault) {
     application_ = Object{};
-    EXPECT_EQ(process_->Quit(), ended_by_fault ? 3u : 0u) << "the stand-in did not end as its drawing says";
+    const DWORD exit_code = process_->Quit();
+    const DWORD expected = ended_by_fault ? 3u : 0u;
+    if (exit_code != expected)
+      HarnessReporting().problem("the stand-in did not end as its drawing says: exit code " +
+                                 std::to_string(exit_code) + ", not " + std::to_string(expected));
     if (const auto state = FileBytes(state_)) outcome.final_drawing = cadsim::DrawingFromJson(*state);
     if (const auto log = FileBytes(log_)) outcome.calls = Lines(*log);
   }
@@ -232,6 +237,14 @@ class StandIn {
 }  // namespace
 
 std::filesystem::path OutputFolder() { return Variable("E2E_OUTPUT"); }
+
+Reporting& HarnessReporting() {
+  static Reporting reporting{
+      .problem = [](const std::string& problem) { std::fprintf(stderr, "%s\n", problem.c_str()); },
+      .case_name = [] { return std::string{"outside-tests"}; },
+  };
+  return reporting;
+}
 
 void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 
@@ -277,12 +290,11 @@ Outcome RunProgram(const Program& program, const Scene& scene) {
     if (!scene.title_block) throw std::logic_error("a read-only title-block file needs its bytes");
     SetReadOnly(outcome.title_block_path, true);
   }
-  KernelHandle held;
+  FileHandle held;
   if (scene.title_block_held) {
-    const HANDLE file = CreateFileW(outcome.title_block_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold the title-block file open");
-    held.reset(file);
+    held.reset(CreateFileW(outcome.title_block_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr));
+    if (!held) throw std::runtime_error("cannot hold the title-block file open");
   }
 
   ComInitialization com;
@@ -313,3 +325,5 @@ Outcome RunProgram(const Program& program, const Scene& scene) {
 namespace cadsim {
 void PrintTo(const Drawing& drawing, std::ostream* out) { *out << DrawingToJson(drawing); }
 }  // namespace cadsim
+
+}  // namespace titleblock

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,6 +18,8 @@
 
 #include "cadsim/drawing.h"
 #include "tests/e2e/windows_seen_win.h"
+
+namespace titleblock {
 
 namespace e2e {
 
@@ -70,9 +73,9 @@ struct Outcome {
   std::vector<std::string> calls{};               // every automation call the stand-in served
 };
 
-// Runs `program` in a folder of its own under <output>/cases. Problems of the
-// run itself (a program that does not end, a stand-in that does not start or
-// quit) are reported as test failures.
+// Runs `program` in a folder of its own under <output>/cases/<case name>.
+// Problems of the run itself (a program that does not end, a stand-in that
+// does not start or quit) go to HarnessReporting().problem.
 Outcome RunProgram(const Program& program, const Scene& scene = {});
 
 // A fixture drawing from tests/e2e/drawings.
@@ -84,6 +87,16 @@ cadsim::Drawing WithEmptySheets(cadsim::Drawing drawing, int count);
 
 std::filesystem::path OutputFolder();
 
+// Where the harness tells of trouble with a run itself, and which case a run
+// belongs to: the end-to-end tests tie both to GoogleTest
+// (harness_gtest_win.cpp), the demo to its own checks. By default problems
+// go to the standard error.
+struct Reporting {
+  std::function<void(const std::string& problem)> problem;
+  std::function<std::string()> case_name;
+};
+Reporting& HarnessReporting();
+
 void PrintTo(const Program& program, std::ostream* out);
 
 }  // namespace e2e
@@ -91,3 +104,5 @@ void PrintTo(const Program& program, std::ostream* out);
 namespace cadsim {
 void PrintTo(const Drawing& drawing, std::ostream* out);  // as its JSON
 }  // namespace cadsim
+
+}  // namespace titleblock

@@ -6,6 +6,8 @@
 
 #include "tests/e2e/harness_win.h"
 
+namespace titleblock {
+
 namespace e2e {
 namespace {
 
@@ -49,3 +51,5 @@ TEST(Driver, KillsAProgramThatDoesNotEnd) {
 
 }  // namespace
 }  // namespace e2e
+
+}  // namespace titleblock

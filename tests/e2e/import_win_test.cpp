@@ -9,6 +9,8 @@
 #include "common/codepage_win.h"
 #include "tests/e2e/harness_win.h"
 
+namespace titleblock {
+
 namespace e2e {
 namespace {
 
@@ -250,3 +252,5 @@ TEST(Import, AWriteTheDrawingRefusesStopsTheRunAtTheNextRecord) {
 
 }  // namespace
 }  // namespace e2e
+
+}  // namespace titleblock

@@ -9,6 +9,8 @@
 
 #include "common/codepage_win.h"
 
+namespace titleblock {
+
 namespace e2e {
 
 namespace {
@@ -71,3 +73,5 @@ void RunOnLinux(const std::string& script, const std::filesystem::path& folder, 
 }
 
 }  // namespace e2e
+
+}  // namespace titleblock

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+namespace titleblock {
+
 namespace e2e {
 
 // `path` under wine's Z: drive as the Unix path it stands for.
@@ -17,3 +19,5 @@ std::string UnixPath(const std::filesystem::path& path);
 void RunOnLinux(const std::string& script, const std::filesystem::path& folder, std::chrono::seconds limit);
 
 }  // namespace e2e
+
+}  // namespace titleblock

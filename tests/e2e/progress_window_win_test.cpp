@@ -9,6 +9,8 @@
 
 #include "tests/e2e/harness_win.h"
 
+namespace titleblock {
+
 namespace e2e {
 namespace {
 
@@ -86,3 +88,5 @@ TEST(ProgressWindow, ExportShowsEveryRecordItWritesAndGoesWithTheRun) {
 
 }  // namespace
 }  // namespace e2e
+
+}  // namespace titleblock

@@ -9,6 +9,8 @@
 #include "tests/e2e/harness_win.h"
 #include "tests/e2e/linux_command_win.h"
 
+namespace titleblock {
+
 namespace e2e {
 namespace {
 
@@ -118,3 +120,5 @@ TEST(Spreadsheet, WhatPythonsCsvModuleWritesOfTheExportIsTakenBackAsTheDrawingWa
 
 }  // namespace
 }  // namespace e2e
+
+}  // namespace titleblock

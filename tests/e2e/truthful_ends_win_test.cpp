@@ -12,6 +12,9 @@
 #include "cadsim/drawing.h"
 #include "common/cad_model.h"
 #include "tests/e2e/harness_win.h"
+#include "tests/support/title_block_records.h"
+
+namespace titleblock {
 
 namespace e2e {
 namespace {
@@ -46,14 +49,14 @@ cadsim::Drawing ThreeFullSheets() {
 // The file the export writes of `drawing`, in code page 1252 (the texts here are ASCII).
 std::string FileOf(const cadsim::Drawing& drawing) {
   std::string file = kHeader;
-  for (const TitleBlockRecord& record : cadsim::TitleBlockRecordsOf(drawing))
+  for (const TitleBlockRecord& record : TitleBlockRecordsOf(drawing))
     file += "\"" + record.id + "\"," + std::to_string(record.type) + ",\"" + record.sheet_name + "\",\"" +
             record.value + "\"\r\n";
   return file;
 }
 
 cadsim::Fault Crash(std::string object, std::string call, int from = 0) {
-  return cadsim::Fault{.object = std::move(object), .call = std::move(call), .number = cadsim::kDisconnectedNumber,
+  return cadsim::Fault{.object = std::move(object), .call = std::move(call), .number = hresults::kDisconnected,
                        .from = from, .ends = true};
 }
 
@@ -179,3 +182,5 @@ TEST(TruthfulEnds, AKeptValueThatCannotBeWrittenBackIsReportedAsSuch) {
 
 }  // namespace
 }  // namespace e2e
+
+}  // namespace titleblock

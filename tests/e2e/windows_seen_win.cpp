@@ -7,6 +7,8 @@
 
 #include "common/codepage_win.h"
 
+namespace titleblock {
+
 namespace e2e {
 
 namespace {
@@ -215,3 +217,5 @@ bool SaveScreenshot(HWND window, const std::filesystem::path& bmp_path) {
 }
 
 }  // namespace e2e
+
+}  // namespace titleblock

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace titleblock {
+
 namespace e2e {
 
 struct MessageBoxSeen {
@@ -71,3 +73,5 @@ void AskToClose(HWND window);
 bool SaveScreenshot(HWND window, const std::filesystem::path& bmp_path);
 
 }  // namespace e2e
+
+}  // namespace titleblock

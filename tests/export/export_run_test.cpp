@@ -17,6 +17,8 @@
 #include "export/start.h"
 #include "tests/support/fake_platform.h"
 
+namespace titleblock {
+
 namespace zelvik {
 namespace {
 
@@ -456,7 +458,7 @@ TEST(ExportRun, StopsAtALostConnectionInAnyCallAndKeepsTheEarlierFile) {
     const cadsim::Call& call = calls[k];
     const int occurrence = occurrences[call.object + " " + call.call]++;
     SCOPED_TRACE("call " + std::to_string(k) + ": " + call.Text() + " #" + std::to_string(occurrence));
-    Export run{WithFault(drawing, Fault{.object = call.object, .call = call.call, .number = cadsim::kDisconnectedNumber,
+    Export run{WithFault(drawing, Fault{.object = call.object, .call = call.call, .number = hresults::kDisconnected,
                                         .from = occurrence, .ends = true})};
     run.platform.file_system.files[kPath] = earlier;
     run.Run();
@@ -543,3 +545,5 @@ TEST(ExportRun, DiscardsAFailureLeftByTheConnection) {
 
 }  // namespace
 }  // namespace zelvik
+
+}  // namespace titleblock

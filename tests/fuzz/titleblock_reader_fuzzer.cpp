@@ -10,6 +10,8 @@
 #include "common/titleblock_file.h"
 #include "tests/support/fake_platform.h"
 
+namespace titleblock {
+
 namespace {
 
 constexpr char kPath[] = "fuzz.xls";
@@ -37,7 +39,10 @@ std::vector<std::int32_t> ReadToTheEnd(TitleBlockReader& reader, std::size_t siz
 
 }  // namespace
 
+}  // namespace titleblock
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace titleblock;
   MemoryFileSystem files;
   files.files[kPath] = std::string(reinterpret_cast<const char*>(data), size);
   TitleBlockReader reader(files);

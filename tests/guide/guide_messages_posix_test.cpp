@@ -20,6 +20,8 @@
 #include "export/export_run.h"
 #include "import/import_run.h"
 
+namespace titleblock {
+
 namespace {
 
 const std::filesystem::path kSourceDir = GUIDE_TEST_SOURCE_DIR;
@@ -125,3 +127,5 @@ TEST(GuideMessages, TheTableHoldsEveryMessageOfTheSources) {
 }
 
 }  // namespace
+
+}  // namespace titleblock

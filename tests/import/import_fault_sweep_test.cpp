@@ -7,6 +7,8 @@
 #include "import/import_run.h"
 #include "tests/import/import_fixture.h"
 
+namespace titleblock {
+
 namespace import_test {
 namespace {
 
@@ -112,7 +114,7 @@ TEST(ImportFaultSweep, ALostConnectionInAnyCallStopsTheRunThere) {
     SCOPED_TRACE(call.Text() + " #" + std::to_string(occurrence));
     cadsim::Drawing drawing = initial;
     drawing.faults.push_back(cadsim::Fault{.object = call.object, .call = call.call,
-                                           .number = cadsim::kDisconnectedNumber, .from = occurrence, .ends = true});
+                                           .number = hresults::kDisconnected, .from = occurrence, .ends = true});
     Import import(std::move(drawing), kHeader + kRecords);
     import.Run();
 
@@ -137,3 +139,5 @@ TEST(ImportFaultSweep, ALostConnectionInAnyCallStopsTheRunThere) {
 
 }  // namespace
 }  // namespace import_test
+
+}  // namespace titleblock

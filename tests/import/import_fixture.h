@@ -11,6 +11,8 @@
 #include "import/start.h"
 #include "tests/support/fake_platform.h"
 
+namespace titleblock {
+
 namespace import_test {
 
 inline const std::string kFullName = "D:\\Pläne\\Rahmen.dft";
@@ -50,7 +52,7 @@ class TwoReadings : public FileSystem {
   std::string ReadAll(const std::string& path) override {
     std::string bytes = files_.ReadAll(path);
     if (++readings != 2) return bytes;
-    if (fail_second) Fail(error::kFileNotFound, "file gone");
+    if (fail_second) Fail(errors::kFileNotFound, "file gone");
     return second_content.value_or(bytes);
   }
 
@@ -91,3 +93,5 @@ struct Import {
 };
 
 }  // namespace import_test
+
+}  // namespace titleblock

@@ -7,6 +7,8 @@
 
 #include "tests/import/import_fixture.h"
 
+namespace titleblock {
+
 namespace import_test {
 namespace {
 
@@ -324,7 +326,7 @@ TEST(ImportRun, StopsAtALostConnectionCountingTheRecordsApplied) {
     SCOPED_TRACE(name);
     cadsim::Drawing drawing = TwoSheets();
     drawing.faults.push_back(fault);
-    drawing.faults.back().number = cadsim::kDisconnectedNumber;
+    drawing.faults.back().number = hresults::kDisconnected;
     drawing.faults.back().ends = true;
     Import import(drawing, kHeader + kS1 + kS2 + Line("T1", TypeTextBox, "Blatt 1", "T") + kS1);
     import.Run();
@@ -339,3 +341,5 @@ TEST(ImportRun, StopsAtALostConnectionCountingTheRecordsApplied) {
 
 }  // namespace
 }  // namespace import_test
+
+}  // namespace titleblock

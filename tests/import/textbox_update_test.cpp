@@ -8,6 +8,8 @@
 #include "cadsim/drawing.h"
 #include "common/cad_model.h"
 
+namespace titleblock {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -22,8 +24,8 @@ struct OneTextBox {
   explicit OneTextBox(const std::function<void(cadsim::TextBox&)>& adjust = {})
       : application(Drawing(adjust)) {
     Value name{std::string{"Blatt 1"}};
-    const Object document = GetObject(application.Root(), member::kActiveDocument);
-    sheet = GetObject(document, member::kSheets)->Get(member::kDefaultMember, name, PassBy::Value).ToObject();
+    const Object document = GetObject(application.Root(), members::kActiveDocument);
+    sheet = GetObject(document, members::kSheets)->Get(members::kDefaultMember, name, PassBy::Value).ToObject();
     application.ClearCalls();
   }
   static cadsim::Drawing Drawing(const std::function<void(cadsim::TextBox&)>& adjust) {
@@ -96,12 +98,12 @@ TEST(UpdateTextBox, ReadsTheKeptValuesInTableOrderAndWritesThemBackWithMember19F
 
 TEST(UpdateTextBox, HoldsEachValueAsItsKindAndWritesSixteenBitValuesAs32Bit) {
   OneTextBox fixture([](cadsim::TextBox& box) {
-    box.format[member::kFormat12] = 2.5;  // a half goes to the even integer
-    box.own[member::kTextBox23] = std::string{"3.5"};
-    box.own[member::kTextBox30] = std::int16_t{-4};
-    box.format[member::kFormat1] = std::int32_t{3};
-    box.format[member::kFormat8] = std::int32_t{42};
-    box.format[member::kFormat5] = std::int32_t{1};
+    box.format[members::kFormat12] = 2.5;  // a half goes to the even integer
+    box.own[members::kTextBox23] = std::string{"3.5"};
+    box.own[members::kTextBox30] = std::int16_t{-4};
+    box.format[members::kFormat1] = std::int32_t{3};
+    box.format[members::kFormat8] = std::int32_t{42};
+    box.format[members::kFormat5] = std::int32_t{1};
   });
   fixture.Update("T1", "neu");
 
@@ -195,13 +197,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailingCase{"NoFormatObject", [](cadsim::TextBox& box) { box.has_format = false; }, {},
                     Concat({{"textbox 31"}, kOwnWrites}), "neu"},
         FailingCase{"SixteenBitValueOutOfRange",
-                    [](cadsim::TextBox& box) { box.format[member::kFormat12] = std::int32_t{40000}; }, {},
+                    [](cadsim::TextBox& box) { box.format[members::kFormat12] = std::int32_t{40000}; }, {},
                     Concat({{"textbox 31"}, Without(kAllFormatWrites, "format 12"), kOwnWrites}), "neu"},
         FailingCase{"OwnSixteenBitValueOutOfRange",
-                    [](cadsim::TextBox& box) { box.own[member::kTextBox30] = -32769.0; }, {},
+                    [](cadsim::TextBox& box) { box.own[members::kTextBox30] = -32769.0; }, {},
                     Concat({{"textbox 31"}, kAllFormatWrites, Without(kOwnWrites, "textbox 30")}), "neu"},
         FailingCase{"ValueNotConvertible",
-                    [](cadsim::TextBox& box) { box.format[member::kFormat19] = std::string{"breit"}; }, {},
+                    [](cadsim::TextBox& box) { box.format[members::kFormat19] = std::string{"breit"}; }, {},
                     Concat({{"textbox 31"}, Without(kAllFormatWrites, "format 19"), kOwnWrites}), "neu"},
         FailingCase{"ReadFails", {}, {cadsim::Fault{.object = "format:Blatt 1/T1", .call = "get 8"}},
                     Concat({{"textbox 31"}, Without(kAllFormatWrites, "format 8"), kOwnWrites}), "neu"},
@@ -212,3 +214,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailingCase>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace titleblock

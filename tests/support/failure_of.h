@@ -6,6 +6,8 @@
 
 #include "common/error_state.h"
 
+namespace titleblock {
+
 // The failure the call threw, or a Failure with number 0 when it threw none.
 inline Failure FailureOf(const std::function<void()>& call) {
   try {
@@ -17,3 +19,5 @@ inline Failure FailureOf(const std::function<void()>& call) {
 }
 
 inline std::int32_t FailureNumber(const std::function<void()>& call) { return FailureOf(call).number; }
+
+}  // namespace titleblock

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+namespace titleblock {
+
 namespace {
 
 class MemoryOutputFile : public OutputFile {
@@ -14,12 +16,12 @@ class MemoryOutputFile : public OutputFile {
 
   void Write(std::string_view bytes) override {
     if (files_.fail_write_number && *files_.fail_write_number == files_.writes++)
-      Fail(error::kFileWriteFailed, "disk full");
+      Fail(errors::kFileWriteFailed, "disk full");
     files_.temporaries[target_].append(bytes);
   }
   void Rewrite(std::string_view bytes) override { files_.temporaries[target_] = std::string{bytes}; }
   void Commit() override {
-    if (files_.fail_commit) Fail(error::kFileWriteFailed, "cannot replace");
+    if (files_.fail_commit) Fail(errors::kFileWriteFailed, "cannot replace");
     files_.files[target_] = files_.temporaries[target_];
   }
 
@@ -37,19 +39,19 @@ std::string Number(float value) {
 }  // namespace
 
 std::unique_ptr<OutputFile> MemoryFileSystem::CreateReplacement(const std::string& target) {
-  if (fail_create) Fail(error::kPathNotFound, "folder not writable");
+  if (fail_create) Fail(errors::kPathNotFound, "folder not writable");
   return std::make_unique<MemoryOutputFile>(*this, target);
 }
 
 std::string MemoryFileSystem::ReadAll(const std::string& path) {
   auto found = files.find(path);
-  if (fail_read || found == files.end()) Fail(error::kFileNotFound, "file not found");
+  if (fail_read || found == files.end()) Fail(errors::kFileNotFound, "file not found");
   return found->second;
 }
 
 void RecordingProgressWindow::Record(const std::string& call) {
   log.push_back(call);
-  if (refuse && refuse(call)) Fail(error::kInvalidCall, "refused: " + call);
+  if (refuse && refuse(call)) Fail(errors::kInvalidCall, "refused: " + call);
 }
 
 void RecordingProgressWindow::SetBarMinimum(float minimum) {
@@ -104,3 +106,5 @@ void FakePlatform::RemoveProgressWindow() {
   window_log.push_back("remove");
   window.reset();
 }
+
+}  // namespace titleblock

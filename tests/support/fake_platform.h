@@ -12,6 +12,8 @@
 #include "common/error_state.h"
 #include "common/platform.h"
 
+namespace titleblock {
+
 // Files in memory. A test can make the next operations on a path fail.
 class MemoryFileSystem : public FileSystem {
  public:
@@ -69,3 +71,5 @@ class FakePlatform : public Platform {
   void RemoveProgressWindow() override;
   FileSystem& Files() override { return file_system; }
 };
+
+}  // namespace titleblock

@@ -14,13 +14,15 @@
 #include "cadsim/drawing.h"
 #include "cadsim/stand_in_process_win.h"
 #include "cadsim/stand_in_win.h"
-#include "cadsim/stopwatch_win.h"
+#include "bench/stopwatch_win.h"
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
 #include "common/com_resources_win.h"
 #include "common/error_state.h"
+
+namespace titleblock {
 
 namespace {
 
@@ -40,7 +42,7 @@ cadsim::Drawing BenchDrawing(std::int32_t document_type) {
 
 double TimeGets(const Object& application, int calls) {
   Stopwatch watch;
-  for (int call = 0; call < calls; ++call) application->Get(member::kActiveDocumentType);
+  for (int call = 0; call < calls; ++call) application->Get(members::kActiveDocumentType);
   return watch.Milliseconds();
 }
 
@@ -50,11 +52,11 @@ void Report(const char* what, double milliseconds, int count, const char* unit) 
 
 Object TextBoxes(const Object& application) {
   // GetObject is a macro of <windows.h>: the members are read directly here.
-  const Object document = application->Get(member::kActiveDocument).ToObject();
-  const Object sheets = document->Get(member::kSheets).ToObject();
+  const Object document = application->Get(members::kActiveDocument).ToObject();
+  const Object sheets = document->Get(members::kSheets).ToObject();
   Value first_sheet{std::string{"Blatt 1"}};
-  const Object sheet = sheets->Get(member::kDefaultMember, first_sheet, PassBy::Value).ToObject();
-  return sheet->Get(member::kTextBoxes).ToObject();
+  const Object sheet = sheets->Get(members::kDefaultMember, first_sheet, PassBy::Value).ToObject();
+  return sheet->Get(members::kTextBoxes).ToObject();
 }
 
 double TimeEnumeration(const Object& collection) {
@@ -91,7 +93,7 @@ double TimeProgram(const wchar_t* name) {
 
 void Bench(int calls) {
   {
-    cadsim::Application in_memory{BenchDrawing(member::kDrawingDocumentType)};
+    cadsim::Application in_memory{BenchDrawing(members::kDrawingDocumentType)};
     const Object direct = in_memory.Root();
     Report("Get, in-memory object", TimeGets(direct, calls), calls, "call");
     const Object in_process{std::make_shared<ComDispatch>(cadsim::Serve(direct))};
@@ -99,7 +101,7 @@ void Bench(int calls) {
   }
   {
     Stopwatch start;
-    cadsim::StandInProcess stand_in{cadsim::DrawingToJson(BenchDrawing(member::kDrawingDocumentType))};
+    cadsim::StandInProcess stand_in{cadsim::DrawingToJson(BenchDrawing(members::kDrawingDocumentType))};
     Report("stand-in start until ready", start.Milliseconds(), 1, "start");
     const Object application = AttachRunningObject(kCadProgId);
     Report("Get, over COM across processes", TimeGets(application, calls), calls, "call");
@@ -113,7 +115,7 @@ void Bench(int calls) {
     // message loop to its answer, COM's unpacking and packing and its call
     // log included, as it measures it itself.
     const std::wstring serve_time = cadsim::TemporaryPath();
-    cadsim::StandInProcess stand_in{cadsim::DrawingToJson(BenchDrawing(member::kDrawingDocumentType)),
+    cadsim::StandInProcess stand_in{cadsim::DrawingToJson(BenchDrawing(members::kDrawingDocumentType)),
                                     {L"--serve-time-out", serve_time}};
     const Object application = AttachRunningObject(kCadProgId);
     TimeGets(application, calls);
@@ -137,7 +139,10 @@ void Bench(int calls) {
 
 }  // namespace
 
+}  // namespace titleblock
+
 int wmain(int count, wchar_t** arguments) {
+  using namespace titleblock;
   const int calls = count > 1 ? std::max(1, _wtoi(arguments[1])) : 5000;
   ComInitialization com;
   try {

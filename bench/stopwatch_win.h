@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+namespace titleblock {
+
 class Stopwatch {
  public:
   Stopwatch() { QueryPerformanceCounter(&start_); }
@@ -16,3 +18,5 @@ class Stopwatch {
  private:
   LARGE_INTEGER start_;
 };
+
+}  // namespace titleblock

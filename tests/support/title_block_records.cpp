@@ -1,0 +1,20 @@
+#include "tests/support/title_block_records.h"
+
+#include "common/cad_model.h"
+
+namespace titleblock {
+
+std::vector<TitleBlockRecord> TitleBlockRecordsOf(const cadsim::Drawing& drawing) {
+  std::vector<TitleBlockRecord> records;
+  for (const cadsim::Sheet& sheet : drawing.sheets) {
+    for (const cadsim::TextBox& box : sheet.text_boxes) records.push_back({box.id, TypeTextBox, sheet.name, box.text});
+    for (const cadsim::SingleText& single : sheet.single_texts)
+      records.push_back({single.id, TypeSingleText, sheet.name, single.text});
+    for (const cadsim::TripleText& triple : sheet.triple_texts)
+      records.push_back({triple.id, TypeTripleText, sheet.name,
+                         EncodeTripleValue(triple.texts[0], triple.texts[1], triple.texts[2])});
+  }
+  return records;
+}
+
+}  // namespace titleblock

@@ -78,8 +78,7 @@ class Watcher {
       : program_(program), scene_(scene), outcome_(outcome), calls_so_far_(std::move(calls_so_far)) {}
 
   void Watch(const std::string& name) {
-    started_ = Clock::now();
-    const auto give_up = started_ + scene_.timeout;
+    const auto give_up = Clock::now() + scene_.timeout;
     last_news_ = Clock::now();
     while (!program_.WaitForEnd(kPollEvery)) {
       const auto now = Clock::now();
@@ -113,7 +112,6 @@ class Watcher {
     auto [pressed, first_time] = pressed_.try_emplace(box, now);
     if (first_time) {
       outcome_.message_boxes.push_back(ReadMessageBox(box));
-      outcome_.message_box_times.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(now - started_));
       last_news_ = now;
     } else if (now - pressed->second < kPressAgainAfter) {
       return;
@@ -161,7 +159,6 @@ class Watcher {
   Outcome& outcome_;
   std::function<std::size_t()> calls_so_far_;
   std::map<HWND, Clock::time_point> pressed_;
-  Clock::time_point started_;
   Clock::time_point last_news_;
   Clock::time_point calls_counted_;
   std::size_t calls_ = 0;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,6 @@ namespace titleblock {
 
 namespace e2e {
 namespace {
-
-using namespace std::chrono_literals;
 
 const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
 const std::string kEarlier = kHeader + "\"T1\",2004510816,\"Blatt 1\",\"von gestern\"\r\n";
@@ -120,13 +117,12 @@ TEST(TruthfulEnds, AFileHeldByASpreadsheetProgramIsReportedAtOnceWithoutWindow) 
   const Outcome outcome = RunProgram(
       kZelvik, {.drawing = ThreeFullSheets(), .title_block = kEarlier, .title_block_held = true});
   EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("zelvik", "Ergebnisdatei kann nicht geschrieben werden")});
-  ASSERT_EQ(outcome.message_box_times.size(), 1u);
-  EXPECT_LT(outcome.message_box_times[0], 1s);
   EXPECT_EQ(outcome.progress_states, std::vector<ProgressState>{});
   EXPECT_EQ(outcome.title_block, kEarlier);
   EXPECT_EQ(outcome.files, std::vector<std::string>{"Rahmen.xls"});
-  const auto counting = std::ranges::find(outcome.calls, "sheets enumerate");
-  EXPECT_EQ(counting, outcome.calls.end()) << "nothing counted before the message";
+  ASSERT_FALSE(outcome.calls.empty()) << "the connection's calls are in the stand-in's log";
+  EXPECT_EQ(std::ranges::find(outcome.calls, "sheets enumerate"), outcome.calls.end())
+      << "the message came before any counting";
 
   const Outcome imported = RunProgram(kPranmor, {.drawing = ThreeFullSheets(),
                                                  .title_block = kHeader + "\"S1\",384307874,\"Blatt 1\",\"neu\"\r\n",

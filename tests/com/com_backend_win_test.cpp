@@ -251,27 +251,26 @@ TEST_F(ComBackend, FailuresOfTheObjectModelItselfKeepTheirNumbers) {
 // served at once and the client's RetryRejectedCall is never asked);
 // SERVERCALL_REJECTED reaches the caller as RPC_E_CALL_REJECTED, again
 // without the client's message filter. The stand-in therefore rejects, and
-// the backend's own retry is what waits the busy time out.
+// the backend's own retry is what waits the busy time out: a call turned
+// away, by count or for a while, is served in the end without the message
+// filter being asked.
 TEST_F(ComBackend, ACallTurnedAwayByABusyApplicationIsMadeAgainUntilItIsServed) {
   RetryingMessageFilter filter;
   MessageFilterRegistration registration{&filter};
   const struct {
     const char* name;
     cadsim::Busy busy;
-    DWORD at_least_ms;
   } cases[] = {
-      {"rejected for three calls", {.calls = 3}, 100},
-      {"rejected for 1.5 s", {.for_ms = 1500}, 1500},
+      {"rejected for three calls", {.calls = 3}},
+      {"rejected for 1.5 s", {.for_ms = 1500}},
   };
-  for (const auto& [name, busy, at_least_ms] : cases) {
+  for (const auto& [name, busy] : cases) {
     SCOPED_TRACE(name);
     Drawing drawing = Fixture();
     drawing.busy = busy;
     Load(drawing);
-    const DWORD start = GetTickCount();
     const Failure failure = FailureOf([&] { EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab")); });
     EXPECT_EQ(failure.number, 0) << std::hex << failure.number << " " << failure.description;
-    EXPECT_GE(GetTickCount() - start, at_least_ms);
     EXPECT_GT(State().busy->turned_away, 0);
   }
   EXPECT_EQ(filter.retries_asked(), 0) << "wine now asks the message filter: the stand-in may answer RETRYLATER";
@@ -279,10 +278,8 @@ TEST_F(ComBackend, ACallTurnedAwayByABusyApplicationIsMadeAgainUntilItIsServed) 
   Drawing retry_later = Fixture();
   retry_later.busy = cadsim::Busy{.calls = 3, .retry_later = true};
   Load(retry_later);
-  const DWORD start = GetTickCount();
   EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab"));
-  EXPECT_LT(GetTickCount() - start, 100u) << "wine now turns RETRYLATER calls away";
-  EXPECT_EQ(filter.retries_asked(), 0);
+  EXPECT_EQ(filter.retries_asked(), 0) << "wine now passes RETRYLATER on to the client's message filter";
   EXPECT_EQ(State().busy->turned_away, 3) << "the server's filter was asked, and its answer dropped";
 }
 

@@ -94,8 +94,9 @@ TEST(Spreadsheet, WhatCalcSavesOfTheExportIsTakenBackAsTheDrawingWas) {
 }
 
 // Minimal quoting, LF line ends, UTF-8 without a byte order mark: what the
-// many small scripts that produce such files write.
-TEST(Spreadsheet, WhatPythonsCsvModuleWritesOfTheExportIsTakenBackAsTheDrawingWas) {
+// many small scripts that produce such files write. The script changes one
+// value, and only that item's text changes.
+TEST(Spreadsheet, WhatPythonsCsvModuleWritesOfTheExportIsTakenBackWithItsOneChange) {
   const cadsim::Drawing drawing = DrawingFile("spreadsheet_texts.json");
   const Outcome exported = RunProgram(kZelvik, {.drawing = drawing});
   ASSERT_TRUE(exported.title_block);
@@ -104,6 +105,9 @@ TEST(Spreadsheet, WhatPythonsCsvModuleWritesOfTheExportIsTakenBackAsTheDrawingWa
              "import csv\n"
              "with open('Rahmen.xls', encoding='utf-8-sig', newline='') as file:\n"
              "    rows = list(csv.reader(file))\n"
+             "changed = [row for row in rows if row[0] == 'S1' and row[2] == 'Blätter 2']\n"
+             "assert len(changed) == 1, rows\n"
+             "changed[0][3] = 'Ölwanne größer'\n"
              "with open('written.csv', 'w', encoding='utf-8', newline='') as file:\n"
              "    csv.writer(file, lineterminator='\\n').writerows(rows)\n"
              "END",
@@ -115,7 +119,10 @@ TEST(Spreadsheet, WhatPythonsCsvModuleWritesOfTheExportIsTakenBackAsTheDrawingWa
   EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
   EXPECT_FALSE(outcome.kept_open);
   EXPECT_TRUE(outcome.ended);
-  EXPECT_EQ(outcome.final_drawing, outcome.drawing) << "the line break inside quotes stays CR LF";
+  ASSERT_TRUE(outcome.drawing);
+  cadsim::Drawing expected = *outcome.drawing;
+  expected.sheets[1].single_texts[0].text = "Ölwanne größer";
+  EXPECT_EQ(outcome.final_drawing, expected) << "the line break inside quotes stays CR LF";
 }
 
 }  // namespace

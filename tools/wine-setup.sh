@@ -12,14 +12,21 @@ wine_settings() {
 # Makes $WINEPREFIX on first use, one maker at a time (the lock file is the
 # first argument). Without a window manager every hidden or removed top-level
 # window waits 2 s unless wine is told it manages the windows itself. A
-# program that crashes ends at once instead of waiting in wine's debugger.
+# program that crashes ends at once instead of waiting in wine's debugger:
+# its entry is deleted where the prefix has one; a key that cannot be read
+# or an entry that cannot be deleted fails the setup.
 wine_prefix_ready() {
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.ready" ]; then
+      local debugger='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
       wineboot -i >/dev/null 2>&1
       wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-      wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
+      if wine reg query "$debugger" /v Debugger >/dev/null 2>&1; then
+        wine reg delete "$debugger" /v Debugger /f >/dev/null 2>&1
+      else
+        wine reg query "$debugger" >/dev/null 2>&1
+      fi
       wineserver -w
       touch "$WINEPREFIX/.ready"
     fi

@@ -34,13 +34,14 @@ wine_prefix_ready() {
 }
 
 # A screen of its own (Xvfb): screen_start sets DISPLAY, screen_stop ends it.
+# A busy machine may take a while to start Xvfb: it has 30 s to name its display.
 screen_pid=""
 screen_start() {
   local display_file
   display_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" </dev/null >/dev/null 2>&1 &
   screen_pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     [ -s "$display_file" ] && break
     sleep 0.05
   done

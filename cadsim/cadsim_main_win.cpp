@@ -37,12 +37,12 @@
 #include <optional>
 #include <string>
 
-#include "bench/stopwatch_win.h"
 #include "cadsim/com_boundary_win.h"
 #include "cadsim/com_server_win.h"
 #include "cadsim/drawing.h"
 #include "cadsim/registration_win.h"
 #include "cadsim/stand_in_win.h"
+#include "cadsim/stopwatch_win.h"
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_message_filter_win.h"

@@ -182,7 +182,7 @@ TEST_F(ComBackend, AFailedMoveArrivesAfterTheElementsTheServerHandedOver) {
   for (const auto& [failed_batch_empty, elements] : {std::pair{false, 20}, std::pair{true, 16}}) {
     SCOPED_TRACE(failed_batch_empty);
     Drawing drawing = WithTextBoxes(30);
-    drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "next", .number = static_cast<std::int32_t>(0x80004005), .from = 20});
+    drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "next", .number = hresults::kFail, .from = 20});
     drawing.failed_batch_empty = failed_batch_empty;
     Load(drawing);
     std::unique_ptr<ElementSource> boxes = TextBoxes()->Enumerate();
@@ -191,7 +191,7 @@ TEST_F(ComBackend, AFailedMoveArrivesAfterTheElementsTheServerHandedOver) {
       for (Value box; boxes->Next(box);) ++handed;
     });
     EXPECT_EQ(handed, elements);
-    EXPECT_EQ(failure.number, static_cast<std::int32_t>(0x80004005));
+    EXPECT_EQ(failure.number, hresults::kFail);
   }
 }
 
@@ -215,7 +215,7 @@ struct FaultCase {
 
 TEST_F(ComBackend, EachFailureArrivesWithItsNumber) {
   const FaultCase cases[] = {
-      {"a read", Fault{.object = "application", .call = "get 76", .number = static_cast<std::int32_t>(0x80004005)},
+      {"a read", Fault{.object = "application", .call = "get 76", .number = hresults::kFail},
        [this] { Application()->Get(members::kActiveDocumentType); }},
       {"a read with argument", Fault{.object = "sheets", .call = "get 0", .number = static_cast<std::int32_t>(0x8007000E)},
        [this] { Sheet("Blatt 1"); }},
@@ -226,7 +226,7 @@ TEST_F(ComBackend, EachFailureArrivesWithItsNumber) {
        }},
       {"a small number of ours", Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = errors::kOverflow},
        [this] { TextBoxes()->Call(names::kCount); }},
-      {"the start of an enumeration", Fault{.object = "sheets", .call = "enumerate", .number = static_cast<std::int32_t>(0x80070005)},
+      {"the start of an enumeration", Fault{.object = "sheets", .call = "enumerate", .number = hresults::kAccessDenied},
        [this] { Sheets()->Enumerate(); }},
   };
   for (const FaultCase& fault_case : cases) {
@@ -295,7 +295,7 @@ TEST(RetryDelay, GrowsWithTheTimeWaitedAndEndsAfterAMinute) {
 TEST_F(ComBackend, ASecondStandInRefusesToStart) {
   const std::wstring drawing = cadsim::TemporaryPath();
   cadsim::WriteTextFile(Utf8FromWide(drawing), cadsim::DrawingToJson(Fixture()));
-  EXPECT_EQ(cadsim::RunStandIn({drawing}), 2u);
+  EXPECT_EQ(cadsim::RunStandIn({drawing}), cadsim::kExitRefused);
   DeleteFileW(drawing.c_str());
   EXPECT_EQ(Application()->Get(members::kActiveDocumentType), Value{std::int32_t{2}});
 }
@@ -315,7 +315,7 @@ TEST(StandInGone, CallsFailAsALostConnection) {
   for (const Failure& failure : {during, after}) {
     EXPECT_EQ(failure.kind, FailureKind::ConnectionLost) << std::hex << failure.number << " " << failure.description;
   }
-  EXPECT_EQ(stand_in.Quit(), 3u);
+  EXPECT_EQ(stand_in.Quit(), cadsim::kExitCrashed);
 }
 
 }  // namespace

@@ -213,11 +213,11 @@ class StandIn {
     }
   }
 
-  // A stand-in that a fault of its drawing ended has exit code 3 and leaves nothing.
+  // A stand-in that a fault of its drawing ended has its crash's exit code and leaves nothing.
   void QuitInto(Outcome& outcome, bool ended_by_fault) {
     application_ = Object{};
     const DWORD exit_code = process_->Quit();
-    const DWORD expected = ended_by_fault ? 3u : 0u;
+    const DWORD expected = ended_by_fault ? cadsim::kExitCrashed : 0u;
     if (exit_code != expected)
       HarnessReporting().problem("the stand-in did not end as its drawing says: exit code " +
                                  std::to_string(exit_code) + ", not " + std::to_string(expected));

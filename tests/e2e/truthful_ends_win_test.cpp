@@ -153,7 +153,7 @@ TEST(TruthfulEnds, ABatchOfTheEnumerationFailingWithoutElementsIsReported) {
   cadsim::Drawing drawing;
   drawing.sheets.push_back({.name = "Blatt 1"});
   for (int n = 1; n <= 30; ++n) drawing.sheets[0].text_boxes.push_back({.id = Numbered("T", n), .text = "x"});
-  drawing.faults.push_back(cadsim::Fault{.object = "textboxes:Blatt 1", .call = "next", .number = static_cast<std::int32_t>(0x80004005), .from = 20});
+  drawing.faults.push_back(cadsim::Fault{.object = "textboxes:Blatt 1", .call = "next", .number = hresults::kFail, .from = 20});
   drawing.failed_batch_empty = true;
   const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing});
   EXPECT_EQ(outcome.message_boxes,

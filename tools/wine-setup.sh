@@ -1,5 +1,6 @@
 # The wine prefix and the screen that the Windows programs run on, set up in
-# one place. Sourced by tools/wine-run, tools/with-screen and
+# one place, and wine's name for a Unix path. Sourced by tools/wine-run,
+# tools/with-screen, tools/demo, tools/bench-programs and
 # tests/e2e/run-under-wine; needs `set -euo pipefail` in the caller.
 
 # wine's settings for a prefix: no debug output, no Mono or Gecko prompts, and
@@ -8,6 +9,9 @@ wine_settings() {
   export WINEPREFIX=$1
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=${LC_ALL:-de_DE.UTF-8}
 }
+
+# A Unix path as a Windows program sees it, on wine's Z: drive.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # Makes $WINEPREFIX on first use, one maker at a time (the lock file is the
 # first argument). Without a window manager every hidden or removed top-level

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 
 #include "cadsim/stand_in_process_win.h"
 #include "cadsim/stand_in_win.h"
@@ -16,6 +15,7 @@
 #include "common/connection.h"
 #include "common/error_state.h"
 #include "tests/e2e/child_process_win.h"
+#include "tests/support/texts.h"
 
 namespace titleblock {
 
@@ -43,14 +43,6 @@ std::filesystem::path Variable(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (!value || !*value) throw std::runtime_error(name + " is not set: run the driver through tools/e2e");
   return std::filesystem::path{WideFromUtf8(value)};
-}
-
-std::optional<std::string> FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // cases/<Suite>.<Test>/<n>-<program>, emptied: each run of a test its own folder.
@@ -179,13 +171,6 @@ std::vector<std::string> FileNames(const std::filesystem::path& folder) {
     names.push_back(Utf8FromWide(entry.path().filename().wstring()));
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // cadsim.exe on the scene's drawing, leaving its final state and call log in

@@ -3,11 +3,11 @@
 #include <windows.h>
 
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "common/codepage_win.h"
+#include "tests/support/texts.h"
 
 namespace titleblock {
 
@@ -16,13 +16,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 }  // namespace
 
@@ -67,9 +60,9 @@ void RunOnLinux(const std::string& script, const std::filesystem::path& folder, 
       throw std::runtime_error(name + " did not end: " + script);
     std::this_thread::sleep_for(50ms);
   }
-  const std::string code = FileText(status);
+  const std::string code = FileBytes(status).value_or("");
   if (code != "0\n")
-    throw std::runtime_error(script + "\nended with " + code + FileText(folder / (name + ".log")));
+    throw std::runtime_error(script + "\nended with " + code + FileBytes(folder / (name + ".log")).value_or(""));
 }
 
 }  // namespace e2e

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "tests/e2e/harness_win.h"
 #include "tests/e2e/linux_command_win.h"
+#include "tests/support/texts.h"
 
 namespace titleblock {
 
@@ -18,12 +18,10 @@ using namespace std::chrono_literals;
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("no file " + UnixPath(path));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+std::string SavedFile(const std::filesystem::path& path) {
+  const std::optional<std::string> bytes = FileBytes(path);
+  if (!bytes) throw std::runtime_error("no file " + UnixPath(path));
+  return *bytes;
 }
 
 // <output>/linux/<name>, emptied, holding `file` as `file_name`.
@@ -55,7 +53,7 @@ std::string SavedByCalc(const std::string& file, const CalcSave& save) {
                  " --infilter='CSV:44,34,76,1,,1031,true,false'"
                  " --convert-to 'csv:Text - txt - csv (StarCalc):" + save_options + "' --outdir saved Rahmen.csv",
              folder, 120s);
-  return FileBytes(folder / "saved" / "Rahmen.csv");
+  return SavedFile(folder / "saved" / "Rahmen.csv");
 }
 
 constexpr CalcSave kCalcSaves[] = {
@@ -112,7 +110,7 @@ TEST(Spreadsheet, WhatPythonsCsvModuleWritesOfTheExportIsTakenBackWithItsOneChan
              "    csv.writer(file, lineterminator='\\n').writerows(rows)\n"
              "END",
              folder, 60s);
-  const std::string file = FileBytes(folder / "written.csv");
+  const std::string file = SavedFile(folder / "written.csv");
   ASSERT_TRUE(file.starts_with("TextboxID,Type,Sheetname,Value\n")) << file;
 
   const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing, .title_block = file});

@@ -11,6 +11,7 @@
 #include "cadsim/drawing.h"
 #include "common/cad_model.h"
 #include "tests/e2e/harness_win.h"
+#include "tests/support/texts.h"
 #include "tests/support/title_block_records.h"
 
 namespace titleblock {
@@ -21,13 +22,6 @@ namespace {
 const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
 const std::string kEarlier = kHeader + "\"T1\",2004510816,\"Blatt 1\",\"von gestern\"\r\n";
 const std::string kConnectionLost = "Verbindung zu Solid Edge verloren, Ergebnisdatei wurde nicht geschrieben";
-
-// "T3", built by appending: gcc 12 warns falsely (-Wrestrict) about `"T" + std::to_string(n)`.
-std::string Numbered(const char* prefix, int n) {
-  std::string text = prefix;
-  text += std::to_string(n);
-  return text;
-}
 
 // Three sheets of ten text boxes and ten single texts each: enough calls
 // that a fault or a busy spell lands in the middle of a run.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <map>
 
@@ -266,7 +265,7 @@ Outcome RunProgram(const Program& program, const Scene& scene) {
   }
   if (scene.title_block) {
     if (!drawing) throw std::logic_error("a title-block file needs a drawing beside it");
-    std::ofstream(outcome.title_block_path, std::ios::binary) << *scene.title_block;
+    WriteFileBytes(outcome.title_block_path, *scene.title_block);
   }
   if (scene.title_block_read_only) {
     if (!scene.title_block) throw std::logic_error("a read-only title-block file needs its bytes");

@@ -3,8 +3,6 @@
 // separators, the same texts.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "tests/e2e/harness_win.h"
 #include "tests/e2e/linux_command_win.h"
 #include "tests/support/texts.h"
@@ -29,7 +27,7 @@ std::filesystem::path FolderHolding(const std::string& name, const std::string& 
   const std::filesystem::path folder = OutputFolder() / "linux" / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / file_name, std::ios::binary) << file;
+  WriteFileBytes(folder / file_name, file);
   return folder;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "bench/stopwatch_win.h"
+#include "cadsim/stopwatch_win.h"
 #include "common/error_state.h"
 #include "common/platform_win.h"
 #include "common/progress_view.h"

@@ -14,7 +14,7 @@
 #include "cadsim/drawing.h"
 #include "cadsim/stand_in_process_win.h"
 #include "cadsim/stand_in_win.h"
-#include "bench/stopwatch_win.h"
+#include "cadsim/stopwatch_win.h"
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"

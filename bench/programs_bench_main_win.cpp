@@ -39,7 +39,7 @@
 #include "cadsim/drawing.h"
 #include "cadsim/stand_in_process_win.h"
 #include "cadsim/stand_in_win.h"
-#include "bench/stopwatch_win.h"
+#include "cadsim/stopwatch_win.h"
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_message_filter_win.h"
@@ -52,6 +52,7 @@
 #include "export/start.h"
 #include "import/start.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/texts.h"
 #include "tests/support/title_block_records.h"
 
 namespace titleblock {
@@ -66,13 +67,6 @@ struct Mix {
   int text_boxes, single_texts, triple_texts;  // per sheet
   int Items() const { return kSheets * (text_boxes + single_texts + triple_texts); }
 };
-
-// "<prefix><number>", put together by appending: gcc 12 warns wrongly about
-// a literal added to a temporary string.
-std::string Numbered(std::string prefix, int number) {
-  prefix += std::to_string(number);
-  return prefix;
-}
 
 cadsim::Drawing BenchDrawing(const Mix& mix, const std::string& full_name) {
   cadsim::Drawing drawing;
@@ -115,13 +109,6 @@ std::string TitleBlockFileOf(const cadsim::Drawing& drawing) {
 }
 
 std::string ReadBytes(const std::wstring& path) { return cadsim::ReadTextFile(Utf8FromWide(path)); }
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A line of the call log as "<object> <call>[ <argument>[ <pass>]]", where
 // the call is "get N", "put N", "call Name", "enumerate", "next" or "as Role".

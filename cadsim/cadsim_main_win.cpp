@@ -37,12 +37,13 @@
 #include <optional>
 #include <string>
 
-#include "bench/stopwatch_win.h"
 #include "cadsim/com_boundary_win.h"
 #include "cadsim/com_server_win.h"
 #include "cadsim/drawing.h"
 #include "cadsim/registration_win.h"
+#include "cadsim/stand_in_process_win.h"
 #include "cadsim/stand_in_win.h"
+#include "cadsim/stopwatch_win.h"
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_message_filter_win.h"
@@ -53,9 +54,9 @@ namespace titleblock {
 
 namespace {
 
-constexpr int kExitBadStart = 1;
-constexpr int kExitRefused = 2;
-constexpr int kExitCrashed = 3;
+using cadsim::kExitBadStart;
+using cadsim::kExitCrashed;
+using cadsim::kExitRefused;
 
 struct Options {
   std::string drawing;
@@ -90,9 +91,9 @@ std::optional<Options> ParseOptions(int count, wchar_t** arguments) {
   return options;
 }
 
-int Complain(int code, const std::string& text) {
+int Complain(DWORD code, const std::string& text) {
   std::fprintf(stderr, "cadsim: %s\n", text.c_str());
-  return code;
+  return static_cast<int>(code);
 }
 
 bool AnotherStandInRunning() {

@@ -14,6 +14,11 @@ namespace titleblock {
 
 namespace cadsim {
 
+// cadsim.exe's exit codes besides 0, quit as asked.
+constexpr DWORD kExitBadStart = 1;  // a bad command line or drawing
+constexpr DWORD kExitRefused = 2;   // the ProgID or a role interface is another program's, or another stand-in runs
+constexpr DWORD kExitCrashed = 3;   // ended by a fault of its drawing
+
 class StandInProcess {
  public:
   // Starts the stand-in on `drawing_json` (JSON text, handed over in a

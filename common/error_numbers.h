@@ -33,6 +33,7 @@ constexpr std::int32_t kTypeMismatch = static_cast<std::int32_t>(0x80020005);   
 constexpr std::int32_t kBadParamCount = static_cast<std::int32_t>(0x8002000E);   // DISP_E_BADPARAMCOUNT
 constexpr std::int32_t kDisconnected = static_cast<std::int32_t>(0x80010108);    // RPC_E_DISCONNECTED
 constexpr std::int32_t kAccessDenied = static_cast<std::int32_t>(0x80070005);    // E_ACCESSDENIED
+constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005);            // E_FAIL
 
 // The HRESULTs by which COM says that the server has ended or cannot be
 // reached any more.

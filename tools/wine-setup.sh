@@ -1,5 +1,6 @@
 # The wine prefix and the screen that the Windows programs run on, set up in
-# one place. Sourced by tools/wine-run, tools/with-screen and
+# one place, and wine's name for a Unix path. Sourced by tools/wine-run,
+# tools/with-screen, tools/demo, tools/bench-programs and
 # tests/e2e/run-under-wine; needs `set -euo pipefail` in the caller.
 
 # wine's settings for a prefix: no debug output, no Mono or Gecko prompts, and
@@ -9,17 +10,27 @@ wine_settings() {
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=${LC_ALL:-de_DE.UTF-8}
 }
 
+# A Unix path as a Windows program sees it, on wine's Z: drive.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
 # Makes $WINEPREFIX on first use, one maker at a time (the lock file is the
 # first argument). Without a window manager every hidden or removed top-level
 # window waits 2 s unless wine is told it manages the windows itself. A
-# program that crashes ends at once instead of waiting in wine's debugger.
+# program that crashes ends at once instead of waiting in wine's debugger:
+# its entry is deleted where the prefix has one; a key that cannot be read
+# or an entry that cannot be deleted fails the setup.
 wine_prefix_ready() {
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.ready" ]; then
+      local debugger='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
       wineboot -i >/dev/null 2>&1
       wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-      wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
+      if wine reg query "$debugger" /v Debugger >/dev/null 2>&1; then
+        wine reg delete "$debugger" /v Debugger /f >/dev/null 2>&1
+      else
+        wine reg query "$debugger" >/dev/null 2>&1
+      fi
       wineserver -w
       touch "$WINEPREFIX/.ready"
     fi
@@ -27,13 +38,14 @@ wine_prefix_ready() {
 }
 
 # A screen of its own (Xvfb): screen_start sets DISPLAY, screen_stop ends it.
+# A busy machine may take a while to start Xvfb: it has 30 s to name its display.
 screen_pid=""
 screen_start() {
   local display_file
   display_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" </dev/null >/dev/null 2>&1 &
   screen_pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     [ -s "$display_file" ] && break
     sleep 0.05
   done

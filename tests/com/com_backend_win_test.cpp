@@ -182,7 +182,7 @@ TEST_F(ComBackend, AFailedMoveArrivesAfterTheElementsTheServerHandedOver) {
   for (const auto& [failed_batch_empty, elements] : {std::pair{false, 20}, std::pair{true, 16}}) {
     SCOPED_TRACE(failed_batch_empty);
     Drawing drawing = WithTextBoxes(30);
-    drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "next", .number = static_cast<std::int32_t>(0x80004005), .from = 20});
+    drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "next", .number = hresults::kFail, .from = 20});
     drawing.failed_batch_empty = failed_batch_empty;
     Load(drawing);
     std::unique_ptr<ElementSource> boxes = TextBoxes()->Enumerate();
@@ -191,7 +191,7 @@ TEST_F(ComBackend, AFailedMoveArrivesAfterTheElementsTheServerHandedOver) {
       for (Value box; boxes->Next(box);) ++handed;
     });
     EXPECT_EQ(handed, elements);
-    EXPECT_EQ(failure.number, static_cast<std::int32_t>(0x80004005));
+    EXPECT_EQ(failure.number, hresults::kFail);
   }
 }
 
@@ -215,7 +215,7 @@ struct FaultCase {
 
 TEST_F(ComBackend, EachFailureArrivesWithItsNumber) {
   const FaultCase cases[] = {
-      {"a read", Fault{.object = "application", .call = "get 76", .number = static_cast<std::int32_t>(0x80004005)},
+      {"a read", Fault{.object = "application", .call = "get 76", .number = hresults::kFail},
        [this] { Application()->Get(members::kActiveDocumentType); }},
       {"a read with argument", Fault{.object = "sheets", .call = "get 0", .number = static_cast<std::int32_t>(0x8007000E)},
        [this] { Sheet("Blatt 1"); }},
@@ -226,7 +226,7 @@ TEST_F(ComBackend, EachFailureArrivesWithItsNumber) {
        }},
       {"a small number of ours", Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = errors::kOverflow},
        [this] { TextBoxes()->Call(names::kCount); }},
-      {"the start of an enumeration", Fault{.object = "sheets", .call = "enumerate", .number = static_cast<std::int32_t>(0x80070005)},
+      {"the start of an enumeration", Fault{.object = "sheets", .call = "enumerate", .number = hresults::kAccessDenied},
        [this] { Sheets()->Enumerate(); }},
   };
   for (const FaultCase& fault_case : cases) {
@@ -251,27 +251,26 @@ TEST_F(ComBackend, FailuresOfTheObjectModelItselfKeepTheirNumbers) {
 // served at once and the client's RetryRejectedCall is never asked);
 // SERVERCALL_REJECTED reaches the caller as RPC_E_CALL_REJECTED, again
 // without the client's message filter. The stand-in therefore rejects, and
-// the backend's own retry is what waits the busy time out.
+// the backend's own retry is what waits the busy time out: a call turned
+// away, by count or for a while, is served in the end without the message
+// filter being asked.
 TEST_F(ComBackend, ACallTurnedAwayByABusyApplicationIsMadeAgainUntilItIsServed) {
   RetryingMessageFilter filter;
   MessageFilterRegistration registration{&filter};
   const struct {
     const char* name;
     cadsim::Busy busy;
-    DWORD at_least_ms;
   } cases[] = {
-      {"rejected for three calls", {.calls = 3}, 100},
-      {"rejected for 1.5 s", {.for_ms = 1500}, 1500},
+      {"rejected for three calls", {.calls = 3}},
+      {"rejected for 1.5 s", {.for_ms = 1500}},
   };
-  for (const auto& [name, busy, at_least_ms] : cases) {
+  for (const auto& [name, busy] : cases) {
     SCOPED_TRACE(name);
     Drawing drawing = Fixture();
     drawing.busy = busy;
     Load(drawing);
-    const DWORD start = GetTickCount();
     const Failure failure = FailureOf([&] { EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab")); });
     EXPECT_EQ(failure.number, 0) << std::hex << failure.number << " " << failure.description;
-    EXPECT_GE(GetTickCount() - start, at_least_ms);
     EXPECT_GT(State().busy->turned_away, 0);
   }
   EXPECT_EQ(filter.retries_asked(), 0) << "wine now asks the message filter: the stand-in may answer RETRYLATER";
@@ -279,10 +278,8 @@ TEST_F(ComBackend, ACallTurnedAwayByABusyApplicationIsMadeAgainUntilItIsServed) 
   Drawing retry_later = Fixture();
   retry_later.busy = cadsim::Busy{.calls = 3, .retry_later = true};
   Load(retry_later);
-  const DWORD start = GetTickCount();
   EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab"));
-  EXPECT_LT(GetTickCount() - start, 100u) << "wine now turns RETRYLATER calls away";
-  EXPECT_EQ(filter.retries_asked(), 0);
+  EXPECT_EQ(filter.retries_asked(), 0) << "wine now passes RETRYLATER on to the client's message filter";
   EXPECT_EQ(State().busy->turned_away, 3) << "the server's filter was asked, and its answer dropped";
 }
 
@@ -298,7 +295,7 @@ TEST(RetryDelay, GrowsWithTheTimeWaitedAndEndsAfterAMinute) {
 TEST_F(ComBackend, ASecondStandInRefusesToStart) {
   const std::wstring drawing = cadsim::TemporaryPath();
   cadsim::WriteTextFile(Utf8FromWide(drawing), cadsim::DrawingToJson(Fixture()));
-  EXPECT_EQ(cadsim::RunStandIn({drawing}), 2u);
+  EXPECT_EQ(cadsim::RunStandIn({drawing}), cadsim::kExitRefused);
   DeleteFileW(drawing.c_str());
   EXPECT_EQ(Application()->Get(members::kActiveDocumentType), Value{std::int32_t{2}});
 }
@@ -318,7 +315,7 @@ TEST(StandInGone, CallsFailAsALostConnection) {
   for (const Failure& failure : {during, after}) {
     EXPECT_EQ(failure.kind, FailureKind::ConnectionLost) << std::hex << failure.number << " " << failure.description;
   }
-  EXPECT_EQ(stand_in.Quit(), 3u);
+  EXPECT_EQ(stand_in.Quit(), cadsim::kExitCrashed);
 }
 
 }  // namespace

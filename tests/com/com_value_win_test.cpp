@@ -96,10 +96,10 @@ TEST(VariantFromValue, KeepsEachKind) {
 
 TEST(ThrowIfFailed, KeepsTheNumberAndTheTextTheCalleeGave) {
   ExcepInfo exception;
-  exception.put()->scode = static_cast<HRESULT>(0x80004005);
+  exception.put()->scode = E_FAIL;
   exception.get().bstrDescription = SysAllocString(L"Zeichnung gesperrt: ä");
   const Failure failure = FailureOf([&] { ThrowIfFailed(DISP_E_EXCEPTION, &exception); });
-  EXPECT_EQ(failure.number, static_cast<std::int32_t>(0x80004005));
+  EXPECT_EQ(failure.number, hresults::kFail);
   EXPECT_EQ(failure.description, "Zeichnung gesperrt: ä");
 
   const Failure plain = FailureOf([] { ThrowIfFailed(MK_E_UNAVAILABLE); });

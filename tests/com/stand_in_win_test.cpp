@@ -115,7 +115,7 @@ TEST(StandIn, RefusesAProgIdThatBelongsToAnotherProgram) {
   const TemporaryKey installed{L"Cadsim.Test.Foreign", L"\\CLSID", foreign};
   const DrawingFile drawing;
   const bool library_before = KeyExists(LibraryKey());
-  EXPECT_EQ(cadsim::RunStandIn({drawing.path(), L"--prog-id", L"Cadsim.Test.Foreign"}), 2u);
+  EXPECT_EQ(cadsim::RunStandIn({drawing.path(), L"--prog-id", L"Cadsim.Test.Foreign"}), cadsim::kExitRefused);
   EXPECT_EQ(cadsim::RegisteredClass(L"Cadsim.Test.Foreign"), foreign);
   EXPECT_EQ(KeyExists(LibraryKey()), library_before);
 }
@@ -125,7 +125,7 @@ TEST(StandIn, RefusesARoleInterfaceThatBelongsToAnotherProgram) {
   const TemporaryKey installed{InterfaceKey(roles::kTextBoxFormat), L"\\TypeLib", foreign};
   const DrawingFile drawing;
   const bool library_before = KeyExists(LibraryKey());
-  EXPECT_EQ(cadsim::RunStandIn({drawing.path(), L"--prog-id", L"Cadsim.Test.Free"}), 2u);
+  EXPECT_EQ(cadsim::RunStandIn({drawing.path(), L"--prog-id", L"Cadsim.Test.Free"}), cadsim::kExitRefused);
   EXPECT_FALSE(KeyExists(L"Cadsim.Test.Free"));
   EXPECT_EQ(DefaultValue(InterfaceKey(roles::kTextBoxFormat) + L"\\TypeLib"), foreign);
   EXPECT_EQ(KeyExists(LibraryKey()), library_before);

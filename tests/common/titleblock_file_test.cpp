@@ -533,11 +533,13 @@ class RandomRecords {
  public:
   // `code_page_only`: texts of characters that code page 1252 holds.
   explicit RandomRecords(unsigned seed, bool code_page_only = false)
-      : random_(seed), pieces_(code_page_only ? 15 : std::size(kPieces)) {}
+      : random_(seed), pieces_(std::begin(kCodePagePieces), std::end(kCodePagePieces)) {
+    if (!code_page_only) pieces_.insert(pieces_.end(), std::begin(kPiecesBeyondCodePage), std::end(kPiecesBeyondCodePage));
+  }
 
   std::string Text() {
     std::string text;
-    for (int n = Below(6); n > 0; --n) text += kPieces[Below(pieces_)];
+    for (int n = Below(6); n > 0; --n) text += pieces_[Below(pieces_.size())];
     return text;
   }
 
@@ -571,11 +573,14 @@ class RandomRecords {
     return Below(3) == 0 ? static_cast<std::int32_t>(random_()) : kTypes[Below(std::size(kTypes))];
   }
 
-  static constexpr const char* kPieces[] = {
-      "a", "Z", "0", " ", ",", "\"", "\"\"", "\r", "\n", "\r\n", "@", "@@", "\xC3\xA4", "\xC3\x9F",
-      "\xE2\x82\xAC", "\xE2\x8C\x80", "\xCE\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
+  // Pieces that code page 1252 holds ("ä", "ß", "€" among them), and those it
+  // lacks ("⌀", "Ω", "漢", an emoji).
+  static constexpr const char* kCodePagePieces[] = {
+      "a", "Z", "0", " ", ",", "\"", "\"\"", "\r", "\n", "\r\n", "@", "@@", "\xC3\xA4", "\xC3\x9F", "\xE2\x82\xAC"};
+  static constexpr const char* kPiecesBeyondCodePage[] = {"\xE2\x8C\x80", "\xCE\xA9", "\xE6\xBC\xA2",
+                                                          "\xF0\x9F\x98\x80"};
   std::mt19937 random_;
-  std::size_t pieces_;
+  std::vector<const char*> pieces_;
 };
 
 // The records as other programs write them: `separator` between the

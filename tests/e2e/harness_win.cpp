@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 
 #include "cadsim/stand_in_process_win.h"
 #include "cadsim/stand_in_win.h"
@@ -16,6 +14,7 @@
 #include "common/connection.h"
 #include "common/error_state.h"
 #include "tests/e2e/child_process_win.h"
+#include "tests/support/texts.h"
 
 namespace titleblock {
 
@@ -45,14 +44,6 @@ std::filesystem::path Variable(const std::string& name) {
   return std::filesystem::path{WideFromUtf8(value)};
 }
 
-std::optional<std::string> FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // cases/<Suite>.<Test>/<n>-<program>, emptied: each run of a test its own folder.
 std::filesystem::path FreshCaseFolder(const Program& program) {
   static std::map<std::string, int> runs_of_test;
@@ -78,8 +69,7 @@ class Watcher {
       : program_(program), scene_(scene), outcome_(outcome), calls_so_far_(std::move(calls_so_far)) {}
 
   void Watch(const std::string& name) {
-    started_ = Clock::now();
-    const auto give_up = started_ + scene_.timeout;
+    const auto give_up = Clock::now() + scene_.timeout;
     last_news_ = Clock::now();
     while (!program_.WaitForEnd(kPollEvery)) {
       const auto now = Clock::now();
@@ -113,7 +103,6 @@ class Watcher {
     auto [pressed, first_time] = pressed_.try_emplace(box, now);
     if (first_time) {
       outcome_.message_boxes.push_back(ReadMessageBox(box));
-      outcome_.message_box_times.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(now - started_));
       last_news_ = now;
     } else if (now - pressed->second < kPressAgainAfter) {
       return;
@@ -161,7 +150,6 @@ class Watcher {
   Outcome& outcome_;
   std::function<std::size_t()> calls_so_far_;
   std::map<HWND, Clock::time_point> pressed_;
-  Clock::time_point started_;
   Clock::time_point last_news_;
   Clock::time_point calls_counted_;
   std::size_t calls_ = 0;
@@ -182,13 +170,6 @@ std::vector<std::string> FileNames(const std::filesystem::path& folder) {
     names.push_back(Utf8FromWide(entry.path().filename().wstring()));
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // cadsim.exe on the scene's drawing, leaving its final state and call log in
@@ -216,11 +197,11 @@ class StandIn {
     }
   }
 
-  // A stand-in that a fault of its drawing ended has exit code 3 and leaves nothing.
+  // A stand-in that a fault of its drawing ended has its crash's exit code and leaves nothing.
   void QuitInto(Outcome& outcome, bool ended_by_fault) {
     application_ = Object{};
     const DWORD exit_code = process_->Quit();
-    const DWORD expected = ended_by_fault ? 3u : 0u;
+    const DWORD expected = ended_by_fault ? cadsim::kExitCrashed : 0u;
     if (exit_code != expected)
       HarnessReporting().problem("the stand-in did not end as its drawing says: exit code " +
                                  std::to_string(exit_code) + ", not " + std::to_string(expected));
@@ -284,7 +265,7 @@ Outcome RunProgram(const Program& program, const Scene& scene) {
   }
   if (scene.title_block) {
     if (!drawing) throw std::logic_error("a title-block file needs a drawing beside it");
-    std::ofstream(outcome.title_block_path, std::ios::binary) << *scene.title_block;
+    WriteFileBytes(outcome.title_block_path, *scene.title_block);
   }
   if (scene.title_block_read_only) {
     if (!scene.title_block) throw std::logic_error("a read-only title-block file needs its bytes");

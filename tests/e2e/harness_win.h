@@ -57,7 +57,6 @@ struct Scene {
 
 struct Outcome {
   std::vector<MessageBoxSeen> message_boxes{};   // in the order shown, each answered with OK
-  std::vector<std::chrono::milliseconds> message_box_times{};  // when each was seen, from the program's start
   std::vector<ProgressState> progress_states{};  // the window's distinct states, in order
   // The window's state when the program sat still with it open and no
   // message box: a run that returned and left the window on screen.

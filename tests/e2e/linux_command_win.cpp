@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "common/codepage_win.h"
+#include "common/com_resources_win.h"
+#include "tests/support/texts.h"
 
 namespace titleblock {
 
@@ -16,13 +16,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 }  // namespace
 
@@ -44,12 +37,12 @@ void RunOnLinux(const std::string& script, const std::filesystem::path& folder, 
   const std::string name = "linux-" + std::to_string(++runs);
   const std::filesystem::path status = folder / (name + ".status");
   std::filesystem::remove(status);
-  std::ofstream(folder / (name + ".sh"), std::ios::binary) << script << "\n";
+  WriteFileBytes(folder / (name + ".sh"), script + "\n");
   const std::string unix_folder = UnixPath(folder);
-  std::ofstream(folder / (name + "-run.sh"), std::ios::binary)
-      << "cd '" << unix_folder << "' || exit 1\n"
-      << "timeout -k 5 " << limit.count() << " sh " << name << ".sh >" << name << ".log 2>&1\n"
-      << "echo $? >" << name << ".status.part && mv " << name << ".status.part " << name << ".status\n";
+  WriteFileBytes(folder / (name + "-run.sh"),
+                 "cd '" + unix_folder + "' || exit 1\n" +
+                     "timeout -k 5 " + std::to_string(limit.count()) + " sh " + name + ".sh >" + name + ".log 2>&1\n" +
+                     "echo $? >" + name + ".status.part && mv " + name + ".status.part " + name + ".status\n");
 
   std::wstring command_line = L"/bin/sh " + WideFromUtf8(unix_folder + "/" + name + "-run.sh");
   STARTUPINFOW startup{};
@@ -58,8 +51,8 @@ void RunOnLinux(const std::string& script, const std::filesystem::path& folder, 
   if (!CreateProcessW(L"Z:\\bin\\sh", command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &started))
     throw std::runtime_error("cannot start /bin/sh: error " + std::to_string(GetLastError()));
-  if (started.hThread) CloseHandle(started.hThread);
-  if (started.hProcess) CloseHandle(started.hProcess);
+  // Nothing to wait for on either handle: they are only closed.
+  const KernelHandle thread{started.hThread}, process{started.hProcess};
 
   const auto give_up = std::chrono::steady_clock::now() + limit + 15s;
   while (!std::filesystem::exists(status)) {
@@ -67,9 +60,9 @@ void RunOnLinux(const std::string& script, const std::filesystem::path& folder, 
       throw std::runtime_error(name + " did not end: " + script);
     std::this_thread::sleep_for(50ms);
   }
-  const std::string code = FileText(status);
+  const std::string code = FileBytes(status).value_or("");
   if (code != "0\n")
-    throw std::runtime_error(script + "\nended with " + code + FileText(folder / (name + ".log")));
+    throw std::runtime_error(script + "\nended with " + code + FileBytes(folder / (name + ".log")).value_or(""));
 }
 
 }  // namespace e2e

@@ -3,11 +3,9 @@
 // separators, the same texts.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "tests/e2e/harness_win.h"
 #include "tests/e2e/linux_command_win.h"
+#include "tests/support/texts.h"
 
 namespace titleblock {
 
@@ -18,12 +16,10 @@ using namespace std::chrono_literals;
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("no file " + UnixPath(path));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+std::string SavedFile(const std::filesystem::path& path) {
+  const std::optional<std::string> bytes = FileBytes(path);
+  if (!bytes) throw std::runtime_error("no file " + UnixPath(path));
+  return *bytes;
 }
 
 // <output>/linux/<name>, emptied, holding `file` as `file_name`.
@@ -31,7 +27,7 @@ std::filesystem::path FolderHolding(const std::string& name, const std::string& 
   const std::filesystem::path folder = OutputFolder() / "linux" / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / file_name, std::ios::binary) << file;
+  WriteFileBytes(folder / file_name, file);
   return folder;
 }
 
@@ -55,7 +51,7 @@ std::string SavedByCalc(const std::string& file, const CalcSave& save) {
                  " --infilter='CSV:44,34,76,1,,1031,true,false'"
                  " --convert-to 'csv:Text - txt - csv (StarCalc):" + save_options + "' --outdir saved Rahmen.csv",
              folder, 120s);
-  return FileBytes(folder / "saved" / "Rahmen.csv");
+  return SavedFile(folder / "saved" / "Rahmen.csv");
 }
 
 constexpr CalcSave kCalcSaves[] = {
@@ -94,8 +90,9 @@ TEST(Spreadsheet, WhatCalcSavesOfTheExportIsTakenBackAsTheDrawingWas) {
 }
 
 // Minimal quoting, LF line ends, UTF-8 without a byte order mark: what the
-// many small scripts that produce such files write.
-TEST(Spreadsheet, WhatPythonsCsvModuleWritesOfTheExportIsTakenBackAsTheDrawingWas) {
+// many small scripts that produce such files write. The script changes one
+// value, and only that item's text changes.
+TEST(Spreadsheet, WhatPythonsCsvModuleWritesOfTheExportIsTakenBackWithItsOneChange) {
   const cadsim::Drawing drawing = DrawingFile("spreadsheet_texts.json");
   const Outcome exported = RunProgram(kZelvik, {.drawing = drawing});
   ASSERT_TRUE(exported.title_block);
@@ -104,18 +101,24 @@ TEST(Spreadsheet, WhatPythonsCsvModuleWritesOfTheExportIsTakenBackAsTheDrawingWa
              "import csv\n"
              "with open('Rahmen.xls', encoding='utf-8-sig', newline='') as file:\n"
              "    rows = list(csv.reader(file))\n"
+             "changed = [row for row in rows if row[0] == 'S1' and row[2] == 'Blätter 2']\n"
+             "assert len(changed) == 1, rows\n"
+             "changed[0][3] = 'Ölwanne größer'\n"
              "with open('written.csv', 'w', encoding='utf-8', newline='') as file:\n"
              "    csv.writer(file, lineterminator='\\n').writerows(rows)\n"
              "END",
              folder, 60s);
-  const std::string file = FileBytes(folder / "written.csv");
+  const std::string file = SavedFile(folder / "written.csv");
   ASSERT_TRUE(file.starts_with("TextboxID,Type,Sheetname,Value\n")) << file;
 
   const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing, .title_block = file});
   EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
   EXPECT_FALSE(outcome.kept_open);
   EXPECT_TRUE(outcome.ended);
-  EXPECT_EQ(outcome.final_drawing, outcome.drawing) << "the line break inside quotes stays CR LF";
+  ASSERT_TRUE(outcome.drawing);
+  cadsim::Drawing expected = *outcome.drawing;
+  expected.sheets[1].single_texts[0].text = "Ölwanne größer";
+  EXPECT_EQ(outcome.final_drawing, expected) << "the line break inside quotes stays CR LF";
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ namespace {
 constexpr char kPath[] = "fuzz.xls";
 
 // Every read consumes input, the failing ones too; more reads than bytes
-// would mean one did not.
-// Every read consumes input, the failing ones too; more reads than bytes
 // would mean one did not. Gives the lines of the reads that failed.
 template <class Read>
 std::vector<std::int32_t> ReadToTheEnd(TitleBlockReader& reader, std::size_t size, Read read) {

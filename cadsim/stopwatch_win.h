@@ -1,4 +1,5 @@
-// Wall time for the benchmarks, from the performance counter.
+// Wall time from the performance counter: the stand-in measures its own side
+// of each request with it, the benchmarks their runs.
 #pragma once
 
 #include <windows.h>

@@ -238,9 +238,12 @@ std::string Described(const LeftOut& part) {
 }  // namespace
 
 std::string LeftOutMessage(std::int32_t missing, const std::vector<LeftOut>& left_out) {
-  std::string message = "Ergebnisdatei geschrieben, aber " +
-                        (missing == 1 ? std::string{"1 Eintrag fehlt"} : std::to_string(missing) + " Einträge fehlen") +
-                        ": ";
+  // No number when the counts find none missing though an enumeration was
+  // cut short: it may have ended after its last element, or before others.
+  const std::string how_many = missing == 0   ? std::string{"möglicherweise fehlen Einträge"}
+                               : missing == 1 ? std::string{"1 Eintrag fehlt"}
+                                              : std::to_string(missing) + " Einträge fehlen";
+  std::string message = "Ergebnisdatei geschrieben, aber " + how_many + ": ";
   for (std::size_t at = 0; at < left_out.size() && at < kLeftOutNamed; ++at)
     message += (at > 0 ? ", " : "") + Described(left_out[at]);
   if (left_out.size() > kLeftOutNamed) message += ", …";

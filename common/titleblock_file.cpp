@@ -33,6 +33,8 @@ bool CarriedByTripleValue(std::string_view text) {
          !text.ends_with(kTripleSeparator.back());
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 // A reader's place in the text of the file, and its line. Each Read gives an
 // empty text when it succeeds and else what it found wrong, leaving `at`
 // where it found it. Every byte the syntax looks for is ASCII, and in every
@@ -94,15 +96,7 @@ struct Scan {
 
   std::string ReadField(std::string& field) { return Sees('"') ? ReadQuoted(field) : ReadUnquoted(field); }
 
-  std::string ReadSeparator(bool last_field) {
-    if (last_field) {
-      if (AtEnd()) return {};  // a last record without its line end
-      if (LineEndLength() != 0) {
-        Pass(LineEndLength());
-        return {};
-      }
-      return Sees(separator) ? "more than four fields" : "an unexpected character after a field";
-    }
+  std::string ReadSeparator() {
     if (Sees(separator)) {
       Pass(1);
       return {};
@@ -110,13 +104,51 @@ struct Scan {
     return AtLineEnd() ? "fewer than four fields" : "an unexpected character after a field";
   }
 
+  // Empty fields after the fourth are passed over: a spreadsheet writes a
+  // separator for every column of its used range, emptied ones too.
+  std::string ReadLineEnd() {
+    while (Sees(separator)) {
+      Pass(1);
+      std::string field;
+      if (std::string fault = ReadField(field); !fault.empty()) return fault;
+      if (!field.empty()) return "more than four fields";
+    }
+    if (AtEnd()) return {};  // a last record without its line end
+    if (LineEndLength() == 0) return "an unexpected character after a field";
+    Pass(LineEndLength());
+    return {};
+  }
+
+  // The four fields of the record here and its line end.
+  std::string ReadFields(std::array<std::string, 4>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      std::string fault = ReadField(fields[i]);
+      if (fault.empty()) fault = i + 1 < fields.size() ? ReadSeparator() : ReadLineEnd();
+      if (!fault.empty()) return fault;
+    }
+    return {};
+  }
+
   void PassLine() {
     while (!AtLineEnd()) ++at;
     Pass(LineEndLength());
   }
-};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+  // Blanks and separators alone, up to a line end or the end of the file,
+  // hold no record: spreadsheets save the emptied rows of their used range so.
+  void PassBlankLines() {
+    for (;;) {
+      const std::size_t start = at;
+      while (!AtEnd() && (IsBlank(text[at]) || Sees(separator))) ++at;
+      if (AtEnd()) return;
+      if (LineEndLength() == 0) {
+        at = start;
+        return;
+      }
+      Pass(LineEndLength());
+    }
+  }
+};
 
 // The type field: decimal digits with an optional sign, in 32 bits.
 std::int32_t TypeCode(const std::string& field) {
@@ -143,25 +175,16 @@ bool ReadAsUtf8(std::string_view bytes) {
   return beyond_ascii && IsUtf8(bytes);
 }
 
-bool IsHeaderText(std::string_view field, std::string_view text) {
-  return field == text || (field.size() == text.size() + 2 && field.front() == '"' && field.back() == '"' &&
-                           field.substr(1, text.size()) == text);
-}
-
-// ";" or a tab when the line is the four header texts, each quoted or not,
-// separated by it; else ",".
-char SeparatorOf(std::string_view first_line) {
+// ";" or a tab when the first line that holds anything, read as a record
+// with that separator, is the four header texts, each quoted or not; else ",".
+char SeparatorOf(std::string_view text) {
   static constexpr std::string_view kHeaderTexts[] = {"TextboxID", "Type", "Sheetname", "Value"};
   for (const char separator : {';', '\t'}) {
-    std::string_view rest = first_line;
-    bool header = true;
-    for (std::size_t i = 0; i < std::size(kHeaderTexts); ++i) {
-      const bool last = i + 1 == std::size(kHeaderTexts);
-      const std::size_t end = last ? rest.size() : std::min(rest.find(separator), rest.size());
-      header = header && IsHeaderText(rest.substr(0, end), kHeaderTexts[i]);
-      rest.remove_prefix(std::min(end + 1, rest.size()));
-    }
-    if (header) return separator;
+    Scan scan{text, 0, 1, separator};
+    scan.PassBlankLines();
+    std::array<std::string, 4> fields;
+    if (!scan.AtEnd() && scan.ReadFields(fields).empty() && std::ranges::equal(fields, kHeaderTexts))
+      return separator;
   }
   return ',';
 }
@@ -274,12 +297,12 @@ void TitleBlockReader::Open(const std::string& path) {
     in_utf8_ = ReadAsUtf8(bytes);
     content_ = std::move(bytes);
   }
-  position_ = 0;
-  line_ = 1;
+  separator_ = SeparatorOf(content_);
+  Scan scan{content_, 0, 1, separator_};
+  scan.PassBlankLines();
+  position_ = scan.at;
+  line_ = scan.line;
   record_line_ = 0;
-  PassBlankLines();
-  const std::size_t first_line_end = content_.find_first_of("\r\n", position_);
-  separator_ = SeparatorOf(std::string_view{content_}.substr(position_, first_line_end - position_));
   open_ = true;
 }
 
@@ -321,15 +344,11 @@ std::array<std::string, 4> TitleBlockReader::ReadFields() {
   if (AtEnd()) Fail(errors::kBadRecord, "input past the end of the title-block file");
   Scan scan{content_, position_, line_, separator_};
   std::array<std::string, 4> fields;
-  std::string fault;
-  for (std::size_t i = 0; i < fields.size() && fault.empty(); ++i) {
-    fault = scan.ReadField(fields[i]);
-    if (fault.empty()) fault = scan.ReadSeparator(i + 1 == fields.size());
-  }
+  const std::string fault = scan.ReadFields(fields);
   if (!fault.empty()) scan.PassLine();
+  scan.PassBlankLines();
   position_ = scan.at;
   line_ = scan.line;
-  PassBlankLines();
   if (!fault.empty()) Fail(errors::kBadRecord, "a record of the title-block file holds " + fault);
   for (std::string& field : fields) field = Text(field);
   return fields;
@@ -343,23 +362,6 @@ std::string TitleBlockReader::Text(std::string_view field) const {
   std::optional<std::string> text = Utf8FromAnsi(field);
   if (!text) Fail(errors::kBadRecord, "a record of the title-block file holds bytes the code page has no character for");
   return std::move(*text);
-}
-
-// Blanks up to a line end or the end of the file hold no record.
-void TitleBlockReader::PassBlankLines() {
-  for (;;) {
-    std::size_t at = position_;
-    while (at < content_.size() && IsBlank(content_[at])) ++at;
-    Scan scan{content_, at, line_, separator_};
-    if (scan.AtEnd()) {
-      position_ = at;
-      return;
-    }
-    if (scan.LineEndLength() == 0) return;
-    scan.Pass(scan.LineEndLength());
-    position_ = scan.at;
-    line_ = scan.line;
-  }
 }
 
 void TitleBlockReader::RequireOpen() const {

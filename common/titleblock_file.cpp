@@ -16,7 +16,7 @@ namespace titleblock {
 
 namespace {
 
-constexpr std::string_view kHeaderLine = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
+constexpr std::array<std::string_view, 4> kHeaderTexts = {"TextboxID", "Type", "Sheetname", "Value"};
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void AppendQuoted(std::string& line, std::string_view text) {
@@ -178,7 +178,6 @@ bool ReadAsUtf8(std::string_view bytes) {
 // ";" or a tab when the first line that holds anything, read as a record
 // with that separator, is the four header texts, each quoted or not; else ",".
 char SeparatorOf(std::string_view text) {
-  static constexpr std::string_view kHeaderTexts[] = {"TextboxID", "Type", "Sheetname", "Value"};
   for (const char separator : {';', '\t'}) {
     Scan scan{text, 0, 1, separator};
     scan.PassBlankLines();
@@ -226,7 +225,15 @@ void TitleBlockWriter::Open(const std::string& path) {
   failed_ = false;
 }
 
-void TitleBlockWriter::WriteHeader() { WriteLine(kHeaderLine); }
+void TitleBlockWriter::WriteHeader() {
+  std::string line;
+  for (const std::string_view text : kHeaderTexts) {
+    if (!line.empty()) line += ',';
+    AppendQuoted(line, text);
+  }
+  line += "\r\n";
+  WriteLine(line);
+}
 
 void TitleBlockWriter::WriteRecord(const TitleBlockRecord& record) {
   std::string line;

@@ -37,7 +37,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A reader's place in the text of the file, and its line. Each Read gives an
 // empty text when it succeeds and else what it found wrong, leaving `at`
-// where it found it. Every byte the syntax looks for is ASCII, and in every
+// where it found it, or at the end of the text for a double quote that is
+// never closed. Every byte the syntax looks for is ASCII, and in every
 // ANSI code page of Windows the bytes of a character beyond ASCII lie above
 // them, so the file's own bytes are scanned in the code page as in UTF-8.
 struct Scan {

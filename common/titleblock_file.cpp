@@ -169,12 +169,12 @@ std::int32_t TypeCode(const std::string& field) {
   return static_cast<std::int32_t>(type);
 }
 
-// Without a byte order mark, the reader takes such bytes as UTF-8.
-bool ReadAsUtf8(std::string_view bytes) {
-  const bool beyond_ascii =
-      std::ranges::any_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
-  return beyond_ascii && IsUtf8(bytes);
+bool BeyondAscii(std::string_view bytes) {
+  return std::ranges::any_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
 }
+
+// Without a byte order mark, the reader takes such bytes as UTF-8.
+bool ReadAsUtf8(std::string_view bytes) { return BeyondAscii(bytes) && IsUtf8(bytes); }
 
 // ";" or a tab when the first line that holds anything, read as a record
 // with that separator, is the four header texts, each quoted or not; else ",".
@@ -223,6 +223,8 @@ void TitleBlockWriter::Open(const std::string& path) {
   file_ = files_.CreateReplacement(path);
   in_utf8_ = false;
   written_.clear();
+  written_beyond_ascii_ = false;
+  written_well_formed_utf8_ = true;
   failed_ = false;
 }
 
@@ -261,6 +263,9 @@ void TitleBlockWriter::WriteLine(std::string_view line) {
     } else if (const std::optional<std::string> ansi = AnsiFromUtf8(line)) {
       file_->Write(*ansi);
       written_ += line;
+      // A line ends in ASCII, so no character of UTF-8 reaches into the next.
+      written_beyond_ascii_ |= BeyondAscii(*ansi);
+      written_well_formed_utf8_ &= IsUtf8(*ansi);
     } else {
       std::string everything{kByteOrderMark};
       everything += written_;
@@ -281,7 +286,8 @@ void TitleBlockWriter::Close() {
   if (failed_) Fail(errors::kFileWriteFailed, "the title-block file is incomplete; the earlier one stays");
   // Texts whose bytes in the code page happen to be UTF-8 as well would be
   // read back as other texts: such a file goes into UTF-8 behind the mark.
-  if (!in_utf8_ && ReadAsUtf8(AnsiFromUtf8(written_).value_or(""))) {
+  // So the reader would take them: bytes beyond ASCII, all well-formed UTF-8.
+  if (!in_utf8_ && written_beyond_ascii_ && written_well_formed_utf8_) {
     std::string everything{kByteOrderMark};
     everything += written_;
     file->Rewrite(everything);

@@ -61,6 +61,9 @@ class TitleBlockWriter {
   std::unique_ptr<OutputFile> file_;
   bool in_utf8_ = false;
   std::string written_;  // as UTF-8, while the file is still in the code page
+  // Of the bytes written in the code page: whether they would read as UTF-8.
+  bool written_beyond_ascii_ = false;
+  bool written_well_formed_utf8_ = true;
   bool failed_ = false;
 };
 

@@ -141,6 +141,15 @@ TEST(TitleBlockWriter, WritesUtf8WithByteOrderMarkWhenTheCodePageBytesWouldReadA
   EXPECT_EQ(ReadBack(files), records);
   EXPECT_TRUE(Written({{"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC \xC3\xA4"}}).starts_with(kHeader))
       << "with one byte that is not UTF-8 the file stays in the code page";
+  EXPECT_TRUE(Written({{"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC"}, {"T", TypeTextBox, "S", "\xC3\xA4"}})
+                  .starts_with(kHeader))
+      << "so too when that byte is in a later record";
+  EXPECT_TRUE(Written({{"T", TypeTextBox, "S", "\xC3\xA4"}, {"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC"}})
+                  .starts_with(kHeader))
+      << "or in an earlier one";
+  EXPECT_TRUE(Written({{"T", TypeTextBox, "S", "x"}, {"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC"}})
+                  .starts_with(kByteOrderMark))
+      << "bytes that read as UTF-8 in a later record, after ASCII alone";
 }
 
 TEST(TitleBlockWriter, ADrawingWithoutItemsLeavesAnEmptyFile) {

@@ -1,6 +1,6 @@
 // The border between Windows' errors and the programs' Failures: a failed
-// HRESULT or a Windows error code becomes a Failure here. The way back, for a server, is the stand-in's
-// (cadsim/com_boundary_win.h).
+// HRESULT or a Windows error code becomes a Failure here. The way back, for
+// a server, is the stand-in's (cadsim/com_boundary_win.h).
 #pragma once
 
 #include <windows.h>

@@ -16,7 +16,7 @@ namespace titleblock {
 
 namespace {
 
-constexpr std::string_view kHeaderLine = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
+constexpr std::array<std::string_view, 4> kHeaderTexts = {"TextboxID", "Type", "Sheetname", "Value"};
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void AppendQuoted(std::string& line, std::string_view text) {
@@ -33,9 +33,12 @@ bool CarriedByTripleValue(std::string_view text) {
          !text.ends_with(kTripleSeparator.back());
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 // A reader's place in the text of the file, and its line. Each Read gives an
 // empty text when it succeeds and else what it found wrong, leaving `at`
-// where it found it. Every byte the syntax looks for is ASCII, and in every
+// where it found it, or at the end of the text for a double quote that is
+// never closed. Every byte the syntax looks for is ASCII, and in every
 // ANSI code page of Windows the bytes of a character beyond ASCII lie above
 // them, so the file's own bytes are scanned in the code page as in UTF-8.
 struct Scan {
@@ -94,15 +97,7 @@ struct Scan {
 
   std::string ReadField(std::string& field) { return Sees('"') ? ReadQuoted(field) : ReadUnquoted(field); }
 
-  std::string ReadSeparator(bool last_field) {
-    if (last_field) {
-      if (AtEnd()) return {};  // a last record without its line end
-      if (LineEndLength() != 0) {
-        Pass(LineEndLength());
-        return {};
-      }
-      return Sees(separator) ? "more than four fields" : "an unexpected character after a field";
-    }
+  std::string ReadSeparator() {
     if (Sees(separator)) {
       Pass(1);
       return {};
@@ -110,13 +105,51 @@ struct Scan {
     return AtLineEnd() ? "fewer than four fields" : "an unexpected character after a field";
   }
 
+  // Empty fields after the fourth are passed over: a spreadsheet writes a
+  // separator for every column of its used range, emptied ones too.
+  std::string ReadLineEnd() {
+    while (Sees(separator)) {
+      Pass(1);
+      std::string field;
+      if (std::string fault = ReadField(field); !fault.empty()) return fault;
+      if (!field.empty()) return "more than four fields";
+    }
+    if (AtEnd()) return {};  // a last record without its line end
+    if (LineEndLength() == 0) return "an unexpected character after a field";
+    Pass(LineEndLength());
+    return {};
+  }
+
+  // The four fields of the record here and its line end.
+  std::string ReadFields(std::array<std::string, 4>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      std::string fault = ReadField(fields[i]);
+      if (fault.empty()) fault = i + 1 < fields.size() ? ReadSeparator() : ReadLineEnd();
+      if (!fault.empty()) return fault;
+    }
+    return {};
+  }
+
   void PassLine() {
     while (!AtLineEnd()) ++at;
     Pass(LineEndLength());
   }
-};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+  // Blanks and separators alone, up to a line end or the end of the file,
+  // hold no record: spreadsheets save the emptied rows of their used range so.
+  void PassBlankLines() {
+    for (;;) {
+      const std::size_t start = at;
+      while (!AtEnd() && (IsBlank(text[at]) || Sees(separator))) ++at;
+      if (AtEnd()) return;
+      if (LineEndLength() == 0) {
+        at = start;
+        return;
+      }
+      Pass(LineEndLength());
+    }
+  }
+};
 
 // The type field: decimal digits with an optional sign, in 32 bits.
 std::int32_t TypeCode(const std::string& field) {
@@ -136,32 +169,22 @@ std::int32_t TypeCode(const std::string& field) {
   return static_cast<std::int32_t>(type);
 }
 
+bool BeyondAscii(std::string_view bytes) {
+  return std::ranges::any_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+}
+
 // Without a byte order mark, the reader takes such bytes as UTF-8.
-bool ReadAsUtf8(std::string_view bytes) {
-  const bool beyond_ascii =
-      std::ranges::any_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
-  return beyond_ascii && IsUtf8(bytes);
-}
+bool ReadAsUtf8(std::string_view bytes) { return BeyondAscii(bytes) && IsUtf8(bytes); }
 
-bool IsHeaderText(std::string_view field, std::string_view text) {
-  return field == text || (field.size() == text.size() + 2 && field.front() == '"' && field.back() == '"' &&
-                           field.substr(1, text.size()) == text);
-}
-
-// ";" or a tab when the line is the four header texts, each quoted or not,
-// separated by it; else ",".
-char SeparatorOf(std::string_view first_line) {
-  static constexpr std::string_view kHeaderTexts[] = {"TextboxID", "Type", "Sheetname", "Value"};
+// ";" or a tab when the first line that holds anything, read as a record
+// with that separator, is the four header texts, each quoted or not; else ",".
+char SeparatorOf(std::string_view text) {
   for (const char separator : {';', '\t'}) {
-    std::string_view rest = first_line;
-    bool header = true;
-    for (std::size_t i = 0; i < std::size(kHeaderTexts); ++i) {
-      const bool last = i + 1 == std::size(kHeaderTexts);
-      const std::size_t end = last ? rest.size() : std::min(rest.find(separator), rest.size());
-      header = header && IsHeaderText(rest.substr(0, end), kHeaderTexts[i]);
-      rest.remove_prefix(std::min(end + 1, rest.size()));
-    }
-    if (header) return separator;
+    Scan scan{text, 0, 1, separator};
+    scan.PassBlankLines();
+    std::array<std::string, 4> fields;
+    if (!scan.AtEnd() && scan.ReadFields(fields).empty() && std::ranges::equal(fields, kHeaderTexts))
+      return separator;
   }
   return ',';
 }
@@ -200,10 +223,20 @@ void TitleBlockWriter::Open(const std::string& path) {
   file_ = files_.CreateReplacement(path);
   in_utf8_ = false;
   written_.clear();
+  written_beyond_ascii_ = false;
+  written_well_formed_utf8_ = true;
   failed_ = false;
 }
 
-void TitleBlockWriter::WriteHeader() { WriteLine(kHeaderLine); }
+void TitleBlockWriter::WriteHeader() {
+  std::string line;
+  for (const std::string_view text : kHeaderTexts) {
+    if (!line.empty()) line += ',';
+    AppendQuoted(line, text);
+  }
+  line += "\r\n";
+  WriteLine(line);
+}
 
 void TitleBlockWriter::WriteRecord(const TitleBlockRecord& record) {
   std::string line;
@@ -230,6 +263,9 @@ void TitleBlockWriter::WriteLine(std::string_view line) {
     } else if (const std::optional<std::string> ansi = AnsiFromUtf8(line)) {
       file_->Write(*ansi);
       written_ += line;
+      // A line ends in ASCII, so no character of UTF-8 reaches into the next.
+      written_beyond_ascii_ |= BeyondAscii(*ansi);
+      written_well_formed_utf8_ &= IsUtf8(*ansi);
     } else {
       std::string everything{kByteOrderMark};
       everything += written_;
@@ -250,7 +286,8 @@ void TitleBlockWriter::Close() {
   if (failed_) Fail(errors::kFileWriteFailed, "the title-block file is incomplete; the earlier one stays");
   // Texts whose bytes in the code page happen to be UTF-8 as well would be
   // read back as other texts: such a file goes into UTF-8 behind the mark.
-  if (!in_utf8_ && ReadAsUtf8(AnsiFromUtf8(written_).value_or(""))) {
+  // So the reader would take them: bytes beyond ASCII, all well-formed UTF-8.
+  if (!in_utf8_ && written_beyond_ascii_ && written_well_formed_utf8_) {
     std::string everything{kByteOrderMark};
     everything += written_;
     file->Rewrite(everything);
@@ -274,12 +311,12 @@ void TitleBlockReader::Open(const std::string& path) {
     in_utf8_ = ReadAsUtf8(bytes);
     content_ = std::move(bytes);
   }
-  position_ = 0;
-  line_ = 1;
+  separator_ = SeparatorOf(content_);
+  Scan scan{content_, 0, 1, separator_};
+  scan.PassBlankLines();
+  position_ = scan.at;
+  line_ = scan.line;
   record_line_ = 0;
-  PassBlankLines();
-  const std::size_t first_line_end = content_.find_first_of("\r\n", position_);
-  separator_ = SeparatorOf(std::string_view{content_}.substr(position_, first_line_end - position_));
   open_ = true;
 }
 
@@ -321,15 +358,11 @@ std::array<std::string, 4> TitleBlockReader::ReadFields() {
   if (AtEnd()) Fail(errors::kBadRecord, "input past the end of the title-block file");
   Scan scan{content_, position_, line_, separator_};
   std::array<std::string, 4> fields;
-  std::string fault;
-  for (std::size_t i = 0; i < fields.size() && fault.empty(); ++i) {
-    fault = scan.ReadField(fields[i]);
-    if (fault.empty()) fault = scan.ReadSeparator(i + 1 == fields.size());
-  }
+  const std::string fault = scan.ReadFields(fields);
   if (!fault.empty()) scan.PassLine();
+  scan.PassBlankLines();
   position_ = scan.at;
   line_ = scan.line;
-  PassBlankLines();
   if (!fault.empty()) Fail(errors::kBadRecord, "a record of the title-block file holds " + fault);
   for (std::string& field : fields) field = Text(field);
   return fields;
@@ -343,23 +376,6 @@ std::string TitleBlockReader::Text(std::string_view field) const {
   std::optional<std::string> text = Utf8FromAnsi(field);
   if (!text) Fail(errors::kBadRecord, "a record of the title-block file holds bytes the code page has no character for");
   return std::move(*text);
-}
-
-// Blanks up to a line end or the end of the file hold no record.
-void TitleBlockReader::PassBlankLines() {
-  for (;;) {
-    std::size_t at = position_;
-    while (at < content_.size() && IsBlank(content_[at])) ++at;
-    Scan scan{content_, at, line_, separator_};
-    if (scan.AtEnd()) {
-      position_ = at;
-      return;
-    }
-    if (scan.LineEndLength() == 0) return;
-    scan.Pass(scan.LineEndLength());
-    position_ = scan.at;
-    line_ = scan.line;
-  }
 }
 
 void TitleBlockReader::RequireOpen() const {

@@ -61,6 +61,9 @@ class TitleBlockWriter {
   std::unique_ptr<OutputFile> file_;
   bool in_utf8_ = false;
   std::string written_;  // as UTF-8, while the file is still in the code page
+  // Of the bytes written in the code page: whether they would read as UTF-8.
+  bool written_beyond_ascii_ = false;
+  bool written_well_formed_utf8_ = true;
   bool failed_ = false;
 };
 
@@ -70,8 +73,9 @@ class TitleBlockWriter {
 // character beyond ASCII, else the ANSI code page. Its separator: ";" or a
 // tab when the first line is the four header texts separated by it, else ",".
 // A field is quoted (a doubled quote stands for one, line breaks stay inside)
-// or runs unquoted to the next separator or line end. CR LF, LF and CR each
-// end a line; a line of blanks alone holds no record and is passed over.
+// or runs unquoted to the next separator or line end; empty fields after the
+// fourth are passed over. CR LF, LF and CR each end a line; a line of blanks
+// and separators alone holds no record and is passed over.
 // A read that cannot make sense of a record fails with every target as it
 // was, and goes on past the line where it found the fault, so that reading
 // until AtEnd always comes to an end.
@@ -91,7 +95,6 @@ class TitleBlockReader {
  private:
   std::array<std::string, 4> ReadFields();
   std::string Text(std::string_view field) const;
-  void PassBlankLines();
   void RequireOpen() const;
 
   FileSystem& files_;

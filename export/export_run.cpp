@@ -68,13 +68,13 @@ class ExportRun {
     if (!OpenFile()) return;
     CountItems();
     if (StoppedByLostConnection()) return;
-    if (total_ == 0 && counting_failed_) {
-      platform_.ShowMessage(std::string{kCannotWriteMessage});
-      return;
-    }
     if (total_ == 0) {
-      CloseFile();
-      ReportFileFailure();
+      if (counting_failed_) {
+        platform_.ShowMessage(std::string{kCannotWriteMessage});
+      } else {
+        CloseFile();
+        ReportFileFailure();
+      }
       return;
     }
     progress_.Start(total_);
@@ -165,7 +165,6 @@ class ExportRun {
     }
     FileStep([&] { file_.WriteRecord(record); });
     errors_.step([&] { done_ = CheckedAdd(done_, 1); });
-    ++written_;
     progress_.Advance(done_, total_, record.id);
   }
 
@@ -192,7 +191,7 @@ class ExportRun {
     std::int32_t named = 0;
     for (const LeftOut& part : left_out_)
       if (part.what == LeftOut::What::Item || part.what == LeftOut::What::ItemWithoutId) ++named;
-    const std::int64_t unwritten = std::int64_t{total_} - written_;
+    const std::int64_t unwritten = std::int64_t{total_} - done_;
     const std::int32_t missing = unwritten > named ? static_cast<std::int32_t>(unwritten) : named;
     platform_.ShowMessage(LeftOutMessage(missing, left_out_));
   }
@@ -215,7 +214,6 @@ class ExportRun {
   ProgressView progress_;
   std::int32_t total_ = 0;
   std::int32_t done_ = 0;
-  std::int32_t written_ = 0;  // unlike done_, never short for a counter that could not be raised
   bool file_failed_ = false;
   bool counting_failed_ = false;
   std::vector<LeftOut> left_out_;
@@ -238,9 +236,12 @@ std::string Described(const LeftOut& part) {
 }  // namespace
 
 std::string LeftOutMessage(std::int32_t missing, const std::vector<LeftOut>& left_out) {
-  std::string message = "Ergebnisdatei geschrieben, aber " +
-                        (missing == 1 ? std::string{"1 Eintrag fehlt"} : std::to_string(missing) + " Einträge fehlen") +
-                        ": ";
+  // No number when the counts find none missing though an enumeration was
+  // cut short: it may have ended after its last element, or before others.
+  const std::string how_many = missing == 0   ? std::string{"möglicherweise fehlen Einträge"}
+                               : missing == 1 ? std::string{"1 Eintrag fehlt"}
+                                              : std::to_string(missing) + " Einträge fehlen";
+  std::string message = "Ergebnisdatei geschrieben, aber " + how_many + ": ";
   for (std::size_t at = 0; at < left_out.size() && at < kLeftOutNamed; ++at)
     message += (at > 0 ? ", " : "") + Described(left_out[at]);
   if (left_out.size() > kLeftOutNamed) message += ", …";

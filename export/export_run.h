@@ -29,7 +29,7 @@ struct LeftOut {
 };
 
 // Said once after the window has closed, when the file lacks items:
-// `missing` of them, the first few of `left_out` named.
+// `missing` of them (0: an unknown number), the first few of `left_out` named.
 std::string LeftOutMessage(std::int32_t missing, const std::vector<LeftOut>& left_out);
 
 // The rest of Main once the connection is ready. An earlier file is replaced

@@ -55,7 +55,8 @@ namespace {
 struct Pending {
   enum class What { Nothing, UnreadableLine, UnwrittenRecord };
   What what = What::Nothing;
-  std::int32_t line = 0;  // of the file, for a record that could not be read
+  std::int32_t line = 0;    // of the file, for a record that could not be read
+  std::int32_t record = 0;  // from 1, for a record that was not written
   std::string id{};
   std::string sheet_name{};
   std::vector<std::string> not_kept{};  // empty when the text itself was not written
@@ -189,8 +190,8 @@ class ImportRun {
       case TypeTripleText: ApplyTripleText(sheet); break;
     }
     if (errors_.failed())
-      Note({.what = Pending::What::UnwrittenRecord, .id = record_.id, .sheet_name = record_.sheet_name,
-            .not_kept = std::move(not_kept)});
+      Note({.what = Pending::What::UnwrittenRecord, .record = done_, .id = record_.id,
+            .sheet_name = record_.sheet_name, .not_kept = std::move(not_kept)});
   }
 
   // Gives the values a text box did not keep although its text was written.
@@ -216,12 +217,14 @@ class ImportRun {
     errors_.step([&] { PutText(item, members::kTripleText3, third_part); });
   }
 
-  // Every record before this one has been applied or passed over: a failed
-  // write stops the run at the next record.
+  // Every record before this one has been applied or passed over, but for
+  // one whose write failed: that stops the run at the next record, and the
+  // records before it are the ones applied.
   bool StoppedByLostConnection() {
     if (!errors_.connection_lost()) return false;
     errors_.clear();
-    platform_.ShowMessage(ConnectionLostMessage(done_ - 1));
+    const std::int32_t stopped_at = pending_.what == Pending::What::UnwrittenRecord ? pending_.record : done_;
+    platform_.ShowMessage(ConnectionLostMessage(stopped_at - 1));
     CloseFile();
     return true;
   }

@@ -141,6 +141,15 @@ TEST(TitleBlockWriter, WritesUtf8WithByteOrderMarkWhenTheCodePageBytesWouldReadA
   EXPECT_EQ(ReadBack(files), records);
   EXPECT_TRUE(Written({{"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC \xC3\xA4"}}).starts_with(kHeader))
       << "with one byte that is not UTF-8 the file stays in the code page";
+  EXPECT_TRUE(Written({{"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC"}, {"T", TypeTextBox, "S", "\xC3\xA4"}})
+                  .starts_with(kHeader))
+      << "so too when that byte is in a later record";
+  EXPECT_TRUE(Written({{"T", TypeTextBox, "S", "\xC3\xA4"}, {"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC"}})
+                  .starts_with(kHeader))
+      << "or in an earlier one";
+  EXPECT_TRUE(Written({{"T", TypeTextBox, "S", "x"}, {"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC"}})
+                  .starts_with(kByteOrderMark))
+      << "bytes that read as UTF-8 in a later record, after ASCII alone";
 }
 
 TEST(TitleBlockWriter, ADrawingWithoutItemsLeavesAnEmptyFile) {
@@ -383,7 +392,9 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"type far too large", "\"X\",99999999999999999999,\"SX\",\"vx\""},
                     MalformedCase{"three fields", "\"X\",9,\"SX\""},
                     MalformedCase{"five fields", "\"X\",9,\"SX\",\"vx\",\"more\""},
-                    MalformedCase{"a separator at the line end", "X,9,SX,vx,"},
+                    MalformedCase{"a fifth field after an empty one", "X,9,SX,vx,,more"},
+                    MalformedCase{"a blank fifth field", "X,9,SX,vx, "},
+                    MalformedCase{"a quote never closed in a fifth field", "X,9,SX,vx,\"more", true},
                     MalformedCase{"one field", "\"X\""},
                     MalformedCase{"a quote inside an unquoted field", "X\"Y,9,\"SX\",\"vx\""},
                     MalformedCase{"a quote at the end of an unquoted field", "X,9,SX,vx\""},
@@ -475,6 +486,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"T1", 1, "S", "a;b,c"}}},
         FileCase{"commas after a header of other texts", "TextboxID;Typ;Sheetname;Value,x,y,z\r\nT;1,1,S,v",
                  {{"T;1", 1, "S", "v"}}},
+        FileCase{"empty fields after the fourth passed over, header too",
+                 "TextboxID;Type;Sheetname;Value;\r\nT1;1;S;v;\r\nT2;1;S;w;;\"\"\r\nT3;1;S;x",
+                 {{"T1", 1, "S", "v"}, {"T2", 1, "S", "w"}, {"T3", 1, "S", "x"}}},
+        FileCase{"lines of semicolons and blanks alone passed over, before the header too",
+                 ";;;\r\nTextboxID;Type;Sheetname;Value\r\n;;;\r\nT1;1;S;v\r\n ; ;;;;\r\n;;;\r\n;",
+                 {{"T1", 1, "S", "v"}}},
+        FileCase{"lines of commas and blanks alone passed over", kUnquotedHeader + "\r\n,,,\r\n" + kT1Line + "\r\n, ,\t,\n,,,,",
+                 {kT1}},
         FileCase{"commas after a header with more than four texts",
                  "TextboxID;Type;Sheetname;Value;More,x,y,z\r\nT;1,1,S,v", {{"T;1", 1, "S", "v"}}}),
     CaseName<FileCase>);
@@ -512,7 +531,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"lines of a quoted text before it counted",
                   kHeader + std::string{"\"T1\",1,\"S\",\"a\r\nb\nc\rd\"\r\n\r\n\"T2\",x,\"S\",\"v\"\r\n"} + kGood, {7}, 3},
         FaultCase{"carriage returns counted", kUnquotedHeader + "\r" + "T1,1,S,v\r" + "T2,1,S\r" + "T3,1,S,v\r", {3}, 3},
-        FaultCase{"two records that cannot be read", std::string{kHeader} + "X\r\n" + kGood + "Y,1,S,v,\r\n", {2, 4}, 3},
+        FaultCase{"two records that cannot be read", std::string{kHeader} + "X\r\n" + kGood + "Y,1,S,v,w\r\n", {2, 4}, 3},
+        FaultCase{"lines of semicolons alone counted", "TextboxID;Type;Sheetname;Value\r\n;;;\r\nT1;x;S;v\r\n", {3}, 1},
+        FaultCase{"semicolons alone where the file has commas", kUnquotedHeader + "\r\n;;;\r\n" + kGood, {2}, 2},
         FaultCase{"commas where a semicolon header set the separator",
                   "TextboxID;Type;Sheetname;Value\r\nT1,1,S,v\r\nT1;1;S;v\r\n", {2}, 2}),
     CaseName<FaultCase>);

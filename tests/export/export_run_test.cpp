@@ -390,6 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
                          drawing.faults.push_back(Fault{.object = "textboxes:Blatt 2", .call = "enumerate"});
                        },
                        {"Blatt 2/T1", "Blatt 2/T2"}, "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: weitere Einträge auf Blatt = Blatt 2"},
+        UnreadableCase{"TextBoxesFailAfterTheirLast", Failing("textboxes:Blatt 2", "next", 2), {},
+                       "Ergebnisdatei geschrieben, aber möglicherweise fehlen Einträge: weitere Einträge auf Blatt = Blatt 2"},
         UnreadableCase{"SingleTextsNotEnumerable", Failing("singletexts:Blatt 2", "enumerate"),
                        {"Blatt 2/S1", "Blatt 2/S2"}, "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: weitere Einträge auf Blatt = Blatt 2"},
         UnreadableCase{"TripleTextsUnreadable", Failing("sheet:Blatt 2", "get 22530", 1),

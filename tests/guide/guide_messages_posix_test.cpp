@@ -51,6 +51,8 @@ const std::vector<Message> kMessages = {
     {"kConnectionLostMessage", std::string{zelvik::kConnectionLostMessage}},
     {"LeftOutMessage", WithPlaceholder(zelvik::LeftOutMessage(4711, {{.id = "<ID>", .sheet_name = "<Blatt>"}}),
                                        "4711", "<n>")},
+    {"LeftOutMessage",
+     zelvik::LeftOutMessage(0, {{.what = zelvik::LeftOut::What::RestOfSheet, .sheet_name = "<Blatt>"}})},
     {"KeptValuesMessage", pranmor::KeptValuesMessage("<ID>", "<Blatt>", {"<Werte>"}, true)},
     {"KeptValuesMessage", pranmor::KeptValuesMessage("<ID>", "<Blatt>", {"<Werte>"}, false)},
     {"ConnectionLostMessage", WithPlaceholder(pranmor::ConnectionLostMessage(4711), "4711", "<n>")},

@@ -339,6 +339,20 @@ TEST(ImportRun, StopsAtALostConnectionCountingTheRecordsApplied) {
   }
 }
 
+// A write fails, and the connection is lost at the next record: the record
+// that was not written is not counted among those applied.
+TEST(ImportRun, ALostConnectionAfterAFailedWriteCountsOnlyTheRecordsBeforeIt) {
+  cadsim::Drawing drawing = TwoSheets();
+  drawing.faults.push_back({.object = "singletext:Blatt 2/S2", .call = "put 7"});
+  drawing.faults.push_back(
+      {.object = "sheets", .call = "get 0", .number = hresults::kDisconnected, .from = 2, .ends = true});
+  Import import(drawing, kHeader + kS1 + kS2 + Line("T1", TypeTextBox, "Blatt 1", "T") + kS1);
+  import.Run();
+  EXPECT_EQ(import.platform.messages, Texts{ConnectionLostMessage(1)});
+  EXPECT_EQ(import.Sheet(0).single_texts[0].text, "Neu S");
+  EXPECT_EQ(import.Sheet(1).single_texts[0].text, "alt");
+}
+
 }  // namespace
 }  // namespace import_test
 

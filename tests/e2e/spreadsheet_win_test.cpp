@@ -16,6 +16,13 @@ using namespace std::chrono_literals;
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
+// pranmor applied the whole file: no message, no window left open, ended by itself.
+void ExpectEndedQuietly(const Outcome& outcome) {
+  EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
+  EXPECT_FALSE(outcome.kept_open);
+  EXPECT_TRUE(outcome.ended);
+}
+
 std::string SavedFile(const std::filesystem::path& path) {
   const std::optional<std::string> bytes = FileBytes(path);
   if (!bytes) throw std::runtime_error("no file " + UnixPath(path));
@@ -76,9 +83,7 @@ TEST(Spreadsheet, WhatCalcSavesOfTheExportIsTakenBackAsTheDrawingWas) {
     const std::string file = SavedByCalc(*exported.title_block, save);
     ASSERT_FALSE(file.starts_with(kByteOrderMark));
     const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing, .title_block = file});
-    EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
-    EXPECT_FALSE(outcome.kept_open);
-    EXPECT_TRUE(outcome.ended);
+    ExpectEndedQuietly(outcome);
     ASSERT_TRUE(outcome.drawing);
     // What Calc itself changes: it saves a line break inside a cell as LF,
     // and "⌀", which code page 1252 lacks, as "?".
@@ -112,9 +117,7 @@ TEST(Spreadsheet, WhatPythonsCsvModuleWritesOfTheExportIsTakenBackWithItsOneChan
   ASSERT_TRUE(file.starts_with("TextboxID,Type,Sheetname,Value\n")) << file;
 
   const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing, .title_block = file});
-  EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
-  EXPECT_FALSE(outcome.kept_open);
-  EXPECT_TRUE(outcome.ended);
+  ExpectEndedQuietly(outcome);
   ASSERT_TRUE(outcome.drawing);
   cadsim::Drawing expected = *outcome.drawing;
   expected.sheets[1].single_texts[0].text = "Ölwanne größer";

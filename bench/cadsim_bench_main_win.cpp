@@ -107,8 +107,8 @@ void Bench(int calls) {
     Report("Get, over COM across processes", TimeGets(application, calls), calls, "call");
     Report("enumerate 200 text boxes across processes, batches", TimeEnumeration(TextBoxes(application)), 200,
            "element");
-    Report("enumerate 200 text boxes across processes, one by one",
-           TimeEnumerationOneByOne(TextBoxes(application)), 200, "element");
+    Report("enumerate 200 text boxes across processes, one by one", TimeEnumerationOneByOne(TextBoxes(application)),
+           200, "element");
   }
   {
     // The stand-in's side of each Get: from the request's arrival at its

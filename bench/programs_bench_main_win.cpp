@@ -79,8 +79,8 @@ cadsim::Drawing BenchDrawing(const Mix& mix, const std::string& full_name) {
     for (int item = 0; item < mix.single_texts; ++item, ++number)
       sheet.single_texts.push_back({.id = Numbered("S", number), .text = Numbered("Name ", number)});
     for (int item = 0; item < mix.triple_texts; ++item, ++number)
-      sheet.triple_texts.push_back(
-          {.id = Numbered("Q", number), .texts = {Numbered("A", number), Numbered("Erstausgabe ", number), "2026-12-22"}});
+      sheet.triple_texts.push_back({.id = Numbered("Q", number),
+                                    .texts = {Numbered("A", number), Numbered("Erstausgabe ", number), "2026-12-22"}});
     drawing.sheets.push_back(std::move(sheet));
   }
   return drawing;
@@ -121,8 +121,8 @@ LoggedCall Parse(const std::string& line) {
     const std::size_t at = line.find(verb);
     if (at != std::string::npos) {
       const std::size_t name_end = line.find(' ', at + std::strlen(verb));
-      return {line.substr(0, at), line.substr(at + 1, name_end == std::string::npos ? std::string::npos
-                                                                                      : name_end - at - 1)};
+      return {line.substr(0, at),
+              line.substr(at + 1, name_end == std::string::npos ? std::string::npos : name_end - at - 1)};
     }
   }
   const std::size_t at = line.rfind(' ');
@@ -254,8 +254,8 @@ struct Stage {
     DeleteFileW(file.c_str());
     if (scenario.which == Which::Import) cadsim::WriteTextFile(Utf8FromWide(file), scenario.title_block);
     stand_in.emplace(cadsim::DrawingToJson(scenario.drawing),
-                     std::vector<std::wstring>{L"--log-out", log_path, L"--state-out", state_path,
-                                               L"--serve-time-out", serve_time_path});
+                     std::vector<std::wstring>{L"--log-out", log_path, L"--state-out", state_path, L"--serve-time-out",
+                                               serve_time_path});
   }
   ~Stage() {
     stand_in.reset();
@@ -273,8 +273,10 @@ const wchar_t* ProgramOf(Which which) { return which == Which::Export ? L"zelvik
 const char* NameOf(Which which) { return which == Which::Export ? "zelvik" : "pranmor"; }
 
 void RunMain(Which which, Platform& platform) {
-  if (which == Which::Export) zelvik::Main(platform);
-  else pranmor::Main(platform);
+  if (which == Which::Export)
+    zelvik::Main(platform);
+  else
+    pranmor::Main(platform);
 }
 
 struct Measured {
@@ -292,8 +294,8 @@ double TimeProgramRun(const Scenario& scenario, Measured& measured) {
   const cadsim::Drawing after = cadsim::DrawingFromJson(ReadBytes(stage.state_path));
   bool as_expected = after.sheets == scenario.expected_after.sheets;
   if (scenario.which == Which::Export)
-    as_expected = as_expected &&
-                  ReadBytes(WideFromUtf8(TitleBlockPath(scenario.drawing.full_name))) == TitleBlockFileOf(scenario.drawing);
+    as_expected = as_expected && ReadBytes(WideFromUtf8(TitleBlockPath(scenario.drawing.full_name))) ==
+                                     TitleBlockFileOf(scenario.drawing);
   measured.as_expected = measured.as_expected && as_expected;
   return milliseconds;
 }
@@ -445,8 +447,8 @@ int Bench(const std::string& full_name, int items, int rounds) {
 void PrintTraceRow(const std::string& name, int items, const CallCount& calls, std::size_t trips) {
   const double per = static_cast<double>(items);
   std::printf("  %-20s %5d %7zu %6.2f %8zu %6.2f %7zu %6.2f\n", name.c_str(), items, calls.logged,
-              static_cast<double>(calls.logged) / per, calls.requests, static_cast<double>(calls.requests) / per,
-              trips, static_cast<double>(trips) / per);
+              static_cast<double>(calls.logged) / per, calls.requests, static_cast<double>(calls.requests) / per, trips,
+              static_cast<double>(trips) / per);
   std::fflush(stdout);
 }
 

@@ -12,7 +12,7 @@ HRESULT ControlCode(std::int32_t number) { return MAKE_HRESULT(SEVERITY_ERROR, F
 }  // namespace
 
 HRESULT HResultFromFailure(const Failure& failure, EXCEPINFO* exception) {
-  HRESULT result = failure.number < 0 ? static_cast<HRESULT>(failure.number)
+  HRESULT result = failure.number < 0                               ? static_cast<HRESULT>(failure.number)
                    : failure.number > 0 && failure.number <= 0xFFFF ? ControlCode(failure.number)
                                                                     : E_FAIL;
   if (!exception) return result;
@@ -32,10 +32,18 @@ void AssignThroughReference(VARIANT& reference, const Value& value, DispatchBrid
   }
   if (V_VT(&fresh.get()) != kind) ThrowIfFailed(VariantChangeType(&fresh.get(), &fresh.get(), 0, kind));
   switch (kind) {
-    case VT_BOOL: *V_BOOLREF(&reference) = V_BOOL(&fresh.get()); return;
-    case VT_I2: *V_I2REF(&reference) = V_I2(&fresh.get()); return;
-    case VT_I4: *V_I4REF(&reference) = V_I4(&fresh.get()); return;
-    case VT_R8: *V_R8REF(&reference) = V_R8(&fresh.get()); return;
+    case VT_BOOL:
+      *V_BOOLREF(&reference) = V_BOOL(&fresh.get());
+      return;
+    case VT_I2:
+      *V_I2REF(&reference) = V_I2(&fresh.get());
+      return;
+    case VT_I4:
+      *V_I4REF(&reference) = V_I4(&fresh.get());
+      return;
+    case VT_R8:
+      *V_R8REF(&reference) = V_R8(&fresh.get());
+      return;
     case VT_BSTR:
       SysFreeString(*V_BSTRREF(&reference));
       *V_BSTRREF(&reference) = fresh.release().bstrVal;

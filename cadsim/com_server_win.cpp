@@ -239,9 +239,7 @@ HRESULT ServerObject::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS
 
 void AnswerFailedBatchesEmpty(bool empty) { failed_batches_empty = empty; }
 
-ComPtr<IDispatch> Serve(Object object) {
-  return ComPtr<IDispatch>::Adopt(new ServerObject(std::move(object)));
-}
+ComPtr<IDispatch> Serve(Object object) { return ComPtr<IDispatch>::Adopt(new ServerObject(std::move(object))); }
 
 }  // namespace cadsim
 

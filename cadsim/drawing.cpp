@@ -13,29 +13,43 @@ namespace titleblock {
 namespace cadsim {
 
 Members InitialFormat() {
-  return {{members::kFormat1, 0.35},  {members::kFormat8, std::string{"Arial"}},
-          {members::kFormat19, 1.0},  {members::kFormat2, 0.0},
-          {members::kFormat12, std::int32_t{1}}, {members::kFormat16, 2.5},
-          {members::kFormat15, 0.8},  {members::kFormat5, false},
+  return {{members::kFormat1, 0.35},
+          {members::kFormat8, std::string{"Arial"}},
+          {members::kFormat19, 1.0},
+          {members::kFormat2, 0.0},
+          {members::kFormat12, std::int32_t{1}},
+          {members::kFormat16, 2.5},
+          {members::kFormat15, 0.8},
+          {members::kFormat5, false},
           {members::kFormat17, 0.1}};
 }
 
 Members InitialOwn() {
-  return {{members::kTextBox20, 0.12}, {members::kTextBox13, 0.05}, {members::kTextBox14, 0.02},
-          {members::kTextBox23, std::int32_t{3}}, {members::kTextBox30, std::int32_t{0}}};
+  return {{members::kTextBox20, 0.12},
+          {members::kTextBox13, 0.05},
+          {members::kTextBox14, 0.02},
+          {members::kTextBox23, std::int32_t{3}},
+          {members::kTextBox30, std::int32_t{0}}};
 }
 
 Members DefaultFormat() {
-  return {{members::kFormat1, -1.5},  {members::kFormat8, std::string{"default"}},
-          {members::kFormat19, -2.5}, {members::kFormat2, -3.5},
-          {members::kFormat12, std::int32_t{-7}}, {members::kFormat16, -4.5},
-          {members::kFormat15, -5.5}, {members::kFormat5, true},
+  return {{members::kFormat1, -1.5},
+          {members::kFormat8, std::string{"default"}},
+          {members::kFormat19, -2.5},
+          {members::kFormat2, -3.5},
+          {members::kFormat12, std::int32_t{-7}},
+          {members::kFormat16, -4.5},
+          {members::kFormat15, -5.5},
+          {members::kFormat5, true},
           {members::kFormat17, -6.5}};
 }
 
 Members DefaultOwn() {
-  return {{members::kTextBox20, -7.5}, {members::kTextBox13, -8.5}, {members::kTextBox14, -9.5},
-          {members::kTextBox23, std::int32_t{-11}}, {members::kTextBox30, std::int32_t{-13}}};
+  return {{members::kTextBox20, -7.5},
+          {members::kTextBox13, -8.5},
+          {members::kTextBox14, -9.5},
+          {members::kTextBox23, std::int32_t{-11}},
+          {members::kTextBox30, std::int32_t{-13}}};
 }
 
 std::string Call::Text() const {
@@ -53,9 +67,7 @@ bool Matches(const Fault& fault, const Call& call) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {  // as GetIDsOfNames: case-insensitive
-  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
+  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::string ArgumentText(const Value& argument) {
@@ -109,10 +121,8 @@ class CadObject : public Dispatch, public std::enable_shared_from_this<CadObject
     return Object{};
   }
 
-  void Enter(std::string call, const Value* argument = nullptr,
-             std::optional<PassBy> pass = std::nullopt) {
-    application_.Enter(cadsim::Call{name_, std::move(call),
-                                    argument ? Describe(*argument) : std::string{}, pass});
+  void Enter(std::string call, const Value* argument = nullptr, std::optional<PassBy> pass = std::nullopt) {
+    application_.Enter(cadsim::Call{name_, std::move(call), argument ? Describe(*argument) : std::string{}, pass});
   }
 
  protected:
@@ -182,8 +192,10 @@ class TextBoxObject : public CadObject {
   Value Read(MemberId member) override {
     TextBox& box = Box();
     switch (member) {
-      case members::kTextBoxId: return box.id;
-      case members::kTextBoxText: return box.text;
+      case members::kTextBoxId:
+        return box.id;
+      case members::kTextBoxText:
+        return box.text;
       case members::kTextBoxFormat:
         if (!box.has_format) Fail(hresults::kDispException, "the text box has no format");
         return Object{std::make_shared<FormatObject>(application_, path_, sheet_, box_)};
@@ -251,9 +263,12 @@ class TripleTextObject : public CadObject {
  private:
   static std::size_t TextIndex(MemberId member) {
     switch (member) {
-      case members::kTripleText1: return 0;
-      case members::kTripleText2: return 1;
-      case members::kTripleText3: return 2;
+      case members::kTripleText1:
+        return 0;
+      case members::kTripleText2:
+        return 1;
+      case members::kTripleText3:
+        return 2;
     }
     NoSuchMember(member);
   }
@@ -290,7 +305,9 @@ class ItemsObject : public CadObject {
 
   ItemsObject(Application& application, const std::string& sheet_name, std::size_t sheet, Kind kind)
       : CadObject(application, kPrefix[static_cast<int>(kind)] + sheet_name, nullptr),
-        sheet_name_(sheet_name), sheet_(sheet), kind_(kind) {}
+        sheet_name_(sheet_name),
+        sheet_(sheet),
+        kind_(kind) {}
 
  protected:
   Value Invoke(std::string_view name) override {
@@ -316,28 +333,36 @@ class ItemsObject : public CadObject {
   std::size_t Size() {
     Sheet& sheet = SheetAt(sheet_);
     switch (kind_) {
-      case Kind::TextBox: return sheet.text_boxes.size();
-      case Kind::SingleText: return sheet.single_texts.size();
-      case Kind::TripleText: return sheet.triple_texts.size();
+      case Kind::TextBox:
+        return sheet.text_boxes.size();
+      case Kind::SingleText:
+        return sheet.single_texts.size();
+      case Kind::TripleText:
+        return sheet.triple_texts.size();
     }
     return 0;
   }
   const std::string& IdAt(std::size_t index) {
     Sheet& sheet = SheetAt(sheet_);
     switch (kind_) {
-      case Kind::TextBox: return sheet.text_boxes[index].id;
-      case Kind::SingleText: return sheet.single_texts[index].id;
-      case Kind::TripleText: break;
+      case Kind::TextBox:
+        return sheet.text_boxes[index].id;
+      case Kind::SingleText:
+        return sheet.single_texts[index].id;
+      case Kind::TripleText:
+        break;
     }
     return sheet.triple_texts[index].id;
   }
   Object ElementAt(std::size_t index) {
     const std::string path = sheet_name_ + "/" + IdAt(index);
     switch (kind_) {
-      case Kind::TextBox: return Object{std::make_shared<TextBoxObject>(application_, path, sheet_, index)};
+      case Kind::TextBox:
+        return Object{std::make_shared<TextBoxObject>(application_, path, sheet_, index)};
       case Kind::SingleText:
         return Object{std::make_shared<SingleTextObject>(application_, path, sheet_, index)};
-      case Kind::TripleText: break;
+      case Kind::TripleText:
+        break;
     }
     return Object{std::make_shared<TripleTextObject>(application_, path, sheet_, index)};
   }
@@ -356,10 +381,14 @@ class SheetObject : public CadObject {
   Value Read(MemberId member) override {
     Sheet& sheet = SheetAt(sheet_);
     switch (member) {
-      case members::kSheetName: return sheet.name;
-      case members::kTextBoxes: return Items(Kind::TextBox);
-      case members::kSingleTexts: return Items(Kind::SingleText);
-      case members::kTripleTexts: return Items(Kind::TripleText);
+      case members::kSheetName:
+        return sheet.name;
+      case members::kTextBoxes:
+        return Items(Kind::TextBox);
+      case members::kSingleTexts:
+        return Items(Kind::SingleText);
+      case members::kTripleTexts:
+        return Items(Kind::TripleText);
     }
     NoSuchMember(member);
   }
@@ -372,8 +401,7 @@ class SheetObject : public CadObject {
 
 class SheetsObject : public CadObject {
  public:
-  explicit SheetsObject(Application& application)
-      : CadObject(application, "sheets", &roles::kSheetCollection) {}
+  explicit SheetsObject(Application& application) : CadObject(application, "sheets", &roles::kSheetCollection) {}
 
  protected:
   Value Read(MemberId member) override {
@@ -401,8 +429,7 @@ class SheetsObject : public CadObject {
 
 class DocumentObject : public CadObject {
  public:
-  explicit DocumentObject(Application& application)
-      : CadObject(application, "document", &roles::kDrawingDocument) {}
+  explicit DocumentObject(Application& application) : CadObject(application, "document", &roles::kDrawingDocument) {}
 
  protected:
   Value Read(MemberId member) override {
@@ -447,8 +474,7 @@ void Application::Enter(Call call) {
   for (Fault& fault : drawing_.faults) {
     if (!Matches(fault, call)) continue;
     const int index = fault.seen++;
-    if (!failing && index >= fault.from && (fault.times == 0 || index < fault.from + fault.times))
-      failing = &fault;
+    if (!failing && index >= fault.from && (fault.times == 0 || index < fault.from + fault.times)) failing = &fault;
   }
   if (!failing) return;
   if (failing->ends) {

@@ -29,13 +29,19 @@ json ValueToJson(const Value& value) {
 
 Value ValueFromJson(const json& j) {
   switch (j.type()) {
-    case json::value_t::null: return Value{};
-    case json::value_t::boolean: return j.get<bool>();
+    case json::value_t::null:
+      return Value{};
+    case json::value_t::boolean:
+      return j.get<bool>();
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return j.get<std::int32_t>();
-    case json::value_t::number_float: return j.get<double>();
-    case json::value_t::string: return j.get<std::string>();
-    default: Fail(errors::kTypeMismatch, "a member value must be a number, text, truth value or null");
+    case json::value_t::number_unsigned:
+      return j.get<std::int32_t>();
+    case json::value_t::number_float:
+      return j.get<double>();
+    case json::value_t::string:
+      return j.get<std::string>();
+    default:
+      Fail(errors::kTypeMismatch, "a member value must be a number, text, truth value or null");
   }
 }
 
@@ -66,7 +72,8 @@ std::int32_t NumberFromJson(const json& j) {
   std::uint32_t number = 0;
   const char* first = text.data() + (hex ? 2 : 0);
   auto [end, status] = std::from_chars(first, text.data() + text.size(), number, hex ? 16 : 10);
-  if (status != std::errc{} || end != text.data() + text.size()) Fail(errors::kTypeMismatch, "bad error number " + text);
+  if (status != std::errc{} || end != text.data() + text.size())
+    Fail(errors::kTypeMismatch, "bad error number " + text);
   return static_cast<std::int32_t>(number);
 }
 
@@ -81,10 +88,8 @@ json SheetToJson(const Sheet& sheet) {
   for (const SingleText& item : sheet.single_texts) single_texts.push_back({{"id", item.id}, {"text", item.text}});
   for (const TripleText& item : sheet.triple_texts)
     triple_texts.push_back({{"id", item.id}, {"texts", {item.texts[0], item.texts[1], item.texts[2]}}});
-  return {{"name", sheet.name},
-          {"textBoxes", text_boxes},
-          {"singleTexts", single_texts},
-          {"tripleTexts", triple_texts}};
+  return {
+      {"name", sheet.name}, {"textBoxes", text_boxes}, {"singleTexts", single_texts}, {"tripleTexts", triple_texts}};
 }
 
 Sheet SheetFromJson(const json& j) {
@@ -161,8 +166,7 @@ Drawing DrawingFromJson(const std::string& text) {
     for (const json& sheet : j.value("sheets", json::array())) drawing.sheets.push_back(SheetFromJson(sheet));
     for (const json& fault : j.value("faults", json::array())) drawing.faults.push_back(FaultFromJson(fault));
     const json count_overrides = j.value("countOverrides", json::object());
-    for (const auto& [name, count] : count_overrides.items())
-      drawing.count_overrides[name] = count.get<std::int32_t>();
+    for (const auto& [name, count] : count_overrides.items()) drawing.count_overrides[name] = count.get<std::int32_t>();
     if (j.contains("busy")) drawing.busy = BusyFromJson(j["busy"]);
     drawing.failed_batch_empty = j.value("failedBatchEmpty", false);
     return drawing;

@@ -37,19 +37,20 @@ bool NamesGuid(const std::wstring& text, const GUID& guid) {
 void CheckOwnership(const std::wstring& prog_id) {
   if (const auto registered = DefaultValue(prog_id + L"\\CLSID"); registered && !NamesGuid(*registered, kStandInClsid))
     Fail(hresults::kAccessDenied, Utf8FromWide(prog_id) + " belongs to another program (" + Utf8FromWide(*registered) +
-                       "); the stand-in leaves it alone");
+                                      "); the stand-in leaves it alone");
   for (const Role* role : ServedRoles()) {
     const std::wstring key = L"Interface\\" + WideFromUtf8(role->iid) + L"\\TypeLib";
     if (const auto library = DefaultValue(key); library && !NamesGuid(*library, kRoleLibraryId))
-      Fail(hresults::kAccessDenied, "the interface of " + std::string{role->name} + " belongs to another program's type library " +
-                         Utf8FromWide(*library) + "; the stand-in leaves it alone");
+      Fail(hresults::kAccessDenied, "the interface of " + std::string{role->name} +
+                                        " belongs to another program's type library " + Utf8FromWide(*library) +
+                                        "; the stand-in leaves it alone");
   }
 }
 
 void WriteDefaultValue(const std::wstring& key_name, const std::wstring& value) {
   RegistryKey key;
-  if (const LONG code = RegCreateKeyExW(HKEY_CLASSES_ROOT, key_name.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                                        key.put(), nullptr);
+  if (const LONG code =
+          RegCreateKeyExW(HKEY_CLASSES_ROOT, key_name.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr);
       code != ERROR_SUCCESS)
     ThrowWindowsError(code, "cannot create " + Utf8FromWide(key_name));
   const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
@@ -105,9 +106,7 @@ std::wstring StringFromGuid(const GUID& guid) {
   return std::wstring{text, static_cast<std::size_t>(length > 0 ? length - 1 : 0)};
 }
 
-std::wstring RegisteredClass(const std::wstring& prog_id) {
-  return DefaultValue(prog_id + L"\\CLSID").value_or(L"");
-}
+std::wstring RegisteredClass(const std::wstring& prog_id) { return DefaultValue(prog_id + L"\\CLSID").value_or(L""); }
 
 Registration::Registration(std::wstring prog_id) : prog_id_(std::move(prog_id)), library_path_(LibraryPath()) {
   CheckOwnership(prog_id_);

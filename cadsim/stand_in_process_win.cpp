@@ -35,8 +35,8 @@ KernelHandle StartProcess(const std::wstring& executable, const std::vector<std:
   std::wstring command_line = L"\"" + executable + L"\"";
   for (const std::wstring& argument : arguments) command_line += L" \"" + argument + L"\"";
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  FileHandle discard{CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                   OPEN_EXISTING, 0, nullptr)};
+  FileHandle discard{
+      CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr)};
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;

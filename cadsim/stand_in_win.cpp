@@ -41,8 +41,7 @@ Value Deliver(const std::string& text, const Value* path) {
 
 class StandInApplication final : public ServerObject {
  public:
-  explicit StandInApplication(Application& application)
-      : ServerObject(application.Root()), application_(application) {}
+  explicit StandInApplication(Application& application) : ServerObject(application.Root()), application_(application) {}
 
  private:
   DISPID MemberNamed(std::wstring_view name) override {
@@ -59,9 +58,13 @@ class StandInApplication final : public ServerObject {
         application_.ClearCalls();
         AnswerFailedBatchesEmpty(application_.drawing().failed_batch_empty);
         return Value{};
-      case kSaveStateMember: return Deliver(DrawingToJson(application_.drawing()), argument);
-      case kCallLogMember: return Deliver(CallLogText(application_), argument);
-      case kQuitMember: PostQuitMessage(0); return Value{};
+      case kSaveStateMember:
+        return Deliver(DrawingToJson(application_.drawing()), argument);
+      case kCallLogMember:
+        return Deliver(CallLogText(application_), argument);
+      case kQuitMember:
+        PostQuitMessage(0);
+        return Value{};
     }
     return ServerObject::Perform(member, flags, argument, pass);
   }

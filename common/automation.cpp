@@ -37,8 +37,7 @@ double ParseNumber(const std::string& text) {
 std::int32_t RoundToInt32(double real) {
   if (std::isnan(real)) Fail(errors::kOverflow, "not a number");
   const double rounded = std::nearbyint(real);  // the default rounding mode: halves to even
-  if (rounded < std::numeric_limits<std::int32_t>::min() ||
-      rounded > std::numeric_limits<std::int32_t>::max())
+  if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
     Fail(errors::kOverflow, "value out of range");
   return static_cast<std::int32_t>(rounded);
 }
@@ -46,39 +45,36 @@ std::int32_t RoundToInt32(double real) {
 }  // namespace
 
 std::int32_t Value::ToInt32() const {
-  return std::visit(
-      Overloaded{
-          [](std::monostate) -> std::int32_t { return 0; },
-          [](bool v) -> std::int32_t { return v ? -1 : 0; },
-          [](std::int16_t v) -> std::int32_t { return v; },
-          [](std::int32_t v) -> std::int32_t { return v; },
-          [](double v) -> std::int32_t { return RoundToInt32(v); },
-          [](const std::string& v) -> std::int32_t { return RoundToInt32(ParseNumber(v)); },
-          [](const Object&) -> std::int32_t { Fail(errors::kTypeMismatch, "object is not a number"); },
-      },
-      v_);
+  return std::visit(Overloaded{
+                        [](std::monostate) -> std::int32_t { return 0; },
+                        [](bool v) -> std::int32_t { return v ? -1 : 0; },
+                        [](std::int16_t v) -> std::int32_t { return v; },
+                        [](std::int32_t v) -> std::int32_t { return v; },
+                        [](double v) -> std::int32_t { return RoundToInt32(v); },
+                        [](const std::string& v) -> std::int32_t { return RoundToInt32(ParseNumber(v)); },
+                        [](const Object&) -> std::int32_t { Fail(errors::kTypeMismatch, "object is not a number"); },
+                    },
+                    v_);
 }
 
 std::int16_t Value::ToInt16() const {
   const std::int32_t wide = ToInt32();
-  if (wide < std::numeric_limits<std::int16_t>::min() ||
-      wide > std::numeric_limits<std::int16_t>::max())
+  if (wide < std::numeric_limits<std::int16_t>::min() || wide > std::numeric_limits<std::int16_t>::max())
     Fail(errors::kOverflow, "value out of 16-bit range");
   return static_cast<std::int16_t>(wide);
 }
 
 double Value::ToDouble() const {
-  return std::visit(
-      Overloaded{
-          [](std::monostate) { return 0.0; },
-          [](bool v) { return v ? -1.0 : 0.0; },
-          [](std::int16_t v) { return static_cast<double>(v); },
-          [](std::int32_t v) { return static_cast<double>(v); },
-          [](double v) { return v; },
-          [](const std::string& v) { return ParseNumber(v); },
-          [](const Object&) -> double { Fail(errors::kTypeMismatch, "object is not a number"); },
-      },
-      v_);
+  return std::visit(Overloaded{
+                        [](std::monostate) { return 0.0; },
+                        [](bool v) { return v ? -1.0 : 0.0; },
+                        [](std::int16_t v) { return static_cast<double>(v); },
+                        [](std::int32_t v) { return static_cast<double>(v); },
+                        [](double v) { return v; },
+                        [](const std::string& v) { return ParseNumber(v); },
+                        [](const Object&) -> double { Fail(errors::kTypeMismatch, "object is not a number"); },
+                    },
+                    v_);
 }
 
 bool Value::ToBool() const {
@@ -90,21 +86,20 @@ bool Value::ToBool() const {
 }
 
 std::string Value::ToText() const {
-  return std::visit(
-      Overloaded{
-          [](std::monostate) { return std::string{}; },
-          [](bool v) { return std::string{v ? "True" : "False"}; },
-          [](std::int16_t v) { return std::to_string(v); },
-          [](std::int32_t v) { return std::to_string(v); },
-          [](double v) {
-            char buffer[32];
-            auto [end, status] = std::to_chars(buffer, buffer + sizeof buffer, v);
-            return std::string(buffer, end);
-          },
-          [](const std::string& v) { return v; },
-          [](const Object&) -> std::string { Fail(errors::kTypeMismatch, "object is not a text"); },
-      },
-      v_);
+  return std::visit(Overloaded{
+                        [](std::monostate) { return std::string{}; },
+                        [](bool v) { return std::string{v ? "True" : "False"}; },
+                        [](std::int16_t v) { return std::to_string(v); },
+                        [](std::int32_t v) { return std::to_string(v); },
+                        [](double v) {
+                          char buffer[32];
+                          auto [end, status] = std::to_chars(buffer, buffer + sizeof buffer, v);
+                          return std::string(buffer, end);
+                        },
+                        [](const std::string& v) { return v; },
+                        [](const Object&) -> std::string { Fail(errors::kTypeMismatch, "object is not a text"); },
+                    },
+                    v_);
 }
 
 Object Value::ToObject() const {
@@ -115,8 +110,7 @@ Object Value::ToObject() const {
 
 bool operator==(const Value& a, const Value& b) {
   if (a.v_.index() != b.v_.index()) return false;
-  if (const auto* object = std::get_if<Object>(&a.v_))
-    return object->shared() == std::get<Object>(b.v_).shared();
+  if (const auto* object = std::get_if<Object>(&a.v_)) return object->shared() == std::get<Object>(b.v_).shared();
   return std::visit(
       [&](const auto& left) {
         using T = std::decay_t<decltype(left)>;
@@ -130,17 +124,16 @@ bool operator==(const Value& a, const Value& b) {
 }
 
 std::string Describe(const Value& value) {
-  return std::visit(
-      Overloaded{
-          [](std::monostate) { return std::string{"empty"}; },
-          [](bool v) { return std::string{v ? "bool:true" : "bool:false"}; },
-          [](std::int16_t v) { return "i2:" + std::to_string(v); },
-          [](std::int32_t v) { return "i4:" + std::to_string(v); },
-          [&](double) { return "r8:" + value.ToText(); },
-          [](const std::string& v) { return "text:" + v; },
-          [](const Object& v) { return std::string{v ? "object" : "nothing"}; },
-      },
-      value.storage());
+  return std::visit(Overloaded{
+                        [](std::monostate) { return std::string{"empty"}; },
+                        [](bool v) { return std::string{v ? "bool:true" : "bool:false"}; },
+                        [](std::int16_t v) { return "i2:" + std::to_string(v); },
+                        [](std::int32_t v) { return "i4:" + std::to_string(v); },
+                        [&](double) { return "r8:" + value.ToText(); },
+                        [](const std::string& v) { return "text:" + v; },
+                        [](const Object& v) { return std::string{v ? "object" : "nothing"}; },
+                    },
+                    value.storage());
 }
 
 Failure AutomationFailure(std::int32_t result, std::string description) {

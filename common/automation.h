@@ -35,8 +35,7 @@ class Object {
 // real, text (UTF-8) or object.
 class Value {
  public:
-  using Storage =
-      std::variant<std::monostate, bool, std::int16_t, std::int32_t, double, std::string, Object>;
+  using Storage = std::variant<std::monostate, bool, std::int16_t, std::int32_t, double, std::string, Object>;
 
   Value() = default;
   Value(bool v) : v_(v) {}
@@ -110,8 +109,7 @@ class Enumeration {
   using Element = Object;
 
   Enumeration() = default;
-  Enumeration(std::unique_ptr<ElementSource> source, const Role* role)
-      : source_(std::move(source)), role_(role) {}
+  Enumeration(std::unique_ptr<ElementSource> source, const Role* role) : source_(std::move(source)), role_(role) {}
   bool Next(Object& element);
 
  private:

@@ -95,7 +95,8 @@ DISPID ComDispatch::MemberNamed(std::string_view name) {
   const std::wstring wide = WideFromUtf8(name);
   LPOLESTR names[] = {const_cast<LPOLESTR>(wide.c_str())};
   DISPID member = DISPID_UNKNOWN;
-  ThrowIfFailed(CallWhileBusy([&] { return dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member); }));
+  ThrowIfFailed(
+      CallWhileBusy([&] { return dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member); }));
   return member;
 }
 
@@ -113,8 +114,7 @@ void ComDispatch::Put(MemberId member, Value& value, PassBy pass) {
 }
 
 Value ComDispatch::Call(std::string_view name) {
-  return ValueFromVariant(Invoke(MemberNamed(name), DISPATCH_METHOD | DISPATCH_PROPERTYGET).get(),
-                          client_objects);
+  return ValueFromVariant(Invoke(MemberNamed(name), DISPATCH_METHOD | DISPATCH_PROPERTYGET).get(), client_objects);
 }
 
 Value ComDispatch::Call(std::string_view name, Value& argument, PassBy pass) {
@@ -126,7 +126,9 @@ Value ComDispatch::Call(std::string_view name, Value& argument, PassBy pass) {
 std::unique_ptr<ElementSource> ComDispatch::Enumerate() {
   Variant enumerator = Invoke(DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
   const VARIANT& raw = enumerator.get();
-  IUnknown* unknown = V_VT(&raw) == VT_UNKNOWN ? V_UNKNOWN(&raw) : V_VT(&raw) == VT_DISPATCH ? V_DISPATCH(&raw) : nullptr;
+  IUnknown* unknown = V_VT(&raw) == VT_UNKNOWN    ? V_UNKNOWN(&raw)
+                      : V_VT(&raw) == VT_DISPATCH ? V_DISPATCH(&raw)
+                                                  : nullptr;
   if (!unknown) Fail(errors::kTypeMismatch, "the collection gave no enumerator");
   ComPtr<IEnumVARIANT> elements;
   ThrowIfFailed(CallWhileBusy([&] { return unknown->QueryInterface(IID_IEnumVARIANT, elements.put_void()); }));

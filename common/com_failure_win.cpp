@@ -10,9 +10,7 @@ namespace titleblock {
 
 namespace {
 
-bool IsControlCode(HRESULT result) {
-  return FAILED(result) && HRESULT_FACILITY(result) == FACILITY_CONTROL;
-}
+bool IsControlCode(HRESULT result) { return FAILED(result) && HRESULT_FACILITY(result) == FACILITY_CONTROL; }
 
 }  // namespace
 
@@ -32,9 +30,9 @@ void ThrowIfFailed(HRESULT result, ExcepInfo* exception) {
 
 std::string SystemText(DWORD code) {
   wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::wstring text(buffer ? buffer : L"", length);
   LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();

@@ -37,9 +37,7 @@ class LastError {
   LastError() : code_(GetLastError()) {}
   DWORD code() const { return code_; }
   [[noreturn]] void Throw(std::string_view what) const { ThrowWindowsError(code_, what); }
-  [[noreturn]] void Throw(std::int32_t number, std::string_view what) const {
-    ThrowWindowsError(code_, number, what);
-  }
+  [[noreturn]] void Throw(std::int32_t number, std::string_view what) const { ThrowWindowsError(code_, number, what); }
 
  private:
   DWORD code_;

@@ -27,9 +27,7 @@ HRESULT RetryingMessageFilter::QueryInterface(REFIID iid, void** object) {
   return S_OK;
 }
 
-DWORD RetryingMessageFilter::HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) {
-  return SERVERCALL_ISHANDLED;
-}
+DWORD RetryingMessageFilter::HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) { return SERVERCALL_ISHANDLED; }
 
 // Both kinds of rejection are waited out: a busy desktop application may
 // answer either, and CallWhileBusy treats the HRESULT they leave alike.

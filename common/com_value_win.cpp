@@ -36,21 +36,28 @@ Value ValueFromVariant(const VARIANT& variant, DispatchBridge& objects) {
     return ValueFromVariant(direct.get(), objects);
   }
   switch (V_VT(&variant)) {
-    case VT_EMPTY: return Value{};
-    case VT_BOOL: return Value{V_BOOL(&variant) != VARIANT_FALSE};
-    case VT_I2: return Value{std::int16_t{V_I2(&variant)}};
-    case VT_I4: return Value{std::int32_t{V_I4(&variant)}};
-    case VT_R8: return Value{V_R8(&variant)};
+    case VT_EMPTY:
+      return Value{};
+    case VT_BOOL:
+      return Value{V_BOOL(&variant) != VARIANT_FALSE};
+    case VT_I2:
+      return Value{std::int16_t{V_I2(&variant)}};
+    case VT_I4:
+      return Value{std::int32_t{V_I4(&variant)}};
+    case VT_R8:
+      return Value{V_R8(&variant)};
     case VT_BSTR:
       return Value{Utf8FromWide({V_BSTR(&variant), V_BSTR(&variant) ? SysStringLen(V_BSTR(&variant)) : 0u})};
     case VT_DISPATCH:
       if (!V_DISPATCH(&variant)) return Value{Object{}};
       return Value{objects.FromDispatch(ComPtr<IDispatch>::Retain(V_DISPATCH(&variant)))};
-    case VT_UNKNOWN: return FromUnknown(V_UNKNOWN(&variant), objects);
+    case VT_UNKNOWN:
+      return FromUnknown(V_UNKNOWN(&variant), objects);
     case VT_R4:
     case VT_CY:
     case VT_DATE:
-    case VT_DECIMAL: return Changed(variant, VT_R8, objects);
+    case VT_DECIMAL:
+      return Changed(variant, VT_R8, objects);
     case VT_I1:
     case VT_UI1:
     case VT_UI2:
@@ -58,7 +65,8 @@ Value ValueFromVariant(const VARIANT& variant, DispatchBridge& objects) {
     case VT_I8:
     case VT_UI8:
     case VT_INT:
-    case VT_UINT: return Changed(variant, VT_I4, objects);
+    case VT_UINT:
+      return Changed(variant, VT_I4, objects);
   }
   FailUnconvertible(V_VT(&variant));
 }
@@ -98,12 +106,24 @@ VARIANT ReferenceTo(Variant& held) {
   VARIANT reference;
   VariantInit(&reference);
   switch (V_VT(&target)) {
-    case VT_BOOL: V_BOOLREF(&reference) = &V_BOOL(&target); break;
-    case VT_I2: V_I2REF(&reference) = &V_I2(&target); break;
-    case VT_I4: V_I4REF(&reference) = &V_I4(&target); break;
-    case VT_R8: V_R8REF(&reference) = &V_R8(&target); break;
-    case VT_BSTR: V_BSTRREF(&reference) = &V_BSTR(&target); break;
-    case VT_DISPATCH: V_DISPATCHREF(&reference) = &V_DISPATCH(&target); break;
+    case VT_BOOL:
+      V_BOOLREF(&reference) = &V_BOOL(&target);
+      break;
+    case VT_I2:
+      V_I2REF(&reference) = &V_I2(&target);
+      break;
+    case VT_I4:
+      V_I4REF(&reference) = &V_I4(&target);
+      break;
+    case VT_R8:
+      V_R8REF(&reference) = &V_R8(&target);
+      break;
+    case VT_BSTR:
+      V_BSTRREF(&reference) = &V_BSTR(&target);
+      break;
+    case VT_DISPATCH:
+      V_DISPATCHREF(&reference) = &V_DISPATCH(&target);
+      break;
     default:
       V_VT(&reference) = VT_VARIANT | VT_BYREF;
       V_VARIANTREF(&reference) = &target;

@@ -14,7 +14,7 @@ namespace titleblock {
 // an Object, the server wraps each of its Objects in an IDispatch.
 class DispatchBridge {
  public:
-  virtual Object FromDispatch(ComPtr<IDispatch> dispatch) = 0;  // never null
+  virtual Object FromDispatch(ComPtr<IDispatch> dispatch) = 0;     // never null
   virtual ComPtr<IDispatch> ToDispatch(const Object& object) = 0;  // never empty
 
  protected:

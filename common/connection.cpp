@@ -13,8 +13,7 @@ std::string TitleBlockPath(const std::string& full_name) {
   return (file_name_has_dot ? CutAtLast(full_name, ".") : full_name) + ".xls";
 }
 
-ConnectionOutcome OpenDrawingConnection(ErrorState& errors, Platform& platform,
-                                        DrawingConnection& connection) {
+ConnectionOutcome OpenDrawingConnection(ErrorState& errors, Platform& platform, DrawingConnection& connection) {
   errors.step([&] { connection.application = AsRole(platform.AttachRunning(kCadProgId), roles::kCadApplication); });
   if (errors.failed() || !connection.application) {
     errors.clear();
@@ -22,12 +21,12 @@ ConnectionOutcome OpenDrawingConnection(ErrorState& errors, Platform& platform,
     return ConnectionOutcome::NoConnection;
   }
   const Object& application = connection.application;
-  if (!errors.test([&] {
-        return application->Get(members::kActiveDocumentType).ToInt32() == members::kDrawingDocumentType;
-      }))
+  if (!errors.test(
+          [&] { return application->Get(members::kActiveDocumentType).ToInt32() == members::kDrawingDocumentType; }))
     return ConnectionOutcome::NotADrawing;
 
-  errors.step([&] { connection.document = AsRole(GetObject(application, members::kActiveDocument), roles::kDrawingDocument); });
+  errors.step(
+      [&] { connection.document = AsRole(GetObject(application, members::kActiveDocument), roles::kDrawingDocument); });
   errors.step([&] {
     const std::string full_name = GetText(connection.document, members::kFullName);
     if (!full_name.empty()) connection.title_block_path = TitleBlockPath(full_name);

@@ -23,8 +23,7 @@ enum class ConnectionOutcome { Ready, NoConnection, NotADrawing };
 
 inline constexpr std::string_view kNoConnectionMessage = "Kein Verbindungsaufbau zu Solid Edge möglich";
 
-ConnectionOutcome OpenDrawingConnection(ErrorState& errors, Platform& platform,
-                                        DrawingConnection& connection);
+ConnectionOutcome OpenDrawingConnection(ErrorState& errors, Platform& platform, DrawingConnection& connection);
 
 // The title-block file that belongs to a drawing: the full name with its
 // extension replaced by ".xls". A dot in a folder name is no extension.

@@ -101,8 +101,7 @@ class PosixFileSystem : public FileSystem {
       const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) return std::make_unique<ReplacementFile>(target, std::move(temporary), fd);
       if (errno != EEXIST || attempt == 100)
-        FailWithErrno(OpenFailureNumber(errno, errors::kPathNotFound),
-                      "cannot create a file beside " + target, errno);
+        FailWithErrno(OpenFailureNumber(errno, errors::kPathNotFound), "cannot create a file beside " + target, errno);
     }
   }
 
@@ -110,8 +109,7 @@ class PosixFileSystem : public FileSystem {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) FailWithErrno(OpenFailureNumber(errno, errors::kFileNotFound), "cannot open " + path, errno);
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode))
-      Fail(errors::kFileNotFound, path + " is no file");
+    if (::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) Fail(errors::kFileNotFound, path + " is no file");
     std::string content;
     char buffer[65536];
     for (;;) {

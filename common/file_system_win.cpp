@@ -41,8 +41,7 @@ class ReplacementFile : public OutputFile {
   void Write(std::string_view bytes) override { WriteAll(file_.get(), bytes); }
 
   void Rewrite(std::string_view bytes) override {
-    if (!SetFilePointerEx(file_.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) ||
-        !SetEndOfFile(file_.get()))
+    if (!SetFilePointerEx(file_.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(file_.get()))
       LastError().Throw(errors::kFileWriteFailed, "cannot write the file again");
     WriteAll(file_.get(), bytes);
   }
@@ -50,8 +49,7 @@ class ReplacementFile : public OutputFile {
   void Commit() override {
     if (!FlushFileBuffers(file_.get()) || !CloseHandle(file_.release()))
       LastError().Throw(errors::kFileWriteFailed, "cannot finish " + Utf8FromWide(temporary_));
-    if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       LastError().Throw(errors::kFileWriteFailed, "cannot put the new file in place of " + Utf8FromWide(target_));
     committed_ = true;
   }
@@ -70,14 +68,12 @@ class ReplacementFile : public OutputFile {
 void RequireReplaceable(const std::wstring& target) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;  // nothing there yet
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-    Fail(errors::kFileWriteFailed, Utf8FromWide(target) + " is a folder");
-  if (attributes & FILE_ATTRIBUTE_READONLY)
-    Fail(errors::kFileWriteFailed, Utf8FromWide(target) + " is read-only");
-  const FileHandle replaceable{CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (!replaceable)
-    LastError().Throw(errors::kFileWriteFailed, Utf8FromWide(target) + " cannot be replaced");
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail(errors::kFileWriteFailed, Utf8FromWide(target) + " is a folder");
+  if (attributes & FILE_ATTRIBUTE_READONLY) Fail(errors::kFileWriteFailed, Utf8FromWide(target) + " is read-only");
+  const FileHandle replaceable{CreateFileW(target.c_str(), DELETE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (!replaceable) LastError().Throw(errors::kFileWriteFailed, Utf8FromWide(target) + " cannot be replaced");
 }
 
 class WindowsFileSystem : public FileSystem {
@@ -88,8 +84,8 @@ class WindowsFileSystem : public FileSystem {
     const std::wstring stem = wide_target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
     for (int attempt = 0;; ++attempt) {
       std::wstring temporary = stem + std::to_wstring(attempt) + L".tmp";
-      FileHandle file{CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr)};
+      FileHandle file{
+          CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
       if (file) return std::make_unique<ReplacementFile>(wide_target, std::move(temporary), std::move(file));
       const LastError error;
       if (error.code() != ERROR_FILE_EXISTS || attempt == 100)

@@ -37,8 +37,8 @@ std::string PercentageText(std::int32_t done, std::int32_t total) {
   if (total == 0) Fail(errors::kDivisionByZero, "total of 0");
   // |done × 100| < 2^31 and |total| ≥ 1: the quotient is finite, never NaN,
   // and fits 32 bits once rounded.
-  const auto percent = static_cast<std::int32_t>(
-      std::nearbyint(static_cast<double>(hundredfold) / static_cast<double>(total)));
+  const auto percent =
+      static_cast<std::int32_t>(std::nearbyint(static_cast<double>(hundredfold) / static_cast<double>(total)));
   std::string text = percent < 0 ? "" : " ";
   text += std::to_string(percent);
   text += " %";

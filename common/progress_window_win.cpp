@@ -109,8 +109,8 @@ FrmProgress::FrmProgress(const std::wstring& caption) {
 
   RECT frame{0, 0, Pixels(kClientWidth, dpi_x_), Pixels(kClientHeight, dpi_y_)};
   AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-  CreateWindowExW(0, window_class, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
+  CreateWindowExW(0, window_class, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                  frame.bottom - frame.top, nullptr, nullptr, instance, this);
   if (!window_) LastError().Throw("frmProgress cannot be created");
 }
 
@@ -157,10 +157,10 @@ bool FrmProgress::OnCreate() {
   for (std::size_t index = 0; index < std::size(kControls); ++index) {
     const ControlLayout& control = kControls[index];
     const RECT area = PixelArea(control, dpi_x_, dpi_y_);
-    const HWND child = CreateWindowExW(
-        0, control.window_class, control.text, WS_CHILD | WS_VISIBLE | control.style, area.left, area.top,
-        area.right - area.left, area.bottom - area.top, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), GetModuleHandleW(nullptr), nullptr);
+    const HWND child =
+        CreateWindowExW(0, control.window_class, control.text, WS_CHILD | WS_VISIBLE | control.style, area.left,
+                        area.top, area.right - area.left, area.bottom - area.top, window_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), GetModuleHandleW(nullptr), nullptr);
     if (!child) return false;
     if (control.id == IDC_PROGRESSBAR1) {
       SetWindowTheme(child, L" ", L" ");

@@ -29,8 +29,7 @@ void AppendQuoted(std::string& line, std::string_view text) {
 }
 
 bool CarriedByTripleValue(std::string_view text) {
-  return text.find(kTripleSeparator) == std::string_view::npos &&
-         !text.ends_with(kTripleSeparator.back());
+  return text.find(kTripleSeparator) == std::string_view::npos && !text.ends_with(kTripleSeparator.back());
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -183,16 +182,14 @@ char SeparatorOf(std::string_view text) {
     Scan scan{text, 0, 1, separator};
     scan.PassBlankLines();
     std::array<std::string, 4> fields;
-    if (!scan.AtEnd() && scan.ReadFields(fields).empty() && std::ranges::equal(fields, kHeaderTexts))
-      return separator;
+    if (!scan.AtEnd() && scan.ReadFields(fields).empty() && std::ranges::equal(fields, kHeaderTexts)) return separator;
   }
   return ',';
 }
 
 }  // namespace
 
-std::string EncodeTripleValue(const std::string& first, const std::string& second,
-                              const std::string& third) {
+std::string EncodeTripleValue(const std::string& first, const std::string& second, const std::string& third) {
   if (!CarriedByTripleValue(first) || !CarriedByTripleValue(second))
     Fail(errors::kInvalidCall, "a first or second triple text that holds \"@@\" or ends with \"@\"");
   std::string value = first;
@@ -203,12 +200,10 @@ std::string EncodeTripleValue(const std::string& first, const std::string& secon
   return value;
 }
 
-bool DecodeTripleValue(const std::string& value, std::string& first, std::string& second,
-                       std::string& third) {
+bool DecodeTripleValue(const std::string& value, std::string& first, std::string& second, std::string& third) {
   const std::string separator{kTripleSeparator};
   std::string head, rest, middle, tail;
-  if (!SplitAtFirst(value, head, rest, separator) || !SplitAtFirst(rest, middle, tail, separator))
-    return false;
+  if (!SplitAtFirst(value, head, rest, separator) || !SplitAtFirst(rest, middle, tail, separator)) return false;
   first = std::move(head);
   second = std::move(middle);
   third = std::move(tail);
@@ -374,7 +369,8 @@ std::string TitleBlockReader::Text(std::string_view field) const {
     return std::string{field};
   }
   std::optional<std::string> text = Utf8FromAnsi(field);
-  if (!text) Fail(errors::kBadRecord, "a record of the title-block file holds bytes the code page has no character for");
+  if (!text)
+    Fail(errors::kBadRecord, "a record of the title-block file holds bytes the code page has no character for");
   return std::move(*text);
 }
 

@@ -28,15 +28,13 @@ inline constexpr std::string_view kTripleSeparator = "@@";
 // The value of a triple-text item: the three texts joined by the separator.
 // Fails when the first or second text could not be taken back out of the
 // value: when it holds the separator, or ends with the separator's character.
-std::string EncodeTripleValue(const std::string& first, const std::string& second,
-                              const std::string& third);
+std::string EncodeTripleValue(const std::string& first, const std::string& second, const std::string& third);
 
 // The three texts of a triple value: the first ends at the first separator,
 // the second at the next; the third takes the rest, further separators
 // included. Gives false, changing nothing, when the value holds fewer than two.
 // `value` may be the very string that receives the first text.
-bool DecodeTripleValue(const std::string& value, std::string& first, std::string& second,
-                       std::string& third);
+bool DecodeTripleValue(const std::string& value, std::string& first, std::string& second, std::string& third);
 
 // Writes the file in the system's ANSI code page. When a text comes that the
 // code page cannot carry, everything written so far is written again in
@@ -85,8 +83,7 @@ class TitleBlockReader {
 
   void Open(const std::string& path);
   bool AtEnd() const;
-  void ReadTextFields(std::string& first, std::string& second, std::string& third,
-                      std::string& fourth);
+  void ReadTextFields(std::string& first, std::string& second, std::string& third, std::string& fourth);
   void ReadRecord(TitleBlockRecord& record);
   // The line of the file, counted from 1, on which the last read began.
   std::int32_t RecordLine() const { return record_line_; }
@@ -99,7 +96,7 @@ class TitleBlockReader {
 
   FileSystem& files_;
   bool open_ = false;
-  std::string content_;  // after the byte order mark; UTF-16 turned into UTF-8
+  std::string content_;   // after the byte order mark; UTF-16 turned into UTF-8
   bool in_utf8_ = false;  // else in the ANSI code page
   char separator_ = ',';
   std::size_t position_ = 0;

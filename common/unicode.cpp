@@ -29,8 +29,7 @@ std::optional<char32_t> NextUtf8Character(std::string_view text, std::size_t& at
     character = (character << 6) | (continuation & 0x3F);
   }
   constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (character < kSmallest[length] || character > 0x10FFFF ||
-      (character >= 0xD800 && character <= 0xDFFF))
+  if (character < kSmallest[length] || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
     return std::nullopt;
   at += length;
   return character;

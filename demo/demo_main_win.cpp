@@ -54,9 +54,12 @@ std::string Plural(std::size_t count, const std::string& one, const std::string&
 std::string Shown(const std::string& text) {
   std::string shown = "\"";
   for (const char c : text) {
-    if (c == '\r') shown += "\\r";
-    else if (c == '\n') shown += "\\n";
-    else shown += c;
+    if (c == '\r')
+      shown += "\\r";
+    else if (c == '\n')
+      shown += "\\n";
+    else
+      shown += c;
   }
   return shown + "\"";
 }
@@ -139,8 +142,8 @@ int Export(const std::string& drawing_json, const std::string& folder) {
     triples += sheet.triple_texts.size();
   }
   Say("The stand-in CAD application opens " + drawing.full_name);
-  Say("  " + Plural(drawing.sheets.size(), "sheet", "sheets") + ": " + Plural(boxes, "text box", "text boxes") +
-      ", " + Plural(singles, "single text", "single texts") + ", " + Plural(triples, "triple text", "triple texts"));
+  Say("  " + Plural(drawing.sheets.size(), "sheet", "sheets") + ": " + Plural(boxes, "text box", "text boxes") + ", " +
+      Plural(singles, "single text", "single texts") + ", " + Plural(triples, "triple text", "triple texts"));
   Say("");
   Say("zelvik exports the title block");
 
@@ -164,7 +167,8 @@ int Export(const std::string& drawing_json, const std::string& folder) {
                                            ", one per item with its text, sheet by sheet");
   }
   checks.Expect(outcome.final_drawing == outcome.drawing, "the drawing is as it was: zelvik only reads it");
-  if (outcome.final_drawing) cadsim::WriteTextFile(folder + kStateAfterExport, cadsim::DrawingToJson(*outcome.final_drawing));
+  if (outcome.final_drawing)
+    cadsim::WriteTextFile(folder + kStateAfterExport, cadsim::DrawingToJson(*outcome.final_drawing));
   return checks.ExitCode();
 }
 
@@ -180,7 +184,8 @@ std::vector<Change> TextChanges(const cadsim::Drawing& before, const cadsim::Dra
     const cadsim::Sheet &old_sheet = before.sheets[s], &new_sheet = after.sheets[s];
     const auto note = [&](const std::string& id, const std::string& kind, const std::string& old_text,
                           const std::string& new_text) {
-      if (old_text != new_text) changes.push_back({old_sheet.name + " / " + id + " (" + kind + ")", id, old_text, new_text});
+      if (old_text != new_text)
+        changes.push_back({old_sheet.name + " / " + id + " (" + kind + ")", id, old_text, new_text});
     };
     for (std::size_t i = 0; i < old_sheet.text_boxes.size() && i < new_sheet.text_boxes.size(); ++i)
       note(old_sheet.text_boxes[i].id, "text box", old_sheet.text_boxes[i].text, new_sheet.text_boxes[i].text);
@@ -228,7 +233,8 @@ int Import(const std::string& folder, const std::string& id, const std::string& 
   Say("");
   Say("What changed in the drawing (the stand-in's state before and after pranmor):");
   std::vector<Change> changes = TextChanges(drawing, after);
-  for (const Change& change : changes) Say("  " + change.where + ":  " + Shown(change.before) + " → " + Shown(change.after));
+  for (const Change& change : changes)
+    Say("  " + change.where + ":  " + Shown(change.before) + " → " + Shown(change.after));
   if (changes.empty()) Say("  nothing");
   // Calc saves a line break inside a cell as LF alone; that change is Calc's.
   const auto by_calc = [](const Change& change) { return WithLineFeeds(change.before) == change.after; };
@@ -237,10 +243,10 @@ int Import(const std::string& folder, const std::string& id, const std::string& 
   std::erase_if(changes, by_calc);
   const std::size_t items = TitleBlockRecordsOf(drawing).size();
   checks.Expect(SameItems(drawing, after), "the same sheets and items as before");
-  checks.Expect(changes.size() == 1 && changes[0].id == id && changes[0].before == old_text &&
-                    changes[0].after == new_text,
-                "exactly the edited text changed; the other " + std::to_string(items - 1) +
-                    " items' texts as they were, but for Calc's line breaks");
+  checks.Expect(
+      changes.size() == 1 && changes[0].id == id && changes[0].before == old_text && changes[0].after == new_text,
+      "exactly the edited text changed; the other " + std::to_string(items - 1) +
+          " items' texts as they were, but for Calc's line breaks");
 
   std::size_t boxes = 0, kept = 0;
   for (std::size_t s = 0; s < drawing.sheets.size() && s < after.sheets.size(); ++s)
@@ -256,9 +262,10 @@ int Import(const std::string& folder, const std::string& id, const std::string& 
 }
 
 int Usage() {
-  std::fputs("usage: demo.exe export <drawing.json> <folder>\n"
-             "       demo.exe import <folder> <id> <old text> <new text>\n",
-             stderr);
+  std::fputs(
+      "usage: demo.exe export <drawing.json> <folder>\n"
+      "       demo.exe import <folder> <id> <old text> <new text>\n",
+      stderr);
   return 2;
 }
 

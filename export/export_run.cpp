@@ -37,20 +37,19 @@ std::string TripleTextValue(const Object& item) {
   return EncodeTripleValue(first, second, third);
 }
 
-constexpr ItemKind kTextBoxes{members::kTextBoxes, &roles::kTextBoxItem, members::kTextBoxId,
-                              TypeTextBox, TextBoxValue};
-constexpr ItemKind kSingleTexts{members::kSingleTexts, &roles::kSingleTextItem, members::kTextItemId,
-                                TypeSingleText, SingleTextValue};
-constexpr ItemKind kTripleTexts{members::kTripleTexts, &roles::kTripleTextItem, members::kTextItemId,
-                                TypeTripleText, TripleTextValue};
+constexpr ItemKind kTextBoxes{members::kTextBoxes, &roles::kTextBoxItem, members::kTextBoxId, TypeTextBox,
+                              TextBoxValue};
+constexpr ItemKind kSingleTexts{members::kSingleTexts, &roles::kSingleTextItem, members::kTextItemId, TypeSingleText,
+                                SingleTextValue};
+constexpr ItemKind kTripleTexts{members::kTripleTexts, &roles::kTripleTextItem, members::kTextItemId, TypeTripleText,
+                                TripleTextValue};
 
 std::int32_t ItemCount(const Object& sheet, MemberId collection) {
   return GetObject(sheet, collection)->Call(names::kCount).ToInt32();
 }
 
 Enumeration Sheets(const Object& document) {
-  return Enumerate(AsRole(GetObject(document, members::kSheets), roles::kSheetCollection),
-                   &roles::kDrawingSheet);
+  return Enumerate(AsRole(GetObject(document, members::kSheets), roles::kSheetCollection), &roles::kDrawingSheet);
 }
 
 class ExportRun {
@@ -123,9 +122,10 @@ class ExportRun {
 
   void WriteSheets() {
     std::int32_t sheet_number = 0;
-    const bool all_sheets = errors_.for_each([&] { return Sheets(document_); }, [&](const Object& sheet) {
-      if (sheet) WriteSheet(sheet, ++sheet_number);
-    });
+    const bool all_sheets = errors_.for_each([&] { return Sheets(document_); },
+                                             [&](const Object& sheet) {
+                                               if (sheet) WriteSheet(sheet, ++sheet_number);
+                                             });
     if (!all_sheets) left_out_.push_back({.what = LeftOut::What::RestOfSheets});
   }
 
@@ -143,9 +143,8 @@ class ExportRun {
   }
 
   void WriteItems(const Object& sheet, const ItemKind& kind, const std::string& sheet_name) {
-    const bool all_items =
-        errors_.for_each([&] { return Enumerate(GetObject(sheet, kind.collection), kind.role); },
-                         [&](const Object& item) { WriteItem(item, kind, sheet_name); });
+    const bool all_items = errors_.for_each([&] { return Enumerate(GetObject(sheet, kind.collection), kind.role); },
+                                            [&](const Object& item) { WriteItem(item, kind, sheet_name); });
     if (!all_items) left_out_.push_back({.what = LeftOut::What::RestOfSheet, .sheet_name = sheet_name});
   }
 
@@ -223,12 +222,16 @@ constexpr std::size_t kLeftOutNamed = 5;
 
 std::string Described(const LeftOut& part) {
   switch (part.what) {
-    case LeftOut::What::Item: return part.id + " auf Blatt = " + part.sheet_name;
-    case LeftOut::What::ItemWithoutId: return "ein Eintrag ohne lesbare ID auf Blatt = " + part.sheet_name;
+    case LeftOut::What::Item:
+      return part.id + " auf Blatt = " + part.sheet_name;
+    case LeftOut::What::ItemWithoutId:
+      return "ein Eintrag ohne lesbare ID auf Blatt = " + part.sheet_name;
     case LeftOut::What::SheetWithoutName:
       return "alle Einträge auf Blatt Nr. " + std::to_string(part.sheet_number) + " (Name nicht lesbar)";
-    case LeftOut::What::RestOfSheet: return "weitere Einträge auf Blatt = " + part.sheet_name;
-    case LeftOut::What::RestOfSheets: return "weitere Blätter";
+    case LeftOut::What::RestOfSheet:
+      return "weitere Einträge auf Blatt = " + part.sheet_name;
+    case LeftOut::What::RestOfSheets:
+      return "weitere Blätter";
   }
   return {};
 }

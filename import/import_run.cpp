@@ -63,8 +63,10 @@ struct Pending {
 
   std::string Text(const std::string& path, bool stops) const {
     switch (what) {
-      case What::Nothing: break;
-      case What::UnreadableLine: return LineMessage(path, line);
+      case What::Nothing:
+        break;
+      case What::UnreadableLine:
+        return LineMessage(path, line);
       case What::UnwrittenRecord:
         return not_kept.empty() ? WriteMessage(id, sheet_name, stops)
                                 : KeptValuesMessage(id, sheet_name, not_kept, stops);
@@ -137,8 +139,10 @@ class ImportRun {
     bool header = true;
     while (errors_.test([&] { return !file_.AtEnd(); })) {
       const bool read = errors_.step([&] {
-        if (header) file_.ReadTextFields(scratch, scratch, scratch, scratch);
-        else file_.ReadRecord(scratch_record);
+        if (header)
+          file_.ReadTextFields(scratch, scratch, scratch, scratch);
+        else
+          file_.ReadRecord(scratch_record);
       });
       header = false;
       if (!read) NoteUnreadable();
@@ -185,13 +189,22 @@ class ImportRun {
   void Dispatch(const Object& sheet) {
     std::vector<std::string> not_kept;
     switch (record_.type) {
-      case TypeTextBox: not_kept = ApplyTextBox(sheet); break;
-      case TypeSingleText: ApplySingleText(sheet); break;
-      case TypeTripleText: ApplyTripleText(sheet); break;
+      case TypeTextBox:
+        not_kept = ApplyTextBox(sheet);
+        break;
+      case TypeSingleText:
+        ApplySingleText(sheet);
+        break;
+      case TypeTripleText:
+        ApplyTripleText(sheet);
+        break;
     }
     if (errors_.failed())
-      Note({.what = Pending::What::UnwrittenRecord, .record = done_, .id = record_.id,
-            .sheet_name = record_.sheet_name, .not_kept = std::move(not_kept)});
+      Note({.what = Pending::What::UnwrittenRecord,
+            .record = done_,
+            .id = record_.id,
+            .sheet_name = record_.sheet_name,
+            .not_kept = std::move(not_kept)});
   }
 
   // Gives the values a text box did not keep although its text was written.

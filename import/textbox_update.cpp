@@ -70,18 +70,21 @@ constexpr std::array<KeptMember, kKeptValues.size()> kWriteBackOrder{{
 using SavedTextBoxValues = std::array<std::optional<Value>, kKeptValues.size()>;
 
 std::size_t PlaceOf(const KeptMember& kept) {
-  const auto found = std::ranges::find_if(kKeptValues, [&](const KeptValue& value) {
-    return value.object == kept.object && value.member == kept.member;
-  });
+  const auto found = std::ranges::find_if(
+      kKeptValues, [&](const KeptValue& value) { return value.object == kept.object && value.member == kept.member; });
   return static_cast<std::size_t>(found - kKeptValues.begin());
 }
 
 Value Held(const Value& read, Kind kind) {
   switch (kind) {
-    case Kind::Real: return read.ToDouble();
-    case Kind::Text: return read.ToText();
-    case Kind::Int16: return read.ToInt16();
-    case Kind::Bool: return read.ToBool();
+    case Kind::Real:
+      return read.ToDouble();
+    case Kind::Text:
+      return read.ToText();
+    case Kind::Int16:
+      return read.ToInt16();
+    case Kind::Bool:
+      return read.ToBool();
   }
   Fail(errors::kTypeMismatch, "unknown kind");
 }
@@ -101,17 +104,14 @@ std::string NameOf(const KeptValue& kept) {
 
 }  // namespace
 
-TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id,
-                            const std::string& value) {
+TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id, const std::string& value) {
   TextBoxUpdate update;
   const Object text_box = LookUpItem(errors, sheet, members::kTextBoxes, id, roles::kTextBoxItem);
   if (!text_box) return update;
 
   Object format;
   errors.step([&] { format = AsRole(GetObject(text_box, members::kTextBoxFormat), roles::kTextBoxFormat); });
-  const auto holder = [&](Holder object) -> const Object& {
-    return object == Holder::Format ? format : text_box;
-  };
+  const auto holder = [&](Holder object) -> const Object& { return object == Holder::Format ? format : text_box; };
 
   SavedTextBoxValues saved;
   for (std::size_t place = 0; place < kKeptValues.size(); ++place) {

@@ -24,8 +24,7 @@ struct TextBoxUpdate {
 // without that text box changes nothing, silently, and leaves the error state
 // clear. Otherwise every read and write is made whatever failed before it,
 // and a failure among them stays pending for the caller.
-TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id,
-                            const std::string& value);
+TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id, const std::string& value);
 
 }  // namespace pranmor
 

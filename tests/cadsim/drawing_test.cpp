@@ -85,11 +85,13 @@ TEST(Drawing, MissingNamesAndMembersFail) {
   EXPECT_EQ(FailureNumber([&] { SheetNamed(application, "Blatt 3"); }), hresults::kDispException);
   EXPECT_EQ(FailureNumber([&] { SheetNamed(application, "blatt 1"); }), hresults::kDispException);
   EXPECT_EQ(FailureNumber([&] { ItemWithId(boxes, "T9"); }), hresults::kDispException);
-  EXPECT_EQ(FailureNumber([&] { ItemWithId(GetObject(sheet, members::kSingleTexts), "T1"); }), hresults::kDispException);
+  EXPECT_EQ(FailureNumber([&] { ItemWithId(GetObject(sheet, members::kSingleTexts), "T1"); }),
+            hresults::kDispException);
   EXPECT_EQ(FailureNumber([&] { boxes->Call("Counter"); }), hresults::kUnknownName);
   EXPECT_EQ(FailureNumber([&] { sheet->Get(4711); }), hresults::kMemberNotFound);
   Value text{std::string{"x"}};
-  EXPECT_EQ(FailureNumber([&] { sheet->Put(members::kSheetName, text, PassBy::Reference); }), hresults::kMemberNotFound);
+  EXPECT_EQ(FailureNumber([&] { sheet->Put(members::kSheetName, text, PassBy::Reference); }),
+            hresults::kMemberNotFound);
 }
 
 TEST(Drawing, WritesGoIntoTheDrawingAndLeaveTheCallersValue) {
@@ -143,13 +145,13 @@ TEST(Drawing, LogsEveryCallWithItsArgument) {
   ASSERT_TRUE(enumeration.Next(sheet));
   Value text{std::string{"X"}};
   ItemWithId(GetObject(sheet, members::kTextBoxes), "T1")->Put(members::kTextBoxText, text, PassBy::Reference);
-  EXPECT_EQ(application.CallTexts(), (Texts{"sheets enumerate", "sheets next", "sheet:Blatt 1 as DrawingSheet",
-                          "sheet:Blatt 1 get 8193", "textboxes:Blatt 1 call Item text:T1 byref",
-                          "textbox:Blatt 1/T1 put 31 text:X byref"}));
+  EXPECT_EQ(application.CallTexts(),
+            (Texts{"sheets enumerate", "sheets next", "sheet:Blatt 1 as DrawingSheet", "sheet:Blatt 1 get 8193",
+                   "textboxes:Blatt 1 call Item text:T1 byref", "textbox:Blatt 1/T1 put 31 text:X byref"}));
   application.ClearCalls();
   SheetNamed(application, "Blatt 2");
-  EXPECT_EQ(application.CallTexts(), (Texts{"application get 2", "document get 4197",
-                                                   "sheets get 0 text:Blatt 2 byval"}));
+  EXPECT_EQ(application.CallTexts(),
+            (Texts{"application get 2", "document get 4197", "sheets get 0 text:Blatt 2 byval"}));
 }
 
 TEST(Drawing, AFaultOnTheSecondMoveEndsAnEnumerationAfterOneElement) {
@@ -198,7 +200,8 @@ TEST(Drawing, AFailedCallChangesNothing) {
 // A crash: the failing call and every later one, whatever it is, fail as a lost connection.
 TEST(Application, AFaultThatEndsTheApplicationFailsEveryLaterCall) {
   Drawing drawing = TwoSheets();
-  drawing.faults.push_back(Fault{.object = "sheets", .call = "next", .number = hresults::kDisconnected, .from = 1, .ends = true});
+  drawing.faults.push_back(
+      Fault{.object = "sheets", .call = "next", .number = hresults::kDisconnected, .from = 1, .ends = true});
   Application application{drawing};
   int ended = 0;
   application.OnEnd([&] { ++ended; });
@@ -223,11 +226,11 @@ TEST(DrawingJson, RoundTripsEveryPartOfADrawing) {
   box.format[members::kFormat1] = 2.0;
   box.format[members::kFormat12] = std::int32_t{2};
   box.own[members::kTextBox20] = Value{};
-  drawing.faults.push_back(Fault{.object = "*", .call = "call Item", .number = -5, .from = 2, .times = 0,
-                                 .argument = "text:Ä"});
+  drawing.faults.push_back(
+      Fault{.object = "*", .call = "call Item", .number = -5, .from = 2, .times = 0, .argument = "text:Ä"});
   drawing.faults.push_back(Fault{.object = "sheets", .call = "next", .number = errors::kOverflow});
-  drawing.faults.push_back(Fault{.object = "textbox:Blatt 1/T1", .call = "get 31", .number = hresults::kDisconnected,
-                                 .ends = true});
+  drawing.faults.push_back(
+      Fault{.object = "textbox:Blatt 1/T1", .call = "get 31", .number = hresults::kDisconnected, .ends = true});
   drawing.count_overrides["singletexts:Blatt 1"] = -1;
   drawing.busy = Busy{.after_calls = 3, .for_ms = 2000, .calls = 5, .retry_later = true, .turned_away = 4};
   drawing.failed_batch_empty = true;

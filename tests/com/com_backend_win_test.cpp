@@ -30,10 +30,10 @@ using cadsim::TextBox;
 
 Drawing Fixture() {
   Drawing drawing{.full_name = "C:\\Pläne\\Welle ä.dft"};
-  drawing.sheets.push_back(Sheet{.name = "Blatt 1",
-                                 .text_boxes = {TextBox{.id = "T1", .text = "Maßstab"}, TextBox{.id = "T2"},
-                                                TextBox{.id = "T3"}},
-                                 .single_texts = {cadsim::SingleText{.id = "S1", .text = "Einzel"}}});
+  drawing.sheets.push_back(
+      Sheet{.name = "Blatt 1",
+            .text_boxes = {TextBox{.id = "T1", .text = "Maßstab"}, TextBox{.id = "T2"}, TextBox{.id = "T3"}},
+            .single_texts = {cadsim::SingleText{.id = "S1", .text = "Einzel"}}});
   drawing.sheets.push_back(Sheet{.name = "Blatt 2"});
   return drawing;
 }
@@ -53,7 +53,9 @@ Value Text(const char* text) { return Value{std::string{text}}; }
 
 class ComBackend : public testing::Test {
  protected:
-  static void SetUpTestSuite() { stand_in_ = std::make_unique<cadsim::StandInProcess>(cadsim::DrawingToJson(Fixture())); }
+  static void SetUpTestSuite() {
+    stand_in_ = std::make_unique<cadsim::StandInProcess>(cadsim::DrawingToJson(Fixture()));
+  }
   static void TearDownTestSuite() { stand_in_.reset(); }
 
   void SetUp() override { Load(Fixture()); }
@@ -107,7 +109,8 @@ TEST_F(ComBackend, ReadsMembersByNumberWithAndWithoutAnArgument) {
   EXPECT_EQ(document->Get(members::kFullName), Text("C:\\Pläne\\Welle ä.dft"));
 
   Value name = Text("Blatt 2");
-  const Object sheet = document->Get(members::kSheets).ToObject()->Get(members::kDefaultMember, name, PassBy::Value).ToObject();
+  const Object sheet =
+      document->Get(members::kSheets).ToObject()->Get(members::kDefaultMember, name, PassBy::Value).ToObject();
   EXPECT_EQ(sheet->Get(members::kSheetName), Text("Blatt 2"));
   EXPECT_EQ(CallLog(), (Texts{"application get 76", "application get 2", "document get 9", "document get 4197",
                               "sheets get 0 text:Blatt 2 byval", "sheet:Blatt 2 get 106"}));
@@ -182,7 +185,8 @@ TEST_F(ComBackend, AFailedMoveArrivesAfterTheElementsTheServerHandedOver) {
   for (const auto& [failed_batch_empty, elements] : {std::pair{false, 20}, std::pair{true, 16}}) {
     SCOPED_TRACE(failed_batch_empty);
     Drawing drawing = WithTextBoxes(30);
-    drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "next", .number = hresults::kFail, .from = 20});
+    drawing.faults.push_back(
+        Fault{.object = "textboxes:Blatt 1", .call = "next", .number = hresults::kFail, .from = 20});
     drawing.failed_batch_empty = failed_batch_empty;
     Load(drawing);
     std::unique_ptr<ElementSource> boxes = TextBoxes()->Enumerate();
@@ -217,14 +221,16 @@ TEST_F(ComBackend, EachFailureArrivesWithItsNumber) {
   const FaultCase cases[] = {
       {"a read", Fault{.object = "application", .call = "get 76", .number = hresults::kFail},
        [this] { Application()->Get(members::kActiveDocumentType); }},
-      {"a read with argument", Fault{.object = "sheets", .call = "get 0", .number = static_cast<std::int32_t>(0x8007000E)},
+      {"a read with argument",
+       Fault{.object = "sheets", .call = "get 0", .number = static_cast<std::int32_t>(0x8007000E)},
        [this] { Sheet("Blatt 1"); }},
       {"a write", Fault{.object = "textbox:Blatt 1/T1", .call = "put 31", .number = hresults::kDispException},
        [this] {
          Value text = Text("x");
          TextBoxItem("T1")->Put(members::kTextBoxText, text, PassBy::Reference);
        }},
-      {"a small number of ours", Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = errors::kOverflow},
+      {"a small number of ours",
+       Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = errors::kOverflow},
        [this] { TextBoxes()->Call(names::kCount); }},
       {"the start of an enumeration", Fault{.object = "sheets", .call = "enumerate", .number = hresults::kAccessDenied},
        [this] { Sheets()->Enumerate(); }},
@@ -242,7 +248,8 @@ TEST_F(ComBackend, EachFailureArrivesWithItsNumber) {
 
 TEST_F(ComBackend, FailuresOfTheObjectModelItselfKeepTheirNumbers) {
   EXPECT_EQ(FailureOf([&] { Application()->Get(12345); }).number, hresults::kMemberNotFound);
-  EXPECT_EQ(FailureOf([&] { Application()->Call("Frobnicate"); }).number, static_cast<std::int32_t>(DISP_E_UNKNOWNNAME));
+  EXPECT_EQ(FailureOf([&] { Application()->Call("Frobnicate"); }).number,
+            static_cast<std::int32_t>(DISP_E_UNKNOWNNAME));
   EXPECT_EQ(FailureOf([&] { Sheets()->Get(members::kDefaultMember); }).number, hresults::kBadParamCount);
 }
 
@@ -269,7 +276,8 @@ TEST_F(ComBackend, ACallTurnedAwayByABusyApplicationIsMadeAgainUntilItIsServed) 
     Drawing drawing = Fixture();
     drawing.busy = busy;
     Load(drawing);
-    const Failure failure = FailureOf([&] { EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab")); });
+    const Failure failure =
+        FailureOf([&] { EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab")); });
     EXPECT_EQ(failure.number, 0) << std::hex << failure.number << " " << failure.description;
     EXPECT_GT(State().busy->turned_away, 0);
   }
@@ -287,8 +295,8 @@ TEST(RetryDelay, GrowsWithTheTimeWaitedAndEndsAfterAMinute) {
   const struct {
     DWORD waited;
     std::optional<DWORD> delay;
-  } cases[] = {{0, 100}, {150, 100}, {1000, 500}, {3000, 1500}, {10000, 2000}, {59999, 2000},
-               {60000, std::nullopt}, {600000, std::nullopt}};
+  } cases[] = {{0, 100},      {150, 100},    {1000, 500},           {3000, 1500},
+               {10000, 2000}, {59999, 2000}, {60000, std::nullopt}, {600000, std::nullopt}};
   for (const auto& [waited, delay] : cases) EXPECT_EQ(RetryDelay(waited), delay) << waited;
 }
 
@@ -304,11 +312,13 @@ TEST_F(ComBackend, ASecondStandInRefusesToStart) {
 // made to it fail as a lost connection, the one in progress and those after.
 TEST(StandInGone, CallsFailAsALostConnection) {
   Drawing drawing = Fixture();
-  drawing.faults.push_back(Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = hresults::kDisconnected, .ends = true});
+  drawing.faults.push_back(
+      Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = hresults::kDisconnected, .ends = true});
   cadsim::StandInProcess stand_in{cadsim::DrawingToJson(drawing)};
   const Object document = AttachRunningObject(kCadProgId)->Get(members::kActiveDocument).ToObject();
   Value name = Text("Blatt 1");
-  const Object sheet = document->Get(members::kSheets).ToObject()->Get(members::kDefaultMember, name, PassBy::Value).ToObject();
+  const Object sheet =
+      document->Get(members::kSheets).ToObject()->Get(members::kDefaultMember, name, PassBy::Value).ToObject();
   const Object boxes = sheet->Get(members::kTextBoxes).ToObject();
   const Failure during = FailureOf([&] { boxes->Call(names::kCount); });
   const Failure after = FailureOf([&] { sheet->Get(members::kSheetName); });

@@ -21,8 +21,7 @@ class ComEnvironment : public testing::Environment {
   std::optional<ComInitialization> com_;
 };
 
-[[maybe_unused]] testing::Environment* const kComEnvironment =
-    testing::AddGlobalTestEnvironment(new ComEnvironment);
+[[maybe_unused]] testing::Environment* const kComEnvironment = testing::AddGlobalTestEnvironment(new ComEnvironment);
 
 }  // namespace
 

@@ -170,7 +170,8 @@ TEST(ComDispatch, ACalleesChangeToAByReferenceArgumentComesBack) {
   Value kept{std::string{"fest"}};
   client.Put(31, kept, PassBy::Value);
   EXPECT_EQ(kept, Value{std::string{"fest"}});
-  EXPECT_EQ(amending->passes, (std::vector<PassBy>{PassBy::Reference, PassBy::Reference, PassBy::Reference, PassBy::Value}));
+  EXPECT_EQ(amending->passes,
+            (std::vector<PassBy>{PassBy::Reference, PassBy::Reference, PassBy::Reference, PassBy::Value}));
 }
 
 }  // namespace

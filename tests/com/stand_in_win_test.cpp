@@ -40,8 +40,8 @@ class TemporaryKey {
  public:
   TemporaryKey(std::wstring top, const std::wstring& subkey, const std::wstring& value) : top_(std::move(top)) {
     RegistryKey key;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (top_ + subkey).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                              key.put(), nullptr),
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (top_ + subkey).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.put(),
+                              nullptr),
               ERROR_SUCCESS);
     RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));

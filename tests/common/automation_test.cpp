@@ -20,12 +20,18 @@ struct Int32Case {
 
 TEST(Value, RealsAndTextsBecomeIntegersRoundedHalfToEven) {
   const Int32Case cases[] = {
-      {Value{2.5}, 2},          {Value{3.5}, 4},
-      {Value{-2.5}, -2},        {Value{-3.5}, -4},
-      {Value{0.5}, 0},          {Value{2.4999}, 2},
-      {Value{2.5001}, 3},       {Value{std::string{"12"}}, 12},
-      {Value{std::string{" 12 "}}, 12}, {Value{std::string{"12.5"}}, 12},
-      {Value{true}, -1},        {Value{}, 0},
+      {Value{2.5}, 2},
+      {Value{3.5}, 4},
+      {Value{-2.5}, -2},
+      {Value{-3.5}, -4},
+      {Value{0.5}, 0},
+      {Value{2.4999}, 2},
+      {Value{2.5001}, 3},
+      {Value{std::string{"12"}}, 12},
+      {Value{std::string{" 12 "}}, 12},
+      {Value{std::string{"12.5"}}, 12},
+      {Value{true}, -1},
+      {Value{}, 0},
       {Value{std::int16_t{-7}}, -7},
   };
   for (const auto& [value, expected] : cases) {
@@ -36,10 +42,14 @@ TEST(Value, RealsAndTextsBecomeIntegersRoundedHalfToEven) {
 
 TEST(Value, NarrowingTo16BitsFailsOutsideItsRange) {
   const std::pair<Value, std::int32_t> cases[] = {
-      {Value{std::int32_t{32767}}, 0},       {Value{std::int32_t{-32768}}, 0},
-      {Value{std::int32_t{32768}}, errors::kOverflow}, {Value{std::int32_t{-32769}}, errors::kOverflow},
-      {Value{32767.5}, errors::kOverflow},    {Value{-32768.5}, 0},
-      {Value{1e10}, errors::kOverflow},       {Value{std::string{"40000"}}, errors::kOverflow},
+      {Value{std::int32_t{32767}}, 0},
+      {Value{std::int32_t{-32768}}, 0},
+      {Value{std::int32_t{32768}}, errors::kOverflow},
+      {Value{std::int32_t{-32769}}, errors::kOverflow},
+      {Value{32767.5}, errors::kOverflow},
+      {Value{-32768.5}, 0},
+      {Value{1e10}, errors::kOverflow},
+      {Value{std::string{"40000"}}, errors::kOverflow},
   };
   for (const auto& [value, number] : cases)
     EXPECT_EQ(FailureNumber([&] { value.ToInt16(); }), number) << Describe(value);
@@ -50,8 +60,11 @@ TEST(Value, KindsThatDoNotConvertAreATypeMismatch) {
   cadsim::Application application{cadsim::Drawing{}};
   const Value object{application.Root()};
   const std::function<void()> conversions[] = {
-      [&] { object.ToInt32(); },  [&] { object.ToInt16(); }, [&] { object.ToDouble(); },
-      [&] { object.ToText(); },   [&] { object.ToBool(); },
+      [&] { object.ToInt32(); },
+      [&] { object.ToInt16(); },
+      [&] { object.ToDouble(); },
+      [&] { object.ToText(); },
+      [&] { object.ToBool(); },
       [] { Value{std::string{"zwölf"}}.ToInt32(); },
       [] { Value{std::string{""}}.ToDouble(); },
       [] { Value{std::int32_t{2}}.ToObject(); },

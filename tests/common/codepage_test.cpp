@@ -23,15 +23,14 @@ TEST(Codepage, WritesEveryCharacterOfTheCodePageAsItsByte) {
 }
 
 TEST(Codepage, TellsWhenATextDoesNotFit) {
-  for (const std::string text : {
-           "\xE2\x8C\x80",          // U+2300 diameter sign
-           "\xCE\xA9", "\xCE\x94",  // Greek capitals
-           "\xE6\xBC\xA2",          // CJK
-           "\xF0\x9F\x98\x80",      // beyond the basic plane
-           "\xC2\x80",              // a control character the code page lacks
-           "a \xE2\x8C\x80 b",      // among characters that fit
-           "\xE4",                  // not UTF-8: a code page byte
-           "\xC0\x80", "\xED\xA0\x80", "\xE2\x8C", "\xF4\x90\x80\x80"})
+  for (const std::string text : {"\xE2\x8C\x80",          // U+2300 diameter sign
+                                 "\xCE\xA9", "\xCE\x94",  // Greek capitals
+                                 "\xE6\xBC\xA2",          // CJK
+                                 "\xF0\x9F\x98\x80",      // beyond the basic plane
+                                 "\xC2\x80",              // a control character the code page lacks
+                                 "a \xE2\x8C\x80 b",      // among characters that fit
+                                 "\xE4",                  // not UTF-8: a code page byte
+                                 "\xC0\x80", "\xED\xA0\x80", "\xE2\x8C", "\xF4\x90\x80\x80"})
     EXPECT_EQ(AnsiFromUtf8(text), std::nullopt) << testing::PrintToString(text);
 }
 

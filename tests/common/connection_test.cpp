@@ -83,14 +83,14 @@ TEST_P(NoConnectionTest, ShowsTheMessageOnceAndTouchesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoConnectionTest,
-    testing::Values(
-        NoConnectionCase{.name = "NoRunningInstance",
-                         .attach_failure = Failure{static_cast<std::int32_t>(0x800401E3), "unavailable"}},
-        NoConnectionCase{.name = "RoleRefused",
-                         .faults = {cadsim::Fault{.object = "application", .call = "as CadApplication",
-                                                  .number = static_cast<std::int32_t>(0x80004002)}}},
-        NoConnectionCase{.name = "NotAnApplication", .attach_gives_document = true},
-        NoConnectionCase{.name = "NoObject", .attach_gives_nothing = true}),
+    testing::Values(NoConnectionCase{.name = "NoRunningInstance",
+                                     .attach_failure = Failure{static_cast<std::int32_t>(0x800401E3), "unavailable"}},
+                    NoConnectionCase{.name = "RoleRefused",
+                                     .faults = {cadsim::Fault{.object = "application",
+                                                              .call = "as CadApplication",
+                                                              .number = static_cast<std::int32_t>(0x80004002)}}},
+                    NoConnectionCase{.name = "NotAnApplication", .attach_gives_document = true},
+                    NoConnectionCase{.name = "NoObject", .attach_gives_nothing = true}),
     [](const auto& info) { return info.param.name; });
 
 TEST(OpenDrawingConnection, AnotherKindOfDocumentEndsQuietly) {
@@ -140,9 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NoPathTest,
     testing::Values(NameCase{"Empty", {}, "", false},
                     NameCase{"Unreadable", {cadsim::Fault{.object = "document", .call = "get 9"}}, "D:\\a.dft", true},
-                    NameCase{"NoDocument", {cadsim::Fault{.object = "application", .call = "get 2"}}, "D:\\a.dft", true},
+                    NameCase{
+                        "NoDocument", {cadsim::Fault{.object = "application", .call = "get 2"}}, "D:\\a.dft", true},
                     NameCase{"DocumentRoleRefused",
-                             {cadsim::Fault{.object = "document", .call = "as DrawingDocument"}}, "D:\\a.dft", true}),
+                             {cadsim::Fault{.object = "document", .call = "as DrawingDocument"}},
+                             "D:\\a.dft",
+                             true}),
     [](const auto& info) { return info.param.name; });
 
 TEST(TitleBlockPath, ReplacesTheExtensionOfTheFileName) {

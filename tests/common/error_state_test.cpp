@@ -57,129 +57,163 @@ TEST_P(ErrorStateTest, RunsLikeTheStatementLevelPolicy) {
 
 std::string Int(int value) { return std::to_string(value); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statements, ErrorStateTest,
-    testing::Values(
-        Case{"FailedStatementLeavesItsTargetAndTheNextRuns",
-             [](ErrorState& errors, Trace& trace) {
-               int target = 1;
-               errors.step([&] { target = FailingNumber(errors::kOverflow); });
-               errors.step([&] { trace.push_back("next " + Int(target)); });
-             },
-             {"next 1"}, errors::kOverflow},
-        Case{"NumberStaysThroughLaterSuccessesUntilCleared",
-             [](ErrorState& errors, Trace& trace) {
-               errors.step([] { Fail(errors::kTypeMismatch); });
-               errors.step([] {});
-               trace.push_back("after success " + Int(errors.number()));
-               errors.clear();
-               trace.push_back("after clear " + Int(errors.number()));
-               errors.step([] { Fail(errors::kFileNotFound); });
-             },
-             {"after success 13", "after clear 0"}, errors::kFileNotFound},
-        Case{"TheLatestFailureGivesTheNumber",
-             [](ErrorState& errors, Trace&) {
-               errors.step([] { Fail(errors::kTypeMismatch); });
-               errors.step([] { Fail(errors::kOverflow); });
-             },
-             {}, errors::kOverflow},
-        Case{"AFailureWithoutNumberStillCounts",
-             [](ErrorState& errors, Trace&) { errors.step([] { Fail(0); }); }, {}, errors::kInvalidCall},
-        Case{"StepTellsWhetherItSucceeded",
-             [](ErrorState& errors, Trace& trace) {
-               trace.push_back(errors.step([] {}) ? "ok" : "failed");
-               trace.push_back(errors.step([] { Fail(errors::kOverflow); }) ? "ok" : "failed");
-             },
-             {"ok", "failed"}, errors::kOverflow}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Statements, ErrorStateTest,
+                         testing::Values(Case{"FailedStatementLeavesItsTargetAndTheNextRuns",
+                                              [](ErrorState& errors, Trace& trace) {
+                                                int target = 1;
+                                                errors.step([&] { target = FailingNumber(errors::kOverflow); });
+                                                errors.step([&] { trace.push_back("next " + Int(target)); });
+                                              },
+                                              {"next 1"},
+                                              errors::kOverflow},
+                                         Case{"NumberStaysThroughLaterSuccessesUntilCleared",
+                                              [](ErrorState& errors, Trace& trace) {
+                                                errors.step([] { Fail(errors::kTypeMismatch); });
+                                                errors.step([] {});
+                                                trace.push_back("after success " + Int(errors.number()));
+                                                errors.clear();
+                                                trace.push_back("after clear " + Int(errors.number()));
+                                                errors.step([] { Fail(errors::kFileNotFound); });
+                                              },
+                                              {"after success 13", "after clear 0"},
+                                              errors::kFileNotFound},
+                                         Case{"TheLatestFailureGivesTheNumber",
+                                              [](ErrorState& errors, Trace&) {
+                                                errors.step([] { Fail(errors::kTypeMismatch); });
+                                                errors.step([] { Fail(errors::kOverflow); });
+                                              },
+                                              {},
+                                              errors::kOverflow},
+                                         Case{"AFailureWithoutNumberStillCounts",
+                                              [](ErrorState& errors, Trace&) { errors.step([] { Fail(0); }); },
+                                              {},
+                                              errors::kInvalidCall},
+                                         Case{"StepTellsWhetherItSucceeded",
+                                              [](ErrorState& errors, Trace& trace) {
+                                                trace.push_back(errors.step([] {}) ? "ok" : "failed");
+                                                trace.push_back(
+                                                    errors.step([] { Fail(errors::kOverflow); }) ? "ok" : "failed");
+                                              },
+                                              {"ok", "failed"},
+                                              errors::kOverflow}),
+                         [](const auto& info) { return info.param.name; });
 
-INSTANTIATE_TEST_SUITE_P(
-    Tests, ErrorStateTest,
-    testing::Values(
-        Case{"FailedTestEntersTheBranch",
-             [](ErrorState& errors, Trace& trace) {
-               const bool entered = errors.test([] { return FailingNumber(errors::kTypeMismatch) == 2; });
-               trace.push_back(entered ? "then" : "else");
-             },
-             {"then"}, errors::kTypeMismatch},
-        Case{"TestsThatSucceedDecideAsWritten",
-             [](ErrorState& errors, Trace& trace) {
-               trace.push_back(errors.test([] { return false; }) ? "true" : "false");
-               trace.push_back(errors.test([] { return true; }) ? "true" : "false");
-             },
-             {"false", "true"}, 0},
-        Case{"FailedLoopTestEntersTheBody",
-             [](ErrorState& errors, Trace& trace) {
-               int round = 0;
-               while (errors.test([&] { return round == 0 ? FailingNumber(errors::kOverflow) > 0 : false; }))
-                 trace.push_back("body " + Int(round++));
-             },
-             {"body 0"}, errors::kOverflow}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Tests, ErrorStateTest,
+                         testing::Values(Case{"FailedTestEntersTheBranch",
+                                              [](ErrorState& errors, Trace& trace) {
+                                                const bool entered = errors.test(
+                                                    [] { return FailingNumber(errors::kTypeMismatch) == 2; });
+                                                trace.push_back(entered ? "then" : "else");
+                                              },
+                                              {"then"},
+                                              errors::kTypeMismatch},
+                                         Case{"TestsThatSucceedDecideAsWritten",
+                                              [](ErrorState& errors, Trace& trace) {
+                                                trace.push_back(errors.test([] { return false; }) ? "true" : "false");
+                                                trace.push_back(errors.test([] { return true; }) ? "true" : "false");
+                                              },
+                                              {"false", "true"},
+                                              0},
+                                         Case{"FailedLoopTestEntersTheBody",
+                                              [](ErrorState& errors, Trace& trace) {
+                                                int round = 0;
+                                                while (errors.test([&] {
+                                                  return round == 0 ? FailingNumber(errors::kOverflow) > 0 : false;
+                                                }))
+                                                  trace.push_back("body " + Int(round++));
+                                              },
+                                              {"body 0"},
+                                              errors::kOverflow}),
+                         [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Enumerations, ErrorStateTest,
-    testing::Values(
-        Case{"VisitsEveryElement",
-             [](ErrorState& errors, Trace& trace) {
-               errors.for_each([] { return Start({"a", "b"}); },
+    testing::Values(Case{"VisitsEveryElement",
+                         [](ErrorState& errors, Trace& trace) {
+                           errors.for_each(
+                               [] {
+                                 return Start({"a", "b"});
+                               },
                                [&](const std::string& element) { trace.push_back(element); });
-             },
-             {"a", "b"}, 0},
-        Case{"AnEmptyCollectionRunsNoBody",
-             [](ErrorState& errors, Trace& trace) {
-               errors.for_each([] { return Start({}); }, [&](const std::string& element) { trace.push_back(element); });
-             },
-             {}, 0},
-        Case{"FailedStartEntersTheBodyOnceWithAFreshElement",
-             [](ErrorState& errors, Trace& trace) {
-               const auto visit = [&](const std::string& element) {
-                 trace.push_back("[" + element + "] " + Int(errors.number()));
-               };
-               const auto list = [](bool start_fails) { return [=] { return Start({"a"}, start_fails); }; };
-               errors.for_each(list(false), visit);
-               errors.for_each(list(true), visit);
-               trace.push_back("after");
-             },
-             {"[a] 0", "[] 13", "after"}, errors::kNoObject},
-        Case{"AFailedMoveEndsTheLoop",
-             [](ErrorState& errors, Trace& trace) {
-               errors.for_each([] { return Start({"a", "b", "c"}, false, 1); },
+                         },
+                         {"a", "b"},
+                         0},
+                    Case{"AnEmptyCollectionRunsNoBody",
+                         [](ErrorState& errors, Trace& trace) {
+                           errors.for_each([] { return Start({}); },
+                                           [&](const std::string& element) { trace.push_back(element); });
+                         },
+                         {},
+                         0},
+                    Case{"FailedStartEntersTheBodyOnceWithAFreshElement",
+                         [](ErrorState& errors, Trace& trace) {
+                           const auto visit = [&](const std::string& element) {
+                             trace.push_back("[" + element + "] " + Int(errors.number()));
+                           };
+                           const auto list = [](bool start_fails) { return [=] { return Start({"a"}, start_fails); }; };
+                           errors.for_each(list(false), visit);
+                           errors.for_each(list(true), visit);
+                           trace.push_back("after");
+                         },
+                         {"[a] 0", "[] 13", "after"},
+                         errors::kNoObject},
+                    Case{"AFailedMoveEndsTheLoop",
+                         [](ErrorState& errors, Trace& trace) {
+                           errors.for_each(
+                               [] {
+                                 return Start({"a", "b", "c"}, false, 1);
+                               },
                                [&](const std::string& element) { trace.push_back(element); });
-               trace.push_back("after");
-             },
-             {"a", "after"}, errors::kBadRecord},
-        Case{"AFailureInTheBodyDoesNotEndTheLoop",
-             [](ErrorState& errors, Trace& trace) {
-               errors.for_each([] { return Start({"a", "b"}); }, [&](const std::string& element) {
-                 errors.step([] { Fail(errors::kOverflow); });
-                 trace.push_back(element);
-               });
-             },
-             {"a", "b"}, errors::kOverflow},
-        Case{"TellsWhetherTheEnumerationCameToItsEnd",
-             [](ErrorState& errors, Trace& trace) {
-               const auto ended = [&](auto start) {
-                 trace.push_back(errors.for_each(start, [](const std::string&) {}) ? "end" : "cut short");
-               };
-               ended([] { return Start({"a"}); });
-               ended([] { return Start({}); });
-               ended([] { return Start({"a", "b"}, false, 1); });
-               ended([] { return Start({"a"}, true); });
-             },
-             {"end", "end", "cut short", "cut short"}, errors::kNoObject},
-        Case{"ALostConnectionEndsTheLoopAndOutlivesTheClear",
-             [](ErrorState& errors, Trace& trace) {
-               errors.for_each([] { return Start({"a", "b", "c"}); }, [&](const std::string& element) {
-                 trace.push_back(element);
-                 errors.step([] { throw Failure{-1, "gone", FailureKind::ConnectionLost}; });
-               });
-               errors.clear();
-               trace.push_back(errors.connection_lost() ? "lost" : "connected");
-               errors.for_each([&] { trace.push_back("start"); return Start({"a"}); },
+                           trace.push_back("after");
+                         },
+                         {"a", "after"},
+                         errors::kBadRecord},
+                    Case{"AFailureInTheBodyDoesNotEndTheLoop",
+                         [](ErrorState& errors, Trace& trace) {
+                           errors.for_each(
+                               [] {
+                                 return Start({"a", "b"});
+                               },
+                               [&](const std::string& element) {
+                                 errors.step([] { Fail(errors::kOverflow); });
+                                 trace.push_back(element);
+                               });
+                         },
+                         {"a", "b"},
+                         errors::kOverflow},
+                    Case{"TellsWhetherTheEnumerationCameToItsEnd",
+                         [](ErrorState& errors, Trace& trace) {
+                           const auto ended = [&](auto start) {
+                             trace.push_back(errors.for_each(start, [](const std::string&) {}) ? "end" : "cut short");
+                           };
+                           ended([] { return Start({"a"}); });
+                           ended([] { return Start({}); });
+                           ended([] { return Start({"a", "b"}, false, 1); });
+                           ended([] { return Start({"a"}, true); });
+                         },
+                         {"end", "end", "cut short", "cut short"},
+                         errors::kNoObject},
+                    Case{"ALostConnectionEndsTheLoopAndOutlivesTheClear",
+                         [](ErrorState& errors, Trace& trace) {
+                           errors.for_each(
+                               [] {
+                                 return Start({"a", "b", "c"});
+                               },
+                               [&](const std::string& element) {
+                                 trace.push_back(element);
+                                 errors.step([] { throw Failure{-1, "gone", FailureKind::ConnectionLost}; });
+                               });
+                           errors.clear();
+                           trace.push_back(errors.connection_lost() ? "lost" : "connected");
+                           errors.for_each(
+                               [&] {
+                                 trace.push_back("start");
+                                 return Start({"a"});
+                               },
                                [&](const std::string&) { trace.push_back("body"); });
-             },
-             {"a", "lost"}, 0}),
+                         },
+                         {"a", "lost"},
+                         0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CheckedAdd, FailsInsteadOfWrappingPast32Bits) {

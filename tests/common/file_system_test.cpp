@@ -25,16 +25,13 @@ std::string Utf8(const fs::path& path) {
   return {text.begin(), text.end()};
 }
 
-fs::path PathOf(std::string_view utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
+fs::path PathOf(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 class LocalFiles : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("titleblock-" + std::to_string(std::random_device{}()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = fs::temp_directory_path() / ("titleblock-" + std::to_string(std::random_device{}()) + "-" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(folder_);
   }
   void TearDown() override {
@@ -43,9 +40,7 @@ class LocalFiles : public testing::Test {
     fs::remove_all(folder_);
   }
 
-  void Put(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-  }
+  void Put(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
   std::string Content(const fs::path& path) { return LocalFileSystem().ReadAll(Utf8(path)); }
   std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;

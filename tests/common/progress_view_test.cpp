@@ -81,18 +81,15 @@ TEST_P(PercentageTextTest, RoundsHalfToEvenWithASignColumn) {
   EXPECT_EQ(PercentageText(GetParam().done, GetParam().total), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PercentageTextTest,
-                         testing::Values(PercentageCase{1, 3, " 33 %"}, PercentageCase{2, 3, " 67 %"},
-                                         PercentageCase{1, 8, " 12 %"}, PercentageCase{3, 8, " 38 %"},
-                                         PercentageCase{5, 8, " 62 %"}, PercentageCase{7, 8, " 88 %"},
-                                         PercentageCase{1, 200, " 0 %"}, PercentageCase{3, 200, " 2 %"},
-                                         PercentageCase{5, 200, " 2 %"}, PercentageCase{8, 8, " 100 %"},
-                                         PercentageCase{0, 5, " 0 %"}, PercentageCase{6, 5, " 120 %"},
-                                         PercentageCase{-1, 8, "-12 %"}, PercentageCase{-3, 8, "-38 %"},
-                                         PercentageCase{1, -8, "-12 %"}, PercentageCase{-1, 200, " 0 %"},
-                                         PercentageCase{1, INT_MIN, " 0 %"},
-                                         PercentageCase{21474836, 1, " 2147483600 %"},
-                                         PercentageCase{-21474836, 1, "-2147483600 %"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, PercentageTextTest,
+    testing::Values(PercentageCase{1, 3, " 33 %"}, PercentageCase{2, 3, " 67 %"}, PercentageCase{1, 8, " 12 %"},
+                    PercentageCase{3, 8, " 38 %"}, PercentageCase{5, 8, " 62 %"}, PercentageCase{7, 8, " 88 %"},
+                    PercentageCase{1, 200, " 0 %"}, PercentageCase{3, 200, " 2 %"}, PercentageCase{5, 200, " 2 %"},
+                    PercentageCase{8, 8, " 100 %"}, PercentageCase{0, 5, " 0 %"}, PercentageCase{6, 5, " 120 %"},
+                    PercentageCase{-1, 8, "-12 %"}, PercentageCase{-3, 8, "-38 %"}, PercentageCase{1, -8, "-12 %"},
+                    PercentageCase{-1, 200, " 0 %"}, PercentageCase{1, INT_MIN, " 0 %"},
+                    PercentageCase{21474836, 1, " 2147483600 %"}, PercentageCase{-21474836, 1, "-2147483600 %"}));
 
 struct FailingCase {
   std::int32_t done, total, number;
@@ -145,15 +142,14 @@ TEST_P(RefusedStepTest, TheFollowingStepsStillRun) {
   platform.refuse_window_call = [&](const std::string& call) { return call.starts_with(refused); };
   view.Start(4);
   view.Advance(1, 4, "T1");
-  EXPECT_EQ(platform.window_log,
-            (Log{"create", "SetBarMinimum 1", "SetBarMaximum 4", "SetBarValue 1", "Show", "SetBarValue 1",
-                 "SetTxtBoxCaption T1", "Repaint", "SetProCaption  25 %"}));
+  EXPECT_EQ(platform.window_log, (Log{"create", "SetBarMinimum 1", "SetBarMaximum 4", "SetBarValue 1", "Show",
+                                      "SetBarValue 1", "SetTxtBoxCaption T1", "Repaint", "SetProCaption  25 %"}));
   EXPECT_EQ(errors.number(), errors::kInvalidCall);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCall, RefusedStepTest,
-                         testing::Values("SetBarMinimum", "SetBarMaximum", "SetBarValue", "Show",
-                                         "SetTxtBoxCaption", "Repaint", "SetProCaption"));
+                         testing::Values("SetBarMinimum", "SetBarMaximum", "SetBarValue", "Show", "SetTxtBoxCaption",
+                                         "Repaint", "SetProCaption"));
 
 TEST_F(ProgressViewTest, ARefusedStepKeepsTheErrorForTheCaller) {
   platform.refuse_window_call = [](const std::string& call) { return call == "SetBarMaximum 1"; };
@@ -207,12 +203,11 @@ TEST_P(FirstUseTest, CreatesTheWindowHiddenOnce) {
   EXPECT_EQ(std::count(platform.window_log.begin(), platform.window_log.end(), "create"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachOperation, FirstUseTest,
-    testing::Values(FirstUse{"Start", [](ProgressView& view) { view.Start(3); }},
-                    FirstUse{"Advance", [](ProgressView& view) { view.Advance(1, 3, "T1"); }},
-                    FirstUse{"Hide", [](ProgressView& view) { view.Hide(); }}),
-    [](const testing::TestParamInfo<FirstUse>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(EachOperation, FirstUseTest,
+                         testing::Values(FirstUse{"Start", [](ProgressView& view) { view.Start(3); }},
+                                         FirstUse{"Advance", [](ProgressView& view) { view.Advance(1, 3, "T1"); }},
+                                         FirstUse{"Hide", [](ProgressView& view) { view.Hide(); }}),
+                         [](const testing::TestParamInfo<FirstUse>& info) { return info.param.name; });
 
 }  // namespace
 

@@ -120,8 +120,9 @@ TEST_F(FrmProgressTest, LaysOutItsTwipsInPixelsOfTheScreen) {
   struct Placement {
     int id, left, top, width, height;
   };
-  for (const Placement& expected : {Placement{IDC_LABEL1, 16, 40, 89, 25}, Placement{IDC_LBLTXTBOX, 128, 40, 177, 25},
-                                    Placement{IDC_PROGRESSBAR1, 16, 72, 289, 33}, Placement{IDC_LBLPRO, 312, 72, 49, 33}}) {
+  for (const Placement& expected :
+       {Placement{IDC_LABEL1, 16, 40, 89, 25}, Placement{IDC_LBLTXTBOX, 128, 40, 177, 25},
+        Placement{IDC_PROGRESSBAR1, 16, 72, 289, 33}, Placement{IDC_LBLPRO, 312, 72, 49, 33}}) {
     RECT area;
     GetWindowRect(GetDlgItem(form.Handle(), expected.id), &area);
     MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&area), 2);
@@ -205,25 +206,49 @@ TEST_P(BarSettingTest, RefusesWhatLiesOutsideItsRange) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BarSettingTest,
     testing::Values(
-        BarCase{"MaximumAtMinimum", [](FrmProgress& f) { f.SetBarMinimum(1); }, [](FrmProgress& f) { f.SetBarMaximum(1); },
-                false, {1, 1, 1}},
+        BarCase{"MaximumAtMinimum",
+                [](FrmProgress& f) { f.SetBarMinimum(1); },
+                [](FrmProgress& f) { f.SetBarMaximum(1); },
+                false,
+                {1, 1, 1}},
         BarCase{"MaximumBelowMinimum", nullptr, [](FrmProgress& f) { f.SetBarMaximum(-1); }, false, {0, -1, -1}},
         BarCase{"MinimumAboveMaximum", nullptr, [](FrmProgress& f) { f.SetBarMinimum(101); }, false, {101, 100, 100}},
-        BarCase{"ValueBetweenTheEndsOfAReversedRange", [](FrmProgress& f) { f.SetBarMinimum(1); },
-                [](FrmProgress& f) { f.SetBarMaximum(-1); f.SetBarValue(0); }, false, {1, -1, -1}},
-        BarCase{"ValueBeyondTheEndsOfAReversedRange", [](FrmProgress& f) { f.SetBarMinimum(1); f.SetBarMaximum(-1); },
-                [](FrmProgress& f) { f.SetBarValue(2); }, true, {1, -1, -1}},
+        BarCase{"ValueBetweenTheEndsOfAReversedRange",
+                [](FrmProgress& f) { f.SetBarMinimum(1); },
+                [](FrmProgress& f) {
+                  f.SetBarMaximum(-1);
+                  f.SetBarValue(0);
+                },
+                false,
+                {1, -1, -1}},
+        BarCase{"ValueBeyondTheEndsOfAReversedRange",
+                [](FrmProgress& f) {
+                  f.SetBarMinimum(1);
+                  f.SetBarMaximum(-1);
+                },
+                [](FrmProgress& f) { f.SetBarValue(2); },
+                true,
+                {1, -1, -1}},
         BarCase{"MaximumBeyondInt", nullptr, [](FrmProgress& f) { f.SetBarMaximum(3e9f); }, true, {0, 100, 0}},
         BarCase{"ValueAboveMaximum", nullptr, [](FrmProgress& f) { f.SetBarValue(100.5f); }, true, {0, 100, 0}},
-        BarCase{"ValueBelowMinimum", [](FrmProgress& f) { f.SetBarValue(7); }, [](FrmProgress& f) { f.SetBarValue(-0.5f); },
-                true, {0, 100, 7}},
+        BarCase{"ValueBelowMinimum",
+                [](FrmProgress& f) { f.SetBarValue(7); },
+                [](FrmProgress& f) { f.SetBarValue(-0.5f); },
+                true,
+                {0, 100, 7}},
         BarCase{"ValueNotANumber", nullptr, [](FrmProgress& f) { f.SetBarValue(std::nanf("")); }, true, {0, 100, 0}},
         BarCase{"MaximumRoundsHalfToEven", nullptr, [](FrmProgress& f) { f.SetBarMaximum(2.5f); }, false, {0, 2, 0}},
-        BarCase{"ValueRoundsHalfToEven", [](FrmProgress& f) { f.SetBarMaximum(2.5f); },
-                [](FrmProgress& f) { f.SetBarValue(2.5f); }, false, {0, 2, 2}},
+        BarCase{"ValueRoundsHalfToEven",
+                [](FrmProgress& f) { f.SetBarMaximum(2.5f); },
+                [](FrmProgress& f) { f.SetBarValue(2.5f); },
+                false,
+                {0, 2, 2}},
         BarCase{"ValueRoundsHalfUpToEven", nullptr, [](FrmProgress& f) { f.SetBarValue(1.5f); }, false, {0, 100, 2}},
-        BarCase{"ValueFollowsAShrinkingMaximum", [](FrmProgress& f) { f.SetBarValue(50); },
-                [](FrmProgress& f) { f.SetBarMaximum(10); }, false, {0, 10, 10}}),
+        BarCase{"ValueFollowsAShrinkingMaximum",
+                [](FrmProgress& f) { f.SetBarValue(50); },
+                [](FrmProgress& f) { f.SetBarMaximum(10); },
+                false,
+                {0, 10, 10}}),
     [](const testing::TestParamInfo<BarCase>& info) { return info.param.name; });
 
 TEST_F(FrmProgressTest, ChangesTheScreenOnlyWhenRepainted) {

@@ -22,14 +22,10 @@ TEST_P(SplitAtFirstTest, SplitsAtTheFirstSeparator) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SplitAtFirstTest,
-                         testing::Values(SplitCase{"A@@B", "A", "B", true},
-                                         SplitCase{"A@@B@@C", "A", "B@@C", true},
-                                         SplitCase{"@@B", "", "B", true},
-                                         SplitCase{"A@@", "A", "", true},
-                                         SplitCase{"@@", "", "", true},
-                                         SplitCase{"@@@B", "", "@B", true},
-                                         SplitCase{"AB", "", "", false},
-                                         SplitCase{"", "", "", false}));
+                         testing::Values(SplitCase{"A@@B", "A", "B", true}, SplitCase{"A@@B@@C", "A", "B@@C", true},
+                                         SplitCase{"@@B", "", "B", true}, SplitCase{"A@@", "A", "", true},
+                                         SplitCase{"@@", "", "", true}, SplitCase{"@@@B", "", "@B", true},
+                                         SplitCase{"AB", "", "", false}, SplitCase{"", "", "", false}));
 
 TEST(SplitAtFirst, TheSameVariableMayBeTextAndFirstPart) {
   std::string value = "A@@B@@C@@D", rest, second, third;

@@ -46,8 +46,10 @@ int CountRecords(MemoryFileSystem& files, std::vector<int>* unreadable_lines = n
   TitleBlockRecord record;
   while (!reader.AtEnd()) {
     try {
-      if (count < 0) reader.ReadTextFields(scratch, scratch, scratch, scratch);
-      else reader.ReadRecord(record);
+      if (count < 0)
+        reader.ReadTextFields(scratch, scratch, scratch, scratch);
+      else
+        reader.ReadRecord(record);
     } catch (const Failure&) {
       if (unreadable_lines) unreadable_lines->push_back(reader.RecordLine());
     }
@@ -99,44 +101,47 @@ void PrintTo(const LineCase& c, std::ostream* out) { *out << c.what; }
 
 class WrittenLine : public testing::TestWithParam<LineCase> {};
 
-TEST_P(WrittenLine, IsExactlyTheRecordsSyntax) {
-  EXPECT_EQ(Written({GetParam().record}), kHeader + GetParam().line);
-}
+TEST_P(WrittenLine, IsExactlyTheRecordsSyntax) { EXPECT_EQ(Written({GetParam().record}), kHeader + GetParam().line); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WrittenLine,
-    testing::Values(
-        LineCase{"empty texts", {"", TypeSingleText, "", ""}, "\"\",384307874,\"\",\"\"\r\n"},
-        LineCase{"commas and blanks", {" a, b ", TypeSingleText, "S, 1", " x "},
-                 "\" a, b \",384307874,\"S, 1\",\" x \"\r\n"},
-        LineCase{"three empty triple texts", {"Q", TypeTripleText, "S", EncodeTripleValue("", "", "")},
-                 "\"Q\",77832960,\"S\",\"@@@@\"\r\n"},
-        LineCase{"separator in the third triple text",
-                 {"Q", TypeTripleText, "S", EncodeTripleValue("A", "B", "C@@D")},
-                 "\"Q\",77832960,\"S\",\"A@@B@@C@@D\"\r\n"},
-        LineCase{"quotes doubled", {"\"", TypeTextBox, "a\"b", "\"\""},
-                 "\"\"\"\",2004510816,\"a\"\"b\",\"\"\"\"\"\"\r\n"},
-        LineCase{"line breaks kept", {"T", TypeTextBox, "S", "1\r\n2\n3\r"},
-                 "\"T\",2004510816,\"S\",\"1\r\n2\n3\r\"\r\n"},
-        LineCase{"a negative type code", {"T", -5, "S", "v"}, "\"T\",-5,\"S\",\"v\"\r\n"},
-        LineCase{"umlauts as single bytes", {"\xC3\xA4", TypeTextBox, "\xC3\x9F", "\xE2\x82\xAC"},
-                 "\"\xE4\",2004510816,\"\xDF\",\"\x80\"\r\n"}),
+    testing::Values(LineCase{"empty texts", {"", TypeSingleText, "", ""}, "\"\",384307874,\"\",\"\"\r\n"},
+                    LineCase{"commas and blanks",
+                             {" a, b ", TypeSingleText, "S, 1", " x "},
+                             "\" a, b \",384307874,\"S, 1\",\" x \"\r\n"},
+                    LineCase{"three empty triple texts",
+                             {"Q", TypeTripleText, "S", EncodeTripleValue("", "", "")},
+                             "\"Q\",77832960,\"S\",\"@@@@\"\r\n"},
+                    LineCase{"separator in the third triple text",
+                             {"Q", TypeTripleText, "S", EncodeTripleValue("A", "B", "C@@D")},
+                             "\"Q\",77832960,\"S\",\"A@@B@@C@@D\"\r\n"},
+                    LineCase{"quotes doubled",
+                             {"\"", TypeTextBox, "a\"b", "\"\""},
+                             "\"\"\"\",2004510816,\"a\"\"b\",\"\"\"\"\"\"\r\n"},
+                    LineCase{"line breaks kept",
+                             {"T", TypeTextBox, "S", "1\r\n2\n3\r"},
+                             "\"T\",2004510816,\"S\",\"1\r\n2\n3\r\"\r\n"},
+                    LineCase{"a negative type code", {"T", -5, "S", "v"}, "\"T\",-5,\"S\",\"v\"\r\n"},
+                    LineCase{"umlauts as single bytes",
+                             {"\xC3\xA4", TypeTextBox, "\xC3\x9F", "\xE2\x82\xAC"},
+                             "\"\xE4\",2004510816,\"\xDF\",\"\x80\"\r\n"}),
     CaseName<LineCase>);
 
 TEST(TitleBlockWriter, GoesOverToUtf8WithByteOrderMarkAtTheFirstTextTheCodePageLacks) {
   const std::string diameter = "\xE2\x8C\x80";  // U+2300
-  EXPECT_EQ(Written({{"T\xC3\xA4", TypeTextBox, "S", "1"}, {"D", TypeTextBox, "S", diameter},
+  EXPECT_EQ(Written({{"T\xC3\xA4", TypeTextBox, "S", "1"},
+                     {"D", TypeTextBox, "S", diameter},
                      {"T\xC3\xA4", TypeTextBox, "S", "2"}}),
             kByteOrderMark + std::string{kHeader} + "\"T\xC3\xA4\",2004510816,\"S\",\"1\"\r\n" +
-                "\"D\",2004510816,\"S\",\"" + diameter + "\"\r\n" +
-                "\"T\xC3\xA4\",2004510816,\"S\",\"2\"\r\n");
+                "\"D\",2004510816,\"S\",\"" + diameter + "\"\r\n" + "\"T\xC3\xA4\",2004510816,\"S\",\"2\"\r\n");
 }
 
 // "âŒ€" is E2 8C 80 in code page 1252: the bytes of "⌀" in UTF-8.
 TEST(TitleBlockWriter, WritesUtf8WithByteOrderMarkWhenTheCodePageBytesWouldReadAsUtf8) {
   const std::vector<TitleBlockRecord> records{{"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC"}};
   const std::string file = Written(records);
-  EXPECT_EQ(file, kByteOrderMark + std::string{kHeader} + "\"T\",2004510816,\"S\",\"\xC3\xA2\xC5\x92\xE2\x82\xAC\"\r\n");
+  EXPECT_EQ(file,
+            kByteOrderMark + std::string{kHeader} + "\"T\",2004510816,\"S\",\"\xC3\xA2\xC5\x92\xE2\x82\xAC\"\r\n");
   MemoryFileSystem files = FileHolding(file);
   EXPECT_EQ(ReadBack(files), records);
   EXPECT_TRUE(Written({{"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC \xC3\xA4"}}).starts_with(kHeader))
@@ -250,15 +255,15 @@ TEST(TitleBlockReader, CountsTheRecordsAsTheImportDoes) {
   EXPECT_EQ(CountRecords(blank_lines), -1);
   MemoryFileSystem byte_order_mark = FileHolding(kByteOrderMark);
   EXPECT_EQ(CountRecords(byte_order_mark), -1);
-  MemoryFileSystem three = FileHolding(Written(
-      {{"A", TypeTextBox, "S", "x\r\ny"}, {"B", TypeSingleText, "S", ","}, {"C", TypeTripleText, "S", "\""}}));
+  MemoryFileSystem three = FileHolding(
+      Written({{"A", TypeTextBox, "S", "x\r\ny"}, {"B", TypeSingleText, "S", ","}, {"C", TypeTripleText, "S", "\""}}));
   EXPECT_EQ(CountRecords(three), 3);
 }
 
 TEST(TitleBlockReader, ReadsTheHeaderAndRecordsBack) {
-  MemoryFileSystem files = FileHolding(std::string{kHeader} +
-                                       "\"T1\",2004510816,\"Blatt 1\",\"a, \"\"b\"\"\r\nc\nd\r\"\r\n" +
-                                       "\"Q\xE4\",-2147483648,\"\xDF\",\"\"\r\n");
+  MemoryFileSystem files =
+      FileHolding(std::string{kHeader} + "\"T1\",2004510816,\"Blatt 1\",\"a, \"\"b\"\"\r\nc\nd\r\"\r\n" +
+                  "\"Q\xE4\",-2147483648,\"\xDF\",\"\"\r\n");
   TitleBlockReader reader(files);
   reader.Open(kPath);
   std::string id, type, sheet, value;
@@ -275,8 +280,8 @@ TEST(TitleBlockReader, ReadsTheHeaderAndRecordsBack) {
 }
 
 TEST(TitleBlockReader, TakesAFileInUtf8WhenItBeginsWithAByteOrderMark) {
-  MemoryFileSystem files = FileHolding(std::string{kByteOrderMark} + kHeader +
-                                       "\"\xE2\x8C\x80\",1,\"\xC3\xA4\",\"\xCE\xA9\"\r\n");
+  MemoryFileSystem files =
+      FileHolding(std::string{kByteOrderMark} + kHeader + "\"\xE2\x8C\x80\",1,\"\xC3\xA4\",\"\xCE\xA9\"\r\n");
   TitleBlockReader reader(files);
   reader.Open(kPath);
   std::string scratch;
@@ -299,8 +304,9 @@ TEST(TitleBlockReader, AcceptsLoneLineFeedsAndALastRecordWithoutLineEnd) {
 }
 
 TEST(TitleBlockReader, ReadsTheTypeFieldAsDigitsWithASignQuotedOrNotOnlyForARecord) {
-  MemoryFileSystem files = FileHolding("\"A\",\"+1\",\"S\",\"a\"\r\n\"B\",2147483648,\"S\",\"b\"\r\n"
-                                       "\"C\",\"-2147483648\",\"S\",\"c\"\r\n\"D\",+2147483647,\"S\",\"d\"\r\n");
+  MemoryFileSystem files = FileHolding(
+      "\"A\",\"+1\",\"S\",\"a\"\r\n\"B\",2147483648,\"S\",\"b\"\r\n"
+      "\"C\",\"-2147483648\",\"S\",\"c\"\r\n\"D\",+2147483647,\"S\",\"d\"\r\n");
   std::vector<int> unreadable;
   EXPECT_EQ(CountRecords(files, &unreadable), 3);
   EXPECT_EQ(unreadable, std::vector<int>{2});
@@ -355,8 +361,7 @@ class MalformedRecord : public testing::TestWithParam<MalformedCase> {};
 // read into, and the good record after it comes out whole.
 TEST_P(MalformedRecord, FailsAndLeaksNoFieldIntoAnotherRecord) {
   const TitleBlockRecord before{"B", 1, "SB", "vb"}, after{"A", 2, "SA", "va"};
-  MemoryFileSystem files = FileHolding("\"B\",1,\"SB\",\"vb\"\r\n" + GetParam().line +
-                                       "\r\n\"A\",2,\"SA\",\"va\"\r\n");
+  MemoryFileSystem files = FileHolding("\"B\",1,\"SB\",\"vb\"\r\n" + GetParam().line + "\r\n\"A\",2,\"SA\",\"va\"\r\n");
   TitleBlockReader reader(files);
   reader.Open(kPath);
   TitleBlockRecord record;
@@ -452,39 +457,51 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FileCase{"unquoted fields and header", kUnquotedHeader + "\r\nT1,2004510816,Blatt 1,neu\r\n", {kT1}},
         FileCase{"empty unquoted fields are empty texts", kUnquotedHeader + "\r\n,1,,\r\n", {{"", 1, "", ""}}},
-        FileCase{"unquoted fields as they stand", kUnquotedHeader + "\r\n a b ,1, S ,v \r\n",
-                 {{" a b ", 1, " S ", "v "}}},
-        FileCase{"quoted and unquoted fields mixed", kUnquotedHeader + "\r\nT1,\"1\",\"a,\"\"b\"\"\",\r\n",
+        FileCase{
+            "unquoted fields as they stand", kUnquotedHeader + "\r\n a b ,1, S ,v \r\n", {{" a b ", 1, " S ", "v "}}},
+        FileCase{"quoted and unquoted fields mixed",
+                 kUnquotedHeader + "\r\nT1,\"1\",\"a,\"\"b\"\"\",\r\n",
                  {{"T1", 1, "a,\"b\"", ""}}},
         FileCase{"line feeds", kUnquotedHeader + "\n" + kT1Line + "\n" + kT1Line + "\n", {kT1, kT1}},
         FileCase{"carriage returns", kUnquotedHeader + "\r" + kT1Line + "\r" + kT1Line + "\r", {kT1, kT1}},
-        FileCase{"line ends mixed", kUnquotedHeader + "\r" + kT1Line + "\n" + kT1Line + "\r\n" + kT1Line,
-                 {kT1, kT1, kT1}},
+        FileCase{
+            "line ends mixed", kUnquotedHeader + "\r" + kT1Line + "\n" + kT1Line + "\r\n" + kT1Line, {kT1, kT1, kT1}},
         FileCase{"blank lines wherever they stand",
                  "\r\n \r\n" + kUnquotedHeader + "\r\n\r\n \t \n" + kT1Line + "\r\r\n" + kT1Line + "\r\n  \r\n\t",
                  {kT1, kT1}},
-        FileCase{"line breaks and blank lines inside quotes stay", kHeader + std::string{"\"T1\",1,\"S\",\"a\r\n\r\n  \nb\r\"\n"},
+        FileCase{"line breaks and blank lines inside quotes stay",
+                 kHeader + std::string{"\"T1\",1,\"S\",\"a\r\n\r\n  \nb\r\"\n"},
                  {{"T1", 1, "S", "a\r\n\r\n  \nb\r"}}},
-        FileCase{"UTF-8 without a byte order mark", kHeader + std::string{"\"T1\",1,\"S\",\"geh\xC3\xA4rtet\"\r\n"},
+        FileCase{"UTF-8 without a byte order mark",
+                 kHeader + std::string{"\"T1\",1,\"S\",\"geh\xC3\xA4rtet\"\r\n"},
                  {kHardened}},
-        FileCase{"the code page where the bytes are not UTF-8", kHeader + std::string{"\"T1\",1,\"S\",\"geh\xE4rtet\"\r\n"},
+        FileCase{"the code page where the bytes are not UTF-8",
+                 kHeader + std::string{"\"T1\",1,\"S\",\"geh\xE4rtet\"\r\n"},
                  {kHardened}},
-        FileCase{"UTF-8 after a byte order mark", kByteOrderMark + kUnquotedHeader + "\nT1,1,S,geh\xC3\xA4rtet\n",
+        FileCase{"UTF-8 after a byte order mark",
+                 kByteOrderMark + kUnquotedHeader + "\nT1,1,S,geh\xC3\xA4rtet\n",
                  {kHardened}},
-        FileCase{"UTF-16 little endian, tab separated",
-                 Utf16("TextboxID\tType\tSheetname\tValue\r\nT1\t1\tS\tgeh\xC3\xA4rtet, \xE2\x8C\x80 \xF0\x9F\x98\x80\r\n"),
-                 {{"T1", 1, "S", "geh\xC3\xA4rtet, \xE2\x8C\x80 \xF0\x9F\x98\x80"}}},
-        FileCase{"UTF-16 big endian", Utf16(kHeader + std::string{"\"T1\",1,\"S\",\"geh\xC3\xA4rtet\"\r\n"}, true),
+        FileCase{
+            "UTF-16 little endian, tab separated",
+            Utf16("TextboxID\tType\tSheetname\tValue\r\nT1\t1\tS\tgeh\xC3\xA4rtet, \xE2\x8C\x80 \xF0\x9F\x98\x80\r\n"),
+            {{"T1", 1, "S", "geh\xC3\xA4rtet, \xE2\x8C\x80 \xF0\x9F\x98\x80"}}},
+        FileCase{"UTF-16 big endian",
+                 Utf16(kHeader + std::string{"\"T1\",1,\"S\",\"geh\xC3\xA4rtet\"\r\n"}, true),
                  {kHardened}},
-        FileCase{"semicolons after an unquoted header", "TextboxID;Type;Sheetname;Value\r\nT1;1;S;a, b\r\n",
+        FileCase{"semicolons after an unquoted header",
+                 "TextboxID;Type;Sheetname;Value\r\nT1;1;S;a, b\r\n",
                  {{"T1", 1, "S", "a, b"}}},
         FileCase{"semicolons after a quoted header",
-                 "\"TextboxID\";\"Type\";\"Sheetname\";\"Value\"\r\n\"T1\";1;\"S\";\"x;y\"\r\n", {{"T1", 1, "S", "x;y"}}},
-        FileCase{"semicolons after a header partly quoted", "TextboxID;\"Type\";Sheetname;\"Value\"\nT1;1;S;v",
+                 "\"TextboxID\";\"Type\";\"Sheetname\";\"Value\"\r\n\"T1\";1;\"S\";\"x;y\"\r\n",
+                 {{"T1", 1, "S", "x;y"}}},
+        FileCase{"semicolons after a header partly quoted",
+                 "TextboxID;\"Type\";Sheetname;\"Value\"\nT1;1;S;v",
                  {{"T1", 1, "S", "v"}}},
-        FileCase{"tabs after a header behind blank lines", "\r\n  \r\nTextboxID\tType\tSheetname\tValue\nT1\t1\tS\ta;b,c",
+        FileCase{"tabs after a header behind blank lines",
+                 "\r\n  \r\nTextboxID\tType\tSheetname\tValue\nT1\t1\tS\ta;b,c",
                  {{"T1", 1, "S", "a;b,c"}}},
-        FileCase{"commas after a header of other texts", "TextboxID;Typ;Sheetname;Value,x,y,z\r\nT;1,1,S,v",
+        FileCase{"commas after a header of other texts",
+                 "TextboxID;Typ;Sheetname;Value,x,y,z\r\nT;1,1,S,v",
                  {{"T;1", 1, "S", "v"}}},
         FileCase{"empty fields after the fourth passed over, header too",
                  "TextboxID;Type;Sheetname;Value;\r\nT1;1;S;v;\r\nT2;1;S;w;;\"\"\r\nT3;1;S;x",
@@ -492,10 +509,12 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"lines of semicolons and blanks alone passed over, before the header too",
                  ";;;\r\nTextboxID;Type;Sheetname;Value\r\n;;;\r\nT1;1;S;v\r\n ; ;;;;\r\n;;;\r\n;",
                  {{"T1", 1, "S", "v"}}},
-        FileCase{"lines of commas and blanks alone passed over", kUnquotedHeader + "\r\n,,,\r\n" + kT1Line + "\r\n, ,\t,\n,,,,",
+        FileCase{"lines of commas and blanks alone passed over",
+                 kUnquotedHeader + "\r\n,,,\r\n" + kT1Line + "\r\n, ,\t,\n,,,,",
                  {kT1}},
         FileCase{"commas after a header with more than four texts",
-                 "TextboxID;Type;Sheetname;Value;More,x,y,z\r\nT;1,1,S,v", {{"T;1", 1, "S", "v"}}}),
+                 "TextboxID;Type;Sheetname;Value;More,x,y,z\r\nT;1,1,S,v",
+                 {{"T;1", 1, "S", "v"}}}),
     CaseName<FileCase>);
 
 struct FaultCase {
@@ -522,20 +541,30 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UnreadableRecord,
     testing::Values(
         FaultCase{"bytes after a UTF-8 byte order mark that are not UTF-8",
-                  kByteOrderMark + (kHeader + kGood) + "\"T1\",1,\"S\",\"geh\xE4rtet\"\r\n" + kGood, {3}, 3},
-        FaultCase{"a lone surrogate in UTF-16",
-                  Utf16(kHeader + kGood) + Utf16("\"X\",1,\"\",\"\"\r\n").substr(2).replace(2, 2, std::string("\x00\xD8", 2)),
-                  {3}, 2},
+                  kByteOrderMark + (kHeader + kGood) + "\"T1\",1,\"S\",\"geh\xE4rtet\"\r\n" + kGood,
+                  {3},
+                  3},
+        FaultCase{
+            "a lone surrogate in UTF-16",
+            Utf16(kHeader + kGood) + Utf16("\"X\",1,\"\",\"\"\r\n").substr(2).replace(2, 2, std::string("\x00\xD8", 2)),
+            {3},
+            2},
         FaultCase{"an odd last byte in UTF-16", Utf16(kHeader + kGood) + "x", {3}, 2},
         FaultCase{"a header of three fields alone", "\"TextboxID\",\"Type\",\"Sheetname\"\r\n", {1}, 0},
         FaultCase{"lines of a quoted text before it counted",
-                  kHeader + std::string{"\"T1\",1,\"S\",\"a\r\nb\nc\rd\"\r\n\r\n\"T2\",x,\"S\",\"v\"\r\n"} + kGood, {7}, 3},
-        FaultCase{"carriage returns counted", kUnquotedHeader + "\r" + "T1,1,S,v\r" + "T2,1,S\r" + "T3,1,S,v\r", {3}, 3},
-        FaultCase{"two records that cannot be read", std::string{kHeader} + "X\r\n" + kGood + "Y,1,S,v,w\r\n", {2, 4}, 3},
+                  kHeader + std::string{"\"T1\",1,\"S\",\"a\r\nb\nc\rd\"\r\n\r\n\"T2\",x,\"S\",\"v\"\r\n"} + kGood,
+                  {7},
+                  3},
+        FaultCase{
+            "carriage returns counted", kUnquotedHeader + "\r" + "T1,1,S,v\r" + "T2,1,S\r" + "T3,1,S,v\r", {3}, 3},
+        FaultCase{
+            "two records that cannot be read", std::string{kHeader} + "X\r\n" + kGood + "Y,1,S,v,w\r\n", {2, 4}, 3},
         FaultCase{"lines of semicolons alone counted", "TextboxID;Type;Sheetname;Value\r\n;;;\r\nT1;x;S;v\r\n", {3}, 1},
         FaultCase{"semicolons alone where the file has commas", kUnquotedHeader + "\r\n;;;\r\n" + kGood, {2}, 2},
         FaultCase{"commas where a semicolon header set the separator",
-                  "TextboxID;Type;Sheetname;Value\r\nT1,1,S,v\r\nT1;1;S;v\r\n", {2}, 2}),
+                  "TextboxID;Type;Sheetname;Value\r\nT1,1,S,v\r\nT1;1;S;v\r\n",
+                  {2},
+                  2}),
     CaseName<FaultCase>);
 
 TEST(TitleBlockReader, TextAfterTheLastRecordFailsAndEndsTheFile) {
@@ -555,7 +584,8 @@ class RandomRecords {
   // `code_page_only`: texts of characters that code page 1252 holds.
   explicit RandomRecords(unsigned seed, bool code_page_only = false)
       : random_(seed), pieces_(std::begin(kCodePagePieces), std::end(kCodePagePieces)) {
-    if (!code_page_only) pieces_.insert(pieces_.end(), std::begin(kPiecesBeyondCodePage), std::end(kPiecesBeyondCodePage));
+    if (!code_page_only)
+      pieces_.insert(pieces_.end(), std::begin(kPiecesBeyondCodePage), std::end(kPiecesBeyondCodePage));
   }
 
   std::string Text() {
@@ -627,8 +657,10 @@ std::string Delimited(const std::vector<TitleBlockRecord>& records, char separat
                             const std::string& value, bool type_is_text) {
     add_text(id);
     file += separator;
-    if (type_is_text) add_text(type);
-    else file += type;
+    if (type_is_text)
+      add_text(type);
+    else
+      file += type;
     file += separator;
     add_text(sheet);
     file += separator;

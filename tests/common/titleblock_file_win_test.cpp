@@ -23,9 +23,9 @@ namespace {
 class TitleBlockFileOnWindows : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              (L"Zeichnungen f\u00FCr M\u00FCller " + std::to_wstring(GetCurrentProcessId()) + L" " +
-               std::to_wstring(GetTickCount64()));
+    folder_ =
+        fs::temp_directory_path() / (L"Zeichnungen f\u00FCr M\u00FCller " + std::to_wstring(GetCurrentProcessId()) +
+                                     L" " + std::to_wstring(GetTickCount64()));
     fs::create_directories(folder_);
     target_ = folder_ / L"Geh\u00E4use.xls";
   }
@@ -52,7 +52,9 @@ class TitleBlockFileOnWindows : public testing::Test {
   void Export(TitleBlockWriter& writer) {
     writer.Open(Path());
     writer.WriteHeader();
-    writer.WriteRecord({"Ma\xC3\x9F", TypeTextBox, "Blatt 1", "\xC3\xA4u\xC3\x9F" "ere"});
+    writer.WriteRecord({"Ma\xC3\x9F", TypeTextBox, "Blatt 1",
+                        "\xC3\xA4u\xC3\x9F"
+                        "ere"});
   }
 
   fs::path folder_, target_;
@@ -60,7 +62,8 @@ class TitleBlockFileOnWindows : public testing::Test {
 
 constexpr char kExported[] =
     "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n"
-    "\"Ma\xDF\",2004510816,\"Blatt 1\",\"\xE4u\xDF" "ere\"\r\n";
+    "\"Ma\xDF\",2004510816,\"Blatt 1\",\"\xE4u\xDF"
+    "ere\"\r\n";
 
 TEST(CodePageOnWindows, UmlautsFitAndTheDiameterSignDoesNot) {
   EXPECT_EQ(AnsiFromUtf8("\xC3\xA4\xC3\x9F"), "\xE4\xDF");
@@ -91,7 +94,9 @@ TEST_F(TitleBlockFileOnWindows, WritesANewFileInTheCodePageAndReadsItBack) {
   reader.ReadTextFields(scratch, scratch, scratch, scratch);
   TitleBlockRecord record;
   reader.ReadRecord(record);
-  EXPECT_EQ(record, (TitleBlockRecord{"Ma\xC3\x9F", TypeTextBox, "Blatt 1", "\xC3\xA4u\xC3\x9F" "ere"}));
+  EXPECT_EQ(record, (TitleBlockRecord{"Ma\xC3\x9F", TypeTextBox, "Blatt 1",
+                                      "\xC3\xA4u\xC3\x9F"
+                                      "ere"}));
   EXPECT_TRUE(reader.AtEnd());
   reader.Close();
 }

@@ -27,8 +27,8 @@ ChildProcess ChildProcess::Start(const std::wstring& program, const std::wstring
   SECURITY_ATTRIBUTES inherited{};
   inherited.nLength = sizeof(inherited);
   inherited.bInheritHandle = TRUE;
-  FileHandle nothing{CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   &inherited, OPEN_EXISTING, 0, nullptr)};
+  FileHandle nothing{CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                 OPEN_EXISTING, 0, nullptr)};
   KernelHandle errors{Inheritable(GetStdHandle(STD_ERROR_HANDLE))};
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -49,9 +49,7 @@ ChildProcess ChildProcess::Start(const std::wstring& program, const std::wstring
   return child;
 }
 
-bool ChildProcess::running() const {
-  return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
-}
+bool ChildProcess::running() const { return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
 
 bool ChildProcess::WaitForEnd(std::chrono::milliseconds limit) const {
   return !process_ || WaitForSingleObject(process_.get(), static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;

@@ -18,8 +18,7 @@ class ChildProcess {
  public:
   ChildProcess() = default;
   // Throws std::runtime_error when the program cannot be started.
-  static ChildProcess Start(const std::wstring& program, const std::wstring& arguments,
-                            const std::wstring& folder);
+  static ChildProcess Start(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder);
   ChildProcess(ChildProcess&&) = default;
   ChildProcess& operator=(ChildProcess&&) = default;
   ~ChildProcess() { Kill(); }

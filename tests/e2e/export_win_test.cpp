@@ -107,16 +107,19 @@ TEST(Export, TextsReachTheFileByteForByte) {
     std::string file;
   } cases[] = {
       {"code page 1252", drawing,
-       kHeader +
-           "\"T1\",2004510816,\"Bl\xE4tter\",\"Gepr\xFC" "ft:\r\nM\xFCller, Wei\xDF\"\r\n"
-           "\"S1\",384307874,\"Bl\xE4tter\",\"Ma\xDFstab \"\"1:10\"\", grob\"\r\n"
-           "\"Q1\",77832960,\"Bl\xE4tter\",\"Gr\xF6\xDF" "e@@A3, quer@@\xD6l \"\"\xC4\"\"\"\r\n"},
+       kHeader + "\"T1\",2004510816,\"Bl\xE4tter\",\"Gepr\xFC"
+                 "ft:\r\nM\xFCller, Wei\xDF\"\r\n"
+                 "\"S1\",384307874,\"Bl\xE4tter\",\"Ma\xDFstab \"\"1:10\"\", grob\"\r\n"
+                 "\"Q1\",77832960,\"Bl\xE4tter\",\"Gr\xF6\xDF"
+                 "e@@A3, quer@@\xD6l \"\"\xC4\"\"\"\r\n"},
       {"UTF-8", with_diameter,
        "\xEF\xBB\xBF" + kHeader +
-           "\"T1\",2004510816,\"Bl\xC3\xA4tter\",\"Gepr\xC3\xBC" "ft:\r\nM\xC3\xBCller, Wei\xC3\x9F\"\r\n"
+           "\"T1\",2004510816,\"Bl\xC3\xA4tter\",\"Gepr\xC3\xBC"
+           "ft:\r\nM\xC3\xBCller, Wei\xC3\x9F\"\r\n"
            "\"S1\",384307874,\"Bl\xC3\xA4tter\",\"Ma\xC3\x9Fstab \"\"1:10\"\", grob\"\r\n"
            "\"S2\",384307874,\"Bl\xC3\xA4tter\",\"\xE2\x8C\x80 20\"\r\n"
-           "\"Q1\",77832960,\"Bl\xC3\xA4tter\",\"Gr\xC3\xB6\xC3\x9F" "e@@A3, quer@@\xC3\x96l \"\"\xC3\x84\"\"\"\r\n"},
+           "\"Q1\",77832960,\"Bl\xC3\xA4tter\",\"Gr\xC3\xB6\xC3\x9F"
+           "e@@A3, quer@@\xC3\x96l \"\"\xC3\x84\"\"\"\r\n"},
   };
   for (const auto& [name, case_drawing, file] : cases) {
     SCOPED_TRACE(name);

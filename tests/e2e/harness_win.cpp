@@ -64,8 +64,7 @@ bool InMidRun(const ProgressState& state) {
 class Watcher {
  public:
   // `calls_so_far` counts the stand-in's calls; empty when none runs.
-  Watcher(const ChildProcess& program, const Scene& scene, Outcome& outcome,
-          std::function<std::size_t()> calls_so_far)
+  Watcher(const ChildProcess& program, const Scene& scene, Outcome& outcome, std::function<std::size_t()> calls_so_far)
       : program_(program), scene_(scene), outcome_(outcome), calls_so_far_(std::move(calls_so_far)) {}
 
   void Watch(const std::string& name) {
@@ -297,7 +296,8 @@ Outcome RunProgram(const Program& program, const Scene& scene) {
   if (!outcome.title_block_path.empty()) outcome.title_block = FileBytes(outcome.title_block_path);
   if (scene.title_block_read_only) SetReadOnly(outcome.title_block_path, false);
   if (stand_in)
-    stand_in->QuitInto(outcome, std::ranges::any_of(drawing->faults, [](const cadsim::Fault& fault) { return fault.ends; }));
+    stand_in->QuitInto(outcome,
+                       std::ranges::any_of(drawing->faults, [](const cadsim::Fault& fault) { return fault.ends; }));
   return outcome;
 }
 

@@ -66,10 +66,10 @@ struct Outcome {
   std::filesystem::path drawing_folder{};
   std::vector<std::string> files{};  // the drawing folder's file names afterwards, sorted
   std::filesystem::path title_block_path{};
-  std::optional<std::string> title_block{};  // the title-block file's bytes afterwards
+  std::optional<std::string> title_block{};        // the title-block file's bytes afterwards
   std::optional<cadsim::Drawing> drawing{};        // the stand-in's drawing as it started, full name set
   std::optional<cadsim::Drawing> final_drawing{};  // and afterwards; nothing when a fault of the drawing ended it
-  std::vector<std::string> calls{};               // every automation call the stand-in served
+  std::vector<std::string> calls{};                // every automation call the stand-in served
 };
 
 // Runs `program` in a folder of its own under <output>/cases/<case name>.

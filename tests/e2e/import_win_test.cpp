@@ -85,8 +85,8 @@ TEST(Import, TakesBackWhatTheExportWroteAsEditedKeepingEverythingElse) {
 TEST(Import, AMissingSheetStopsTheRunAndTheWindowStaysUntilClosed) {
   const std::string file = kHeader + Line("T1", "2004510816", "Blatt 1", "neu") +
                            Line("T1", "2004510816", "Blatt 9", "nie") + Line("T1", "2004510816", "Blatt 2", "nie");
-  const Outcome outcome = RunProgram(kPranmor, {.drawing = DrawingFile("three_sheets.json"), .title_block = file,
-                                                .screenshot = "import-stopped"});
+  const Outcome outcome = RunProgram(
+      kPranmor, {.drawing = DrawingFile("three_sheets.json"), .title_block = file, .screenshot = "import-stopped"});
   EXPECT_EQ(outcome.message_boxes,
             std::vector{OkBox("pranmor", "Blatt = Blatt 9 in Zeichnung nicht gefunden (Abbruch)")});
   ASSERT_TRUE(outcome.kept_open);
@@ -125,7 +125,8 @@ TEST(Import, ARecordThatCannotBeReadIsNamedByItsLineAndNothingIsApplied) {
        kHeader + Line("T1", kTextBox, "Blatt 1", "nie") + "\r\n  \r\n" + Line("T1", "zwei", "Blatt 2", "nie"), 5},
       {"a header alone that cannot be read", "\"TextboxID\";\"Type\"\r\n", 1},
       {"bytes after a UTF-8 byte order mark that are not UTF-8",
-       "\xEF\xBB\xBF" + kHeader + Line("T1", kTextBox, "Blatt 1", "nie") + Line("T1", kTextBox, "Blatt 2", "geh\xE4rtet"),
+       "\xEF\xBB\xBF" + kHeader + Line("T1", kTextBox, "Blatt 1", "nie") +
+           Line("T1", kTextBox, "Blatt 2", "geh\xE4rtet"),
        3},
   };
   for (const auto& c : cases) {
@@ -156,12 +157,11 @@ TEST(Import, TakesBackTheExportUnchangedWithEveryKeptValue) {
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.final_drawing, outcome.drawing);
   EXPECT_EQ(TextWrites(outcome.calls),
-            (std::vector<std::string>{"textbox:Blatt 1/T1 put 31", "textbox:Blatt 1/T2 put 31",
-                                      "singletext:Blatt 1/S1 put 7", "singletext:Blatt 1/S2 put 7",
-                                      "tripletext:Blatt 1/Q1 put 35", "tripletext:Blatt 1/Q1 put 36",
-                                      "tripletext:Blatt 1/Q1 put 37", "textbox:Blätter 2/T1 put 31",
-                                      "singletext:Blätter 2/S1 put 7", "tripletext:Blätter 2/Q1 put 35",
-                                      "tripletext:Blätter 2/Q1 put 36", "tripletext:Blätter 2/Q1 put 37"}));
+            (std::vector<std::string>{
+                "textbox:Blatt 1/T1 put 31", "textbox:Blatt 1/T2 put 31", "singletext:Blatt 1/S1 put 7",
+                "singletext:Blatt 1/S2 put 7", "tripletext:Blatt 1/Q1 put 35", "tripletext:Blatt 1/Q1 put 36",
+                "tripletext:Blatt 1/Q1 put 37", "textbox:Blätter 2/T1 put 31", "singletext:Blätter 2/S1 put 7",
+                "tripletext:Blätter 2/Q1 put 35", "tripletext:Blätter 2/Q1 put 36", "tripletext:Blätter 2/Q1 put 37"}));
 }
 
 TEST(Import, AnEditedValueReachesExactlyItsItem) {
@@ -195,8 +195,7 @@ TEST(Import, AnEditedValueReachesExactlyItsItem) {
 }
 
 TEST(Import, AFileOfTheHeaderAloneEndsQuietly) {
-  const Outcome outcome =
-      RunProgram(kPranmor, {.drawing = DrawingFile("three_sheets.json"), .title_block = kHeader});
+  const Outcome outcome = RunProgram(kPranmor, {.drawing = DrawingFile("three_sheets.json"), .title_block = kHeader});
   EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
   EXPECT_EQ(outcome.progress_states, std::vector<ProgressState>{});
   EXPECT_TRUE(outcome.ended);
@@ -206,9 +205,8 @@ TEST(Import, AFileOfTheHeaderAloneEndsQuietly) {
 }
 
 TEST(Import, AFileOfOneRecordIsAppliedWithABarOfOneStep) {
-  const Outcome outcome =
-      RunProgram(kPranmor, {.drawing = DrawingFile("three_sheets.json"),
-                            .title_block = kHeader + Line("T1", kTextBox, "Blatt 2", "eins")});
+  const Outcome outcome = RunProgram(kPranmor, {.drawing = DrawingFile("three_sheets.json"),
+                                                .title_block = kHeader + Line("T1", kTextBox, "Blatt 2", "eins")});
   EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
   EXPECT_FALSE(outcome.kept_open);
   EXPECT_TRUE(outcome.ended);

@@ -39,10 +39,10 @@ void RunOnLinux(const std::string& script, const std::filesystem::path& folder, 
   std::filesystem::remove(status);
   WriteFileBytes(folder / (name + ".sh"), script + "\n");
   const std::string unix_folder = UnixPath(folder);
-  WriteFileBytes(folder / (name + "-run.sh"),
-                 "cd '" + unix_folder + "' || exit 1\n" +
-                     "timeout -k 5 " + std::to_string(limit.count()) + " sh " + name + ".sh >" + name + ".log 2>&1\n" +
-                     "echo $? >" + name + ".status.part && mv " + name + ".status.part " + name + ".status\n");
+  WriteFileBytes(folder / (name + "-run.sh"), "cd '" + unix_folder + "' || exit 1\n" + "timeout -k 5 " +
+                                                  std::to_string(limit.count()) + " sh " + name + ".sh >" + name +
+                                                  ".log 2>&1\n" + "echo $? >" + name + ".status.part && mv " + name +
+                                                  ".status.part " + name + ".status\n");
 
   std::wstring command_line = L"/bin/sh " + WideFromUtf8(unix_folder + "/" + name + "-run.sh");
   STARTUPINFOW startup{};
@@ -56,8 +56,7 @@ void RunOnLinux(const std::string& script, const std::filesystem::path& folder, 
 
   const auto give_up = std::chrono::steady_clock::now() + limit + 15s;
   while (!std::filesystem::exists(status)) {
-    if (std::chrono::steady_clock::now() > give_up)
-      throw std::runtime_error(name + " did not end: " + script);
+    if (std::chrono::steady_clock::now() > give_up) throw std::runtime_error(name + " did not end: " + script);
     std::this_thread::sleep_for(50ms);
   }
   const std::string code = FileBytes(status).value_or("");

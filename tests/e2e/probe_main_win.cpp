@@ -28,12 +28,13 @@ int ShowWindowUntilClosed(HINSTANCE instance) {
   RegisterClassW(&window_class);
   RECT frame{0, 0, 376, 117};
   AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-  HWND window = CreateWindowExW(0, L"E2eProbe", L"Sonde", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+  HWND window =
+      CreateWindowExW(0, L"E2eProbe", L"Sonde", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
   CreateWindowW(L"STATIC", L"In Progress", WS_CHILD | WS_VISIBLE, 16, 40, 89, 25, window, nullptr, instance, nullptr);
   CreateWindowW(L"STATIC", L"Ä1", WS_CHILD | WS_VISIBLE, 128, 40, 177, 25, window, nullptr, instance, nullptr);
-  HWND bar = CreateWindowW(PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 16, 72, 289, 33, window, nullptr,
-                           instance, nullptr);
+  HWND bar = CreateWindowW(PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 16, 72, 289, 33, window, nullptr, instance,
+                           nullptr);
   CreateWindowW(L"STATIC", L" 40 %", WS_CHILD | WS_VISIBLE, 312, 72, 49, 33, window, nullptr, instance, nullptr);
   SendMessageW(bar, PBM_SETRANGE32, 1, 10);
   SendMessageW(bar, PBM_SETPOS, 4, 0);

@@ -18,10 +18,10 @@ using Placement = std::tuple<std::string, LONG, LONG, LONG, LONG>;  // class, le
 
 // The twips of the form's design divided by 15.
 const std::vector<Placement> kLayoutAt96Dpi = {
-    {"Static", 16, 40, 89, 25},               // Label1
-    {"Static", 128, 40, 177, 25},             // lblTxtBox
-    {"msctls_progress32", 16, 72, 289, 33},   // ProgressBar1
-    {"Static", 312, 72, 49, 33},              // lblPro
+    {"Static", 16, 40, 89, 25},              // Label1
+    {"Static", 128, 40, 177, 25},            // lblTxtBox
+    {"msctls_progress32", 16, 72, 289, 33},  // ProgressBar1
+    {"Static", 312, 72, 49, 33},             // lblPro
 };
 
 std::vector<Placement> Layout(const ProgressState& state) {
@@ -72,9 +72,9 @@ TEST(ProgressWindow, ExportShowsEveryRecordItWritesAndGoesWithTheRun) {
   ExpectTheSameWindowThroughout(outcome, "Drimlok");
 
   // Start(6), then Advance(done, 6, ID) for T1, Q1 of each sheet.
-  const std::vector<Shown> every_state = {
-      {"", "", 1, 6, 1},          {"T1", " 17 %", 1, 6, 1},  {"Q1", " 33 %", 1, 6, 2}, {"T1", " 50 %", 1, 6, 3},
-      {"Q1", " 67 %", 1, 6, 4},   {"T1", " 83 %", 1, 6, 5},  {"Q1", " 100 %", 1, 6, 6}};
+  const std::vector<Shown> every_state = {{"", "", 1, 6, 1},        {"T1", " 17 %", 1, 6, 1}, {"Q1", " 33 %", 1, 6, 2},
+                                          {"T1", " 50 %", 1, 6, 3}, {"Q1", " 67 %", 1, 6, 4}, {"T1", " 83 %", 1, 6, 5},
+                                          {"Q1", " 100 %", 1, 6, 6}};
   std::vector<Shown> seen;
   for (const ProgressState& state : outcome.progress_states) seen.push_back(ShownBy(state));
   EXPECT_TRUE(IsSubsequence(seen, every_state)) << testing::PrintToString(seen);

@@ -56,7 +56,8 @@ std::string SavedByCalc(const std::string& file, const CalcSave& save) {
                                    ",1,,1031," + (save.quote_all_texts ? "true" : "false") + ",false,true";
   RunOnLinux("soffice --headless -env:UserInstallation=" + profile +
                  " --infilter='CSV:44,34,76,1,,1031,true,false'"
-                 " --convert-to 'csv:Text - txt - csv (StarCalc):" + save_options + "' --outdir saved Rahmen.csv",
+                 " --convert-to 'csv:Text - txt - csv (StarCalc):" +
+                 save_options + "' --outdir saved Rahmen.csv",
              folder, 120s);
   return SavedFile(folder / "saved" / "Rahmen.csv");
 }
@@ -102,17 +103,18 @@ TEST(Spreadsheet, WhatPythonsCsvModuleWritesOfTheExportIsTakenBackWithItsOneChan
   const Outcome exported = RunProgram(kZelvik, {.drawing = drawing});
   ASSERT_TRUE(exported.title_block);
   const std::filesystem::path folder = FolderHolding("python-csv", "Rahmen.xls", *exported.title_block);
-  RunOnLinux("python3 - <<'END'\n"
-             "import csv\n"
-             "with open('Rahmen.xls', encoding='utf-8-sig', newline='') as file:\n"
-             "    rows = list(csv.reader(file))\n"
-             "changed = [row for row in rows if row[0] == 'S1' and row[2] == 'Blätter 2']\n"
-             "assert len(changed) == 1, rows\n"
-             "changed[0][3] = 'Ölwanne größer'\n"
-             "with open('written.csv', 'w', encoding='utf-8', newline='') as file:\n"
-             "    csv.writer(file, lineterminator='\\n').writerows(rows)\n"
-             "END",
-             folder, 60s);
+  RunOnLinux(
+      "python3 - <<'END'\n"
+      "import csv\n"
+      "with open('Rahmen.xls', encoding='utf-8-sig', newline='') as file:\n"
+      "    rows = list(csv.reader(file))\n"
+      "changed = [row for row in rows if row[0] == 'S1' and row[2] == 'Blätter 2']\n"
+      "assert len(changed) == 1, rows\n"
+      "changed[0][3] = 'Ölwanne größer'\n"
+      "with open('written.csv', 'w', encoding='utf-8', newline='') as file:\n"
+      "    csv.writer(file, lineterminator='\\n').writerows(rows)\n"
+      "END",
+      folder, 60s);
   const std::string file = SavedFile(folder / "written.csv");
   ASSERT_TRUE(file.starts_with("TextboxID,Type,Sheetname,Value\n")) << file;
 

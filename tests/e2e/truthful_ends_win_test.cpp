@@ -47,8 +47,11 @@ std::string FileOf(const cadsim::Drawing& drawing) {
 }
 
 cadsim::Fault Crash(std::string object, std::string call, int from = 0) {
-  return cadsim::Fault{.object = std::move(object), .call = std::move(call), .number = hresults::kDisconnected,
-                       .from = from, .ends = true};
+  return cadsim::Fault{.object = std::move(object),
+                       .call = std::move(call),
+                       .number = hresults::kDisconnected,
+                       .from = from,
+                       .ends = true};
 }
 
 TEST(TruthfulEnds, TheCadApplicationEndingInMidExportLeavesTheEarlierFileByteForByte) {
@@ -108,8 +111,8 @@ TEST(TruthfulEnds, ABusyCadApplicationIsWaitedOutByBothPrograms) {
 }
 
 TEST(TruthfulEnds, AFileHeldByASpreadsheetProgramIsReportedAtOnceWithoutWindow) {
-  const Outcome outcome = RunProgram(
-      kZelvik, {.drawing = ThreeFullSheets(), .title_block = kEarlier, .title_block_held = true});
+  const Outcome outcome =
+      RunProgram(kZelvik, {.drawing = ThreeFullSheets(), .title_block = kEarlier, .title_block_held = true});
   EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("zelvik", "Ergebnisdatei kann nicht geschrieben werden")});
   EXPECT_EQ(outcome.progress_states, std::vector<ProgressState>{});
   EXPECT_EQ(outcome.title_block, kEarlier);
@@ -132,8 +135,9 @@ TEST(TruthfulEnds, ItemsLeftOutOfTheExportAreNamedAfterTheWindowCloses) {
   drawing.faults.push_back(cadsim::Fault{.object = "textbox:Blatt 3/T2", .call = "get 31"});
   const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing});
   EXPECT_EQ(outcome.message_boxes,
-            std::vector{OkBox("zelvik", "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: Q1 auf Blatt = Blatt 2, "
-                                        "T2 auf Blatt = Blatt 3")});
+            std::vector{OkBox("zelvik",
+                              "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: Q1 auf Blatt = Blatt 2, "
+                              "T2 auf Blatt = Blatt 3")});
   EXPECT_FALSE(outcome.kept_open);
   cadsim::Drawing written = drawing;
   written.sheets[1].triple_texts.clear();
@@ -147,12 +151,14 @@ TEST(TruthfulEnds, ABatchOfTheEnumerationFailingWithoutElementsIsReported) {
   cadsim::Drawing drawing;
   drawing.sheets.push_back({.name = "Blatt 1"});
   for (int n = 1; n <= 30; ++n) drawing.sheets[0].text_boxes.push_back({.id = Numbered("T", n), .text = "x"});
-  drawing.faults.push_back(cadsim::Fault{.object = "textboxes:Blatt 1", .call = "next", .number = hresults::kFail, .from = 20});
+  drawing.faults.push_back(
+      cadsim::Fault{.object = "textboxes:Blatt 1", .call = "next", .number = hresults::kFail, .from = 20});
   drawing.failed_batch_empty = true;
   const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing});
   EXPECT_EQ(outcome.message_boxes,
-            std::vector{OkBox("zelvik", "Ergebnisdatei geschrieben, aber 14 Einträge fehlen: weitere Einträge auf "
-                                        "Blatt = Blatt 1")});
+            std::vector{OkBox("zelvik",
+                              "Ergebnisdatei geschrieben, aber 14 Einträge fehlen: weitere Einträge auf "
+                              "Blatt = Blatt 1")});
   cadsim::Drawing written = drawing;
   written.sheets[0].text_boxes.resize(16);
   EXPECT_EQ(outcome.title_block, FileOf(written));

@@ -37,7 +37,7 @@ struct Control {
 
 struct ProgressState {
   std::string caption{};
-  SIZE client{};  // pixels
+  SIZE client{};                    // pixels
   std::vector<Control> controls{};  // the child windows in creation order
   // Read from `controls`: the static labels from left to right ("In Progress",
   // the ID, the percentage) and the one progress bar's settings.

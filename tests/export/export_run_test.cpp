@@ -47,9 +47,7 @@ class OrderedPlatform : public FakePlatform {
 
 // One run of zelvik against an in-memory drawing.
 struct Export {
-  explicit Export(Drawing drawing) : application(std::move(drawing)) {
-    platform.application = application.Root();
-  }
+  explicit Export(Drawing drawing) : application(std::move(drawing)) { platform.application = application.Root(); }
 
   void Run() { Main(platform); }
 
@@ -73,17 +71,13 @@ struct Export {
     return advances;
   }
 
-  bool WindowCreated() const {
-    return std::ranges::find(platform.window_log, "create") != platform.window_log.end();
-  }
+  bool WindowCreated() const { return std::ranges::find(platform.window_log, "create") != platform.window_log.end(); }
 
   cadsim::Application application;
   OrderedPlatform platform;
 };
 
-Drawing WithSheets(std::vector<Sheet> sheets) {
-  return Drawing{.full_name = kFullName, .sheets = std::move(sheets)};
-}
+Drawing WithSheets(std::vector<Sheet> sheets) { return Drawing{.full_name = kFullName, .sheets = std::move(sheets)}; }
 
 // Two sheets with two items of each kind, every ID and value different from
 // the others on its sheet and every value naming its sheet, so that a record
@@ -95,8 +89,7 @@ Drawing TwoFullSheets() {
     for (const std::string n : {"1", "2"}) {
       sheet.text_boxes.push_back(TextBox{.id = "T" + n, .text = "Kasten " + n + " " + name});
       sheet.single_texts.push_back(SingleText{.id = "S" + n, .text = "Einzel " + n + " " + name});
-      sheet.triple_texts.push_back(
-          TripleText{.id = "Q" + n, .texts = {"a" + n, "b" + n, "c" + n + " " + name}});
+      sheet.triple_texts.push_back(TripleText{.id = "Q" + n, .texts = {"a" + n, "b" + n, "c" + n + " " + name}});
     }
     sheets.push_back(sheet);
   }
@@ -118,8 +111,8 @@ std::vector<TitleBlockRecord> Records(const std::string& file) {
     const std::string line = file.substr(at, end - at);
     std::smatch fields;
     if (std::regex_match(line, fields, record_line))
-      records.push_back(TitleBlockRecord{.id = fields[1], .type = std::stoi(fields[2]),
-                                         .sheet_name = fields[3], .value = fields[4]});
+      records.push_back(
+          TitleBlockRecord{.id = fields[1], .type = std::stoi(fields[2]), .sheet_name = fields[3], .value = fields[4]});
     else
       ADD_FAILURE() << "not a record: " << line;
     at = end + 2;
@@ -219,14 +212,13 @@ TEST(ExportRun, WritesThreeSheetsSheetBySheetAndAdvancesAfterEachRecord) {
   Export run{WithSheets(sheets)};
   run.Run();
 
-  EXPECT_EQ(run.platform.file_system.files.at(kPath),
-            kHeader +
-                "\"T1\",2004510816,\"Blatt 1\",\"Titel Blatt 1\"\r\n"
-                "\"Q1\",77832960,\"Blatt 1\",\"A@@B@@C\"\r\n"
-                "\"T1\",2004510816,\"Blatt 2\",\"Titel Blatt 2\"\r\n"
-                "\"Q1\",77832960,\"Blatt 2\",\"A@@B@@C\"\r\n"
-                "\"T1\",2004510816,\"Blatt 3\",\"Titel Blatt 3\"\r\n"
-                "\"Q1\",77832960,\"Blatt 3\",\"A@@B@@C\"\r\n");
+  EXPECT_EQ(run.platform.file_system.files.at(kPath), kHeader +
+                                                          "\"T1\",2004510816,\"Blatt 1\",\"Titel Blatt 1\"\r\n"
+                                                          "\"Q1\",77832960,\"Blatt 1\",\"A@@B@@C\"\r\n"
+                                                          "\"T1\",2004510816,\"Blatt 2\",\"Titel Blatt 2\"\r\n"
+                                                          "\"Q1\",77832960,\"Blatt 2\",\"A@@B@@C\"\r\n"
+                                                          "\"T1\",2004510816,\"Blatt 3\",\"Titel Blatt 3\"\r\n"
+                                                          "\"Q1\",77832960,\"Blatt 3\",\"A@@B@@C\"\r\n");
   EXPECT_EQ(run.Advances(), (Texts{"1 T1", "2 Q1", "3 T1", "4 Q1", "5 T1", "6 Q1"}));
   const Texts& log = run.platform.window_log;
   EXPECT_NE(std::ranges::find(log, "SetBarMaximum 6"), log.end());
@@ -266,11 +258,11 @@ Drawing WithFault(Drawing drawing, Fault fault) {
   return drawing;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ExportRun, DrawingWithoutItems,
-    testing::Values(EmptyCase{"NoSheets", WithSheets({})},
-                    EmptyCase{"EmptySheets", WithSheets({Sheet{.name = "Blatt 1"}, Sheet{.name = "Blatt 2"}})}),
-    [](const testing::TestParamInfo<EmptyCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(ExportRun, DrawingWithoutItems,
+                         testing::Values(EmptyCase{"NoSheets", WithSheets({})},
+                                         EmptyCase{"EmptySheets",
+                                                   WithSheets({Sheet{.name = "Blatt 1"}, Sheet{.name = "Blatt 2"}})}),
+                         [](const testing::TestParamInfo<EmptyCase>& info) { return info.param.name; });
 
 class DrawingNotCounted : public testing::TestWithParam<EmptyCase> {};
 
@@ -288,14 +280,12 @@ TEST_P(DrawingNotCounted, KeepsTheEarlierFileAndSaysItWasNotWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     ExportRun, DrawingNotCounted,
-    testing::Values(EmptyCase{"EveryCountFails",
-                              WithFault(TwoFullSheets(), Fault{.object = "*", .call = "call Count", .times = 0})},
-                    EmptyCase{"SheetsUnreadable",
-                              WithFault(TwoFullSheets(), Fault{.object = "document", .call = "get 4197"})},
-                    EmptyCase{"SheetsNotEnumerable",
-                              WithFault(TwoFullSheets(), Fault{.object = "sheets", .call = "enumerate"})},
-                    EmptyCase{"SheetsCutShort",
-                              WithFault(TwoFullSheets(), Fault{.object = "sheets", .call = "next"})}),
+    testing::Values(
+        EmptyCase{"EveryCountFails",
+                  WithFault(TwoFullSheets(), Fault{.object = "*", .call = "call Count", .times = 0})},
+        EmptyCase{"SheetsUnreadable", WithFault(TwoFullSheets(), Fault{.object = "document", .call = "get 4197"})},
+        EmptyCase{"SheetsNotEnumerable", WithFault(TwoFullSheets(), Fault{.object = "sheets", .call = "enumerate"})},
+        EmptyCase{"SheetsCutShort", WithFault(TwoFullSheets(), Fault{.object = "sheets", .call = "next"})}),
     [](const testing::TestParamInfo<EmptyCase>& info) { return info.param.name; });
 
 TEST(ExportRun, ReplacesAnEarlierFileWhole) {
@@ -338,9 +328,7 @@ void PrintTo(const UnreadableCase& unreadable, std::ostream* out) { *out << unre
 class UnreadablePart : public testing::TestWithParam<UnreadableCase> {};
 
 std::function<void(Drawing&)> Failing(std::string object, std::string call, int from = 0) {
-  return [=](Drawing& drawing) {
-    drawing.faults.push_back(Fault{.object = object, .call = call, .from = from});
-  };
+  return [=](Drawing& drawing) { drawing.faults.push_back(Fault{.object = object, .call = call, .from = from}); };
 }
 
 std::set<std::string> AllOf(const std::string& sheet) {
@@ -366,44 +354,90 @@ TEST_P(UnreadablePart, PassesOverWhatCannotBeReadAndWritesNoOtherItemsData) {
 INSTANTIATE_TEST_SUITE_P(
     ExportRun, UnreadablePart,
     testing::Values(
-        UnreadableCase{"TextBoxId", Failing("textbox:Blatt 1/T2", "get 16487"), {"Blatt 1/T2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: ein Eintrag ohne lesbare ID auf Blatt = Blatt 1"},
-        UnreadableCase{"TextBoxText", Failing("textbox:Blatt 1/T2", "get 31"), {"Blatt 1/T2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: T2 auf Blatt = Blatt 1"},
-        UnreadableCase{"SingleTextId", Failing("singletext:Blatt 1/S2", "get 4199"), {"Blatt 1/S2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: ein Eintrag ohne lesbare ID auf Blatt = Blatt 1"},
-        UnreadableCase{"SingleText", Failing("singletext:Blatt 2/S2", "get 7"), {"Blatt 2/S2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: S2 auf Blatt = Blatt 2"},
-        UnreadableCase{"TripleTextId", Failing("tripletext:Blatt 1/Q2", "get 4199"), {"Blatt 1/Q2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: ein Eintrag ohne lesbare ID auf Blatt = Blatt 1"},
-        UnreadableCase{"TripleTextFirst", Failing("tripletext:Blatt 1/Q2", "get 35"), {"Blatt 1/Q2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q2 auf Blatt = Blatt 1"},
-        UnreadableCase{"TripleTextSecond", Failing("tripletext:Blatt 2/Q2", "get 36"), {"Blatt 2/Q2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q2 auf Blatt = Blatt 2"},
-        UnreadableCase{"TripleTextThird", Failing("tripletext:Blatt 2/Q1", "get 37"), {"Blatt 2/Q1"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q1 auf Blatt = Blatt 2"},
+        UnreadableCase{
+            "TextBoxId",
+            Failing("textbox:Blatt 1/T2", "get 16487"),
+            {"Blatt 1/T2"},
+            "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: ein Eintrag ohne lesbare ID auf Blatt = Blatt 1"},
+        UnreadableCase{"TextBoxText",
+                       Failing("textbox:Blatt 1/T2", "get 31"),
+                       {"Blatt 1/T2"},
+                       "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: T2 auf Blatt = Blatt 1"},
+        UnreadableCase{
+            "SingleTextId",
+            Failing("singletext:Blatt 1/S2", "get 4199"),
+            {"Blatt 1/S2"},
+            "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: ein Eintrag ohne lesbare ID auf Blatt = Blatt 1"},
+        UnreadableCase{"SingleText",
+                       Failing("singletext:Blatt 2/S2", "get 7"),
+                       {"Blatt 2/S2"},
+                       "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: S2 auf Blatt = Blatt 2"},
+        UnreadableCase{
+            "TripleTextId",
+            Failing("tripletext:Blatt 1/Q2", "get 4199"),
+            {"Blatt 1/Q2"},
+            "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: ein Eintrag ohne lesbare ID auf Blatt = Blatt 1"},
+        UnreadableCase{"TripleTextFirst",
+                       Failing("tripletext:Blatt 1/Q2", "get 35"),
+                       {"Blatt 1/Q2"},
+                       "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q2 auf Blatt = Blatt 1"},
+        UnreadableCase{"TripleTextSecond",
+                       Failing("tripletext:Blatt 2/Q2", "get 36"),
+                       {"Blatt 2/Q2"},
+                       "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q2 auf Blatt = Blatt 2"},
+        UnreadableCase{"TripleTextThird",
+                       Failing("tripletext:Blatt 2/Q1", "get 37"),
+                       {"Blatt 2/Q1"},
+                       "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q1 auf Blatt = Blatt 2"},
         UnreadableCase{"FirstTripleTextHoldsTheSeparator",
                        [](Drawing& drawing) { drawing.sheets[1].triple_texts[1].texts[0] = "x@@y"; },
-                       {"Blatt 2/Q2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q2 auf Blatt = Blatt 2"},
+                       {"Blatt 2/Q2"},
+                       "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q2 auf Blatt = Blatt 2"},
         UnreadableCase{"SecondTripleTextEndsInTheSeparatorsCharacter",
                        [](Drawing& drawing) { drawing.sheets[0].triple_texts[1].texts[1] = "b@"; },
-                       {"Blatt 1/Q2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q2 auf Blatt = Blatt 1"},
-        UnreadableCase{"SheetName", Failing("sheet:Blatt 2", "get 106"), AllOf("Blatt 2"), "Ergebnisdatei geschrieben, aber 6 Einträge fehlen: alle Einträge auf Blatt Nr. 2 (Name nicht lesbar)"},
-        UnreadableCase{"TextBoxesNotEnumerable", Failing("textboxes:Blatt 2", "enumerate"),
-                       {"Blatt 2/T1", "Blatt 2/T2"}, "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: weitere Einträge auf Blatt = Blatt 2"},
+                       {"Blatt 1/Q2"},
+                       "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: Q2 auf Blatt = Blatt 1"},
+        UnreadableCase{
+            "SheetName", Failing("sheet:Blatt 2", "get 106"), AllOf("Blatt 2"),
+            "Ergebnisdatei geschrieben, aber 6 Einträge fehlen: alle Einträge auf Blatt Nr. 2 (Name nicht lesbar)"},
+        UnreadableCase{"TextBoxesNotEnumerable",
+                       Failing("textboxes:Blatt 2", "enumerate"),
+                       {"Blatt 2/T1", "Blatt 2/T2"},
+                       "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: weitere Einträge auf Blatt = Blatt 2"},
         UnreadableCase{"TextBoxesNotEnumerableAfterASheetOfTextBoxesAlone",
                        [](Drawing& drawing) {
                          drawing.sheets[0].single_texts.clear();
                          drawing.sheets[0].triple_texts.clear();
                          drawing.faults.push_back(Fault{.object = "textboxes:Blatt 2", .call = "enumerate"});
                        },
-                       {"Blatt 2/T1", "Blatt 2/T2"}, "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: weitere Einträge auf Blatt = Blatt 2"},
-        UnreadableCase{"TextBoxesFailAfterTheirLast", Failing("textboxes:Blatt 2", "next", 2), {},
-                       "Ergebnisdatei geschrieben, aber möglicherweise fehlen Einträge: weitere Einträge auf Blatt = Blatt 2"},
-        UnreadableCase{"SingleTextsNotEnumerable", Failing("singletexts:Blatt 2", "enumerate"),
-                       {"Blatt 2/S1", "Blatt 2/S2"}, "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: weitere Einträge auf Blatt = Blatt 2"},
-        UnreadableCase{"TripleTextsUnreadable", Failing("sheet:Blatt 2", "get 22530", 1),
-                       {"Blatt 2/Q1", "Blatt 2/Q2"}, "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: weitere Einträge auf Blatt = Blatt 2"},
-        UnreadableCase{"ItemNotATextBox", Failing("textbox:Blatt 1/T2", "as TextBoxItem"), {"Blatt 1/T2"}, "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: weitere Einträge auf Blatt = Blatt 1"},
-        UnreadableCase{"SheetNotASheet", Failing("sheet:Blatt 2", "as DrawingSheet", 1), AllOf("Blatt 2"), "Ergebnisdatei geschrieben, aber 6 Einträge fehlen: weitere Blätter"},
+                       {"Blatt 2/T1", "Blatt 2/T2"},
+                       "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: weitere Einträge auf Blatt = Blatt 2"},
+        UnreadableCase{
+            "TextBoxesFailAfterTheirLast",
+            Failing("textboxes:Blatt 2", "next", 2),
+            {},
+            "Ergebnisdatei geschrieben, aber möglicherweise fehlen Einträge: weitere Einträge auf Blatt = Blatt 2"},
+        UnreadableCase{"SingleTextsNotEnumerable",
+                       Failing("singletexts:Blatt 2", "enumerate"),
+                       {"Blatt 2/S1", "Blatt 2/S2"},
+                       "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: weitere Einträge auf Blatt = Blatt 2"},
+        UnreadableCase{"TripleTextsUnreadable",
+                       Failing("sheet:Blatt 2", "get 22530", 1),
+                       {"Blatt 2/Q1", "Blatt 2/Q2"},
+                       "Ergebnisdatei geschrieben, aber 2 Einträge fehlen: weitere Einträge auf Blatt = Blatt 2"},
+        UnreadableCase{"ItemNotATextBox",
+                       Failing("textbox:Blatt 1/T2", "as TextBoxItem"),
+                       {"Blatt 1/T2"},
+                       "Ergebnisdatei geschrieben, aber 1 Eintrag fehlt: weitere Einträge auf Blatt = Blatt 1"},
+        UnreadableCase{"SheetNotASheet", Failing("sheet:Blatt 2", "as DrawingSheet", 1), AllOf("Blatt 2"),
+                       "Ergebnisdatei geschrieben, aber 6 Einträge fehlen: weitere Blätter"},
         UnreadableCase{"SheetsNotEnumerableWhenWriting", Failing("sheets", "enumerate", 1),
                        [] {
                          std::set<std::string> all = AllOf("Blatt 1");
                          all.merge(AllOf("Blatt 2"));
                          return all;
-                       }(), "Ergebnisdatei geschrieben, aber 12 Einträge fehlen: weitere Blätter"}),
+                       }(),
+                       "Ergebnisdatei geschrieben, aber 12 Einträge fehlen: weitere Blätter"}),
     [](const testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
 
 // Every call of a small export, made to fail alone: the run always comes to
@@ -460,8 +494,11 @@ TEST(ExportRun, StopsAtALostConnectionInAnyCallAndKeepsTheEarlierFile) {
     const cadsim::Call& call = calls[k];
     const int occurrence = occurrences[call.object + " " + call.call]++;
     SCOPED_TRACE("call " + std::to_string(k) + ": " + call.Text() + " #" + std::to_string(occurrence));
-    Export run{WithFault(drawing, Fault{.object = call.object, .call = call.call, .number = hresults::kDisconnected,
-                                        .from = occurrence, .ends = true})};
+    Export run{WithFault(drawing, Fault{.object = call.object,
+                                        .call = call.call,
+                                        .number = hresults::kDisconnected,
+                                        .from = occurrence,
+                                        .ends = true})};
     run.platform.file_system.files[kPath] = earlier;
     run.Run();
 
@@ -510,8 +547,7 @@ INSTANTIATE_TEST_SUITE_P(
     ExportRun, FileThatCannotBeWritten,
     testing::Values(WriteFailureCase{"Create", [](MemoryFileSystem& files) { files.fail_create = true; }, false},
                     WriteFailureCase{"Header", [](MemoryFileSystem& files) { files.fail_write_number = 0; }, true},
-                    WriteFailureCase{"ThirdRecord", [](MemoryFileSystem& files) { files.fail_write_number = 3; },
-                                     true},
+                    WriteFailureCase{"ThirdRecord", [](MemoryFileSystem& files) { files.fail_write_number = 3; }, true},
                     WriteFailureCase{"Commit", [](MemoryFileSystem& files) { files.fail_commit = true; }, true}),
     [](const testing::TestParamInfo<WriteFailureCase>& info) { return info.param.name; });
 

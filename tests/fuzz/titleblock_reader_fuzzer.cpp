@@ -51,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TitleBlockRecord counted;
   const std::vector<std::int32_t> unreadable_when_counting = ReadToTheEnd(reader, size, [&] {
     const bool first = std::exchange(header, false);
-    if (first) reader.ReadTextFields(scratch, scratch, scratch, scratch);
-    else reader.ReadRecord(counted);
+    if (first)
+      reader.ReadTextFields(scratch, scratch, scratch, scratch);
+    else
+      reader.ReadRecord(counted);
   });
   reader.Close();
 

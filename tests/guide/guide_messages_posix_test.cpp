@@ -49,8 +49,8 @@ const std::vector<Message> kMessages = {
     {"WriteMessage", pranmor::WriteMessage("<ID>", "<Blatt>", true)},
     {"WriteMessage", pranmor::WriteMessage("<ID>", "<Blatt>", false)},
     {"kConnectionLostMessage", std::string{zelvik::kConnectionLostMessage}},
-    {"LeftOutMessage", WithPlaceholder(zelvik::LeftOutMessage(4711, {{.id = "<ID>", .sheet_name = "<Blatt>"}}),
-                                       "4711", "<n>")},
+    {"LeftOutMessage",
+     WithPlaceholder(zelvik::LeftOutMessage(4711, {{.id = "<ID>", .sheet_name = "<Blatt>"}}), "4711", "<n>")},
     {"LeftOutMessage",
      zelvik::LeftOutMessage(0, {{.what = zelvik::LeftOut::What::RestOfSheet, .sheet_name = "<Blatt>"}})},
     {"KeptValuesMessage", pranmor::KeptValuesMessage("<ID>", "<Blatt>", {"<Werte>"}, true)},
@@ -105,7 +105,8 @@ TEST(GuideMessages, TheGuideListsNoMessageTheProgramsLack) {
 TEST(GuideMessages, TheTableHoldsEveryMessageOfTheSources) {
   std::set<std::string> in_table;
   for (const Message& message : kMessages) in_table.insert(message.name);
-  const std::regex declaration(R"((?:constexpr\s+std::string_view\s+(k\w*Message)\s*=)|(?:std::string\s+(\w*Message)\s*\())");
+  const std::regex declaration(
+      R"((?:constexpr\s+std::string_view\s+(k\w*Message)\s*=)|(?:std::string\s+(\w*Message)\s*\())");
   const std::regex literal_message(R"(ShowMessage\(\s*")");
   int files = 0;
   for (const char* folder : {"common", "export", "import"}) {
@@ -118,8 +119,8 @@ TEST(GuideMessages, TheTableHoldsEveryMessageOfTheSources) {
       const std::string source = ReadFile(entry.path());
       for (std::sregex_iterator it(source.begin(), source.end(), declaration), end; it != end; ++it) {
         const std::string name = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
-        EXPECT_TRUE(in_table.contains(name)) << entry.path() << " declares the message " << name
-                                             << ", which the guide test's table lacks";
+        EXPECT_TRUE(in_table.contains(name))
+            << entry.path() << " declares the message " << name << ", which the guide test's table lacks";
       }
       EXPECT_FALSE(std::regex_search(source, literal_message))
           << entry.path() << " shows a message text written in place; give it a name (k…Message)";

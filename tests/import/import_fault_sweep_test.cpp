@@ -12,10 +12,9 @@ namespace titleblock {
 namespace import_test {
 namespace {
 
-const std::string kRecords = Line("T1", TypeTextBox, "Blatt 1", "Neu T") +
-                             Line("S1", TypeSingleText, "Blatt 1", "Neu S") +
-                             Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") +
-                             Line("S2", TypeSingleText, "Blatt 2", "Zwei");
+const std::string kRecords =
+    Line("T1", TypeTextBox, "Blatt 1", "Neu T") + Line("S1", TypeSingleText, "Blatt 1", "Neu S") +
+    Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") + Line("S2", TypeSingleText, "Blatt 2", "Zwei");
 
 // What each record may leave in its item, by "sheet/ID": its value, or for a
 // triple text its three parts.
@@ -61,10 +60,9 @@ void ExpectOnlyNamedItemsChanged(const std::vector<cadsim::Sheet>& before, const
 bool IsItemLookup(const cadsim::Call& call) {
   const bool collection_read = call.object.starts_with("sheet:") &&
                                (call.call == "get 8193" || call.call == "get 6147" || call.call == "get 22530");
-  const bool item_taken_as_its_role =
-      call.call.starts_with("as ") && !call.object.starts_with("format:") &&
-      (call.object.starts_with("textbox:") || call.object.starts_with("singletext:") ||
-       call.object.starts_with("tripletext:"));
+  const bool item_taken_as_its_role = call.call.starts_with("as ") && !call.object.starts_with("format:") &&
+                                      (call.object.starts_with("textbox:") || call.object.starts_with("singletext:") ||
+                                       call.object.starts_with("tripletext:"));
   return collection_read || call.call == "call Item" || item_taken_as_its_role;
 }
 
@@ -113,8 +111,8 @@ TEST(ImportFaultSweep, ALostConnectionInAnyCallStopsTheRunThere) {
     const int occurrence = occurrences[{call.object, call.call}]++;
     SCOPED_TRACE(call.Text() + " #" + std::to_string(occurrence));
     cadsim::Drawing drawing = initial;
-    drawing.faults.push_back(cadsim::Fault{.object = call.object, .call = call.call,
-                                           .number = hresults::kDisconnected, .from = occurrence, .ends = true});
+    drawing.faults.push_back(cadsim::Fault{
+        .object = call.object, .call = call.call, .number = hresults::kDisconnected, .from = occurrence, .ends = true});
     Import import(std::move(drawing), kHeader + kRecords);
     import.Run();
 
@@ -130,7 +128,8 @@ TEST(ImportFaultSweep, ALostConnectionInAnyCallStopsTheRunThere) {
     // the one that met the loss are the ones applied.
     const auto record = std::count_if(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(k) + 1,
                                       [](const cadsim::Call& made) { return made.Text() == "document get 4197"; });
-    EXPECT_EQ(message, pranmor::ConnectionLostMessage(std::max<std::int32_t>(static_cast<std::int32_t>(record) - 1, 0)));
+    EXPECT_EQ(message,
+              pranmor::ConnectionLostMessage(std::max<std::int32_t>(static_cast<std::int32_t>(record) - 1, 0)));
     if (import.platform.window) {
       EXPECT_TRUE(import.WindowLeftOpen());
     }

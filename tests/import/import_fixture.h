@@ -19,8 +19,7 @@ inline const std::string kFullName = "D:\\Pläne\\Rahmen.dft";
 inline const std::string kPath = "D:\\Pläne\\Rahmen.xls";
 inline const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
 
-inline std::string Line(const std::string& id, std::int32_t type, const std::string& sheet,
-                        const std::string& value) {
+inline std::string Line(const std::string& id, std::int32_t type, const std::string& sheet, const std::string& value) {
   return "\"" + id + "\"," + std::to_string(type) + ",\"" + sheet + "\",\"" + value + "\"\r\n";
 }
 
@@ -32,8 +31,8 @@ inline cadsim::Drawing TwoSheets() {
                                          .text_boxes = {cadsim::TextBox{.id = "T1", .text = "alt"}},
                                          .single_texts = {cadsim::SingleText{.id = "S1", .text = "alt"}},
                                          .triple_texts = {cadsim::TripleText{.id = "Q1", .texts = {"x", "y", "z"}}}});
-  drawing.sheets.push_back(cadsim::Sheet{.name = "Blatt 2",
-                                         .single_texts = {cadsim::SingleText{.id = "S2", .text = "alt"}}});
+  drawing.sheets.push_back(
+      cadsim::Sheet{.name = "Blatt 2", .single_texts = {cadsim::SingleText{.id = "S2", .text = "alt"}}});
   return drawing;
 }
 

@@ -34,10 +34,9 @@ Texts RunCalls(const Import& import) {
 }
 
 TEST(ImportRun, AppliesEveryRecordShowingItsProgressAndClosesTheWindowAtTheEnd) {
-  Import import(TwoSheets(), kHeader + Line("T1", TypeTextBox, "Blatt 1", "Neu T") +
-                                 Line("S1", TypeSingleText, "Blatt 1", "Neu S") +
-                                 Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") +
-                                 Line("S2", TypeSingleText, "Blatt 2", "Zwei"));
+  Import import(TwoSheets(),
+                kHeader + Line("T1", TypeTextBox, "Blatt 1", "Neu T") + Line("S1", TypeSingleText, "Blatt 1", "Neu S") +
+                    Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") + Line("S2", TypeSingleText, "Blatt 2", "Zwei"));
   const cadsim::TextBox box_before = import.Sheet(0).text_boxes[0];
   import.Run();
 
@@ -47,13 +46,29 @@ TEST(ImportRun, AppliesEveryRecordShowingItsProgressAndClosesTheWindowAtTheEnd) 
   EXPECT_EQ(import.Sheet(0).text_boxes[0].own, box_before.own);
   EXPECT_EQ(SingleTexts(import), (Texts{"Neu S", "Zwei"}));
   EXPECT_EQ(import.Sheet(0).triple_texts[0], (cadsim::TripleText{"Q1", {"A", "B", "C"}}));
-  EXPECT_EQ(import.platform.window_log,
-            (Texts{"create", "SetBarMinimum 1", "SetBarMaximum 4", "SetBarValue 1", "Show",
-                   "SetBarValue 1", "SetTxtBoxCaption T1", "Repaint", "SetProCaption  25 %",
-                   "SetBarValue 2", "SetTxtBoxCaption S1", "Repaint", "SetProCaption  50 %",
-                   "SetBarValue 3", "SetTxtBoxCaption Q1", "Repaint", "SetProCaption  75 %",
-                   "SetBarValue 4", "SetTxtBoxCaption S2", "Repaint", "SetProCaption  100 %",
-                   "Hide", "remove"}));
+  EXPECT_EQ(import.platform.window_log, (Texts{"create",
+                                               "SetBarMinimum 1",
+                                               "SetBarMaximum 4",
+                                               "SetBarValue 1",
+                                               "Show",
+                                               "SetBarValue 1",
+                                               "SetTxtBoxCaption T1",
+                                               "Repaint",
+                                               "SetProCaption  25 %",
+                                               "SetBarValue 2",
+                                               "SetTxtBoxCaption S1",
+                                               "Repaint",
+                                               "SetProCaption  50 %",
+                                               "SetBarValue 3",
+                                               "SetTxtBoxCaption Q1",
+                                               "Repaint",
+                                               "SetProCaption  75 %",
+                                               "SetBarValue 4",
+                                               "SetTxtBoxCaption S2",
+                                               "Repaint",
+                                               "SetProCaption  100 %",
+                                               "Hide",
+                                               "remove"}));
   EXPECT_EQ(import.platform.readings.readings, 2);
   EXPECT_EQ(import.platform.file_system.temporaries.size(), 0u);
 }
@@ -108,12 +123,9 @@ TEST_P(ImportTriple, SplitsTheValueAtItsFirstTwoSeparators) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ImportTriple,
-                         testing::Values(TripleCase{"A@@B@@C", {"A", "B", "C"}},
-                                         TripleCase{"A@@B@@", {"A", "B", ""}},
-                                         TripleCase{"@@@@", {"", "", ""}},
-                                         TripleCase{"A@@B@@C@@D", {"A", "B", "C@@D"}},
-                                         TripleCase{"A@@B", {"x", "y", "z"}},
-                                         TripleCase{"ABC", {"x", "y", "z"}}));
+                         testing::Values(TripleCase{"A@@B@@C", {"A", "B", "C"}}, TripleCase{"A@@B@@", {"A", "B", ""}},
+                                         TripleCase{"@@@@", {"", "", ""}}, TripleCase{"A@@B@@C@@D", {"A", "B", "C@@D"}},
+                                         TripleCase{"A@@B", {"x", "y", "z"}}, TripleCase{"ABC", {"x", "y", "z"}}));
 
 enum class WindowEnd { None, Closed, LeftOpen };
 
@@ -140,8 +152,12 @@ TEST_P(ImportRunCase, EndsAsItsChecksSay) {
   EXPECT_EQ(import.platform.messages, c.messages);
   EXPECT_EQ(SingleTexts(import), c.single_texts);
   switch (c.window) {
-    case WindowEnd::None: EXPECT_EQ(std::ranges::count(import.platform.window_log, "create"), 0); break;
-    case WindowEnd::Closed: EXPECT_TRUE(import.WindowClosedNormally()); break;
+    case WindowEnd::None:
+      EXPECT_EQ(std::ranges::count(import.platform.window_log, "create"), 0);
+      break;
+    case WindowEnd::Closed:
+      EXPECT_TRUE(import.WindowClosedNormally());
+      break;
     case WindowEnd::LeftOpen:
       ASSERT_TRUE(import.WindowLeftOpen());
       EXPECT_EQ(std::ranges::count(import.platform.window_log, "remove"), 0);
@@ -169,13 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"ZeroBytes", "", {}, WindowEnd::Closed, kUnchanged, {}, {},
                 {"create", "SetBarMinimum 1", "SetBarMaximum -1", "SetBarValue 1", "Show", "Hide", "remove"}},
         RunCase{"SecondOpenFails", kHeader + kS1, {OpenMessage(kPath)}, WindowEnd::LeftOpen, kUnchanged,
-                [](Import& import) { import.platform.readings.fail_second = true; }},
+                [](Import& import) {
+  import.platform.readings.fail_second = true; }},
         RunCase{"WindowStartRefused", kHeader + kS1, {OpenMessage(kPath)}, WindowEnd::LeftOpen, kUnchanged,
                 [](Import& import) {
-                  import.platform.refuse_window_call = [](const std::string& call) {
-                    return call == "SetBarValue 1";
+  import.platform.refuse_window_call = [](const std::string& call) { return call == "SetBarValue 1";
                   };
-                }},
+}
+},
         RunCase{"CountingReadFails", kHeader + kS1 + "\"S2\",zwei,\"Blatt 2\",\"Zwei\"\r\n",
                 {LineMessage(kPath, 3)}, WindowEnd::LeftOpen, kUnchanged},
         RunCase{"HeaderAloneUnreadable", "\"TextboxID\",\"Type\"\r\n", {LineMessage(kPath, 1)},
@@ -203,22 +220,25 @@ INSTANTIATE_TEST_SUITE_P(
                 {LineMessage(kPath, 5)}, WindowEnd::LeftOpen, kUnchanged, {}, ""},
         RunCase{"HeaderUnreadableOnTheSecondReading", kHeader + kS1 + kS2, {LineMessage(kPath, 1)},
                 WindowEnd::LeftOpen, kUnchanged,
-                [](Import& import) { import.platform.readings.second_content = "Kopf\r\n" + kS1 + kS2; },
+                [](Import& import) {
+  import.platform.readings.second_content = "Kopf\r\n" + kS1 + kS2; },
                 "S1"},
         RunCase{"RecordUnreadableOnTheSecondReading", kHeader + kS1 + kS2, {LineMessage(kPath, 3)},
                 WindowEnd::LeftOpen, {"Neu S", "alt"},
                 [](Import& import) {
-                  import.platform.readings.second_content = kHeader + kS1 + "\"S2\",\"\"\r\n" + kS2;
+  import.platform.readings.second_content = kHeader + kS1 + "\"S2\",\"\"\r\n" + kS2;
                 },
                 "S1"},
         RunCase{"NoTitleBlockPath", kHeader + kS1, {std::string{pranmor::kNoPathMessage}}, WindowEnd::None,
-                kUnchanged, [](Import& import) { import.application.drawing().full_name.clear(); }},
+                kUnchanged, [](Import& import) {
+  import.application.drawing().full_name.clear(); }},
         RunCase{"FullNameUnreadable", kHeader + kS1, {std::string{pranmor::kNoPathMessage}}, WindowEnd::None,
                 kUnchanged,
                 [](Import& import) {
-                  import.application.drawing().faults.push_back(cadsim::Fault{.object = "document", .call = "get 9"});
+  import.application.drawing().faults.push_back(cadsim::Fault{.object = "document", .call = "get 9"});
                 }}),
-    [](const testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<RunCase>& info) {
+  return info.param.name; });
 
 TEST(ImportRun, ReadsNoFileWithoutATitleBlockPath) {
   cadsim::Drawing drawing = TwoSheets();
@@ -264,40 +284,46 @@ const cadsim::Fault kS1Refused{.object = "singletext:Blatt 1/S1", .call = "put 7
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ImportWriteFailure,
-    testing::Values(
-        WriteFailureCase{"StopsAtTheNextRecord", kS1 + kS2, kS1Refused,
-                         WriteMessage("S1", "Blatt 1", true), WindowEnd::LeftOpen, kUnchanged},
-        WriteFailureCase{"NextRecordsSheetMissing", kS1 + Line("S9", TypeSingleText, "Blatt 9", "Neun") + kS2,
-                         kS1Refused, WriteMessage("S1", "Blatt 1", true), WindowEnd::LeftOpen, kUnchanged},
-        WriteFailureCase{"AfterTheLastRecord", kS2 + kS1, kS1Refused, WriteMessage("S1", "Blatt 1", false),
-                         WindowEnd::Closed, {"alt", "Zwei"}},
-        WriteFailureCase{"TripleTextPart", Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") + kS2,
-                         cadsim::Fault{.object = "tripletext:Blatt 1/Q1", .call = "put 36"},
-                         WriteMessage("Q1", "Blatt 1", true), WindowEnd::LeftOpen, kUnchanged},
-        WriteFailureCase{"TextBoxValueNotKept", Line("T1", TypeTextBox, "Blatt 1", "T") + kS2,
-                         cadsim::Fault{.object = "format:Blatt 1/T1", .call = "put 8"},
-                         KeptValuesMessage("T1", "Blatt 1", {"Format 8"}, true), WindowEnd::LeftOpen, kUnchanged},
-        WriteFailureCase{"TextBoxValuesNotReadAfterTheLastRecord", kS2 + Line("T1", TypeTextBox, "Blatt 1", "T"),
-                         cadsim::Fault{.object = "textbox:Blatt 1/T1", .call = "get 20"},
-                         KeptValuesMessage("T1", "Blatt 1", {"Textfeld 20"}, false), WindowEnd::Closed,
-                         {"alt", "Zwei"}},
-        WriteFailureCase{"TextBoxWithoutFormat", Line("T1", TypeTextBox, "Blatt 1", "T") + kS2,
-                         cadsim::Fault{.object = "textbox:Blatt 1/T1", .call = "get 10"},
-                         KeptValuesMessage("T1", "Blatt 1",
-                                           {"Format 1", "Format 8", "Format 19", "Format 2", "Format 12",
-                                            "Format 16", "Format 15", "Format 5", "Format 17"},
-                                           true),
-                         WindowEnd::LeftOpen, kUnchanged},
-        WriteFailureCase{"TextBoxTextAndAValue", Line("T1", TypeTextBox, "Blatt 1", "T") + kS2,
-                         cadsim::Fault{.object = "*", .call = "put 31"}, WriteMessage("T1", "Blatt 1", true),
-                         WindowEnd::LeftOpen, kUnchanged}),
+    testing::Values(WriteFailureCase{"StopsAtTheNextRecord", kS1 + kS2, kS1Refused, WriteMessage("S1", "Blatt 1", true),
+                                     WindowEnd::LeftOpen, kUnchanged},
+                    WriteFailureCase{"NextRecordsSheetMissing",
+                                     kS1 + Line("S9", TypeSingleText, "Blatt 9", "Neun") + kS2, kS1Refused,
+                                     WriteMessage("S1", "Blatt 1", true), WindowEnd::LeftOpen, kUnchanged},
+                    WriteFailureCase{"AfterTheLastRecord",
+                                     kS2 + kS1,
+                                     kS1Refused,
+                                     WriteMessage("S1", "Blatt 1", false),
+                                     WindowEnd::Closed,
+                                     {"alt", "Zwei"}},
+                    WriteFailureCase{"TripleTextPart", Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") + kS2,
+                                     cadsim::Fault{.object = "tripletext:Blatt 1/Q1", .call = "put 36"},
+                                     WriteMessage("Q1", "Blatt 1", true), WindowEnd::LeftOpen, kUnchanged},
+                    WriteFailureCase{"TextBoxValueNotKept", Line("T1", TypeTextBox, "Blatt 1", "T") + kS2,
+                                     cadsim::Fault{.object = "format:Blatt 1/T1", .call = "put 8"},
+                                     KeptValuesMessage("T1", "Blatt 1", {"Format 8"}, true), WindowEnd::LeftOpen,
+                                     kUnchanged},
+                    WriteFailureCase{"TextBoxValuesNotReadAfterTheLastRecord",
+                                     kS2 + Line("T1", TypeTextBox, "Blatt 1", "T"),
+                                     cadsim::Fault{.object = "textbox:Blatt 1/T1", .call = "get 20"},
+                                     KeptValuesMessage("T1", "Blatt 1", {"Textfeld 20"}, false),
+                                     WindowEnd::Closed,
+                                     {"alt", "Zwei"}},
+                    WriteFailureCase{"TextBoxWithoutFormat", Line("T1", TypeTextBox, "Blatt 1", "T") + kS2,
+                                     cadsim::Fault{.object = "textbox:Blatt 1/T1", .call = "get 10"},
+                                     KeptValuesMessage("T1", "Blatt 1",
+                                                       {"Format 1", "Format 8", "Format 19", "Format 2", "Format 12",
+                                                        "Format 16", "Format 15", "Format 5", "Format 17"},
+                                                       true),
+                                     WindowEnd::LeftOpen, kUnchanged},
+                    WriteFailureCase{"TextBoxTextAndAValue", Line("T1", TypeTextBox, "Blatt 1", "T") + kS2,
+                                     cadsim::Fault{.object = "*", .call = "put 31"},
+                                     WriteMessage("T1", "Blatt 1", true), WindowEnd::LeftOpen, kUnchanged}),
     [](const testing::TestParamInfo<WriteFailureCase>& info) { return info.param.name; });
 
 TEST(ImportRun, WriteMessagesNameTheRecordInTheMannerOfTheOtherMessages) {
   EXPECT_EQ(WriteMessage("S1", "Blatt 1", true),
             "Wert für S1 auf Blatt = Blatt 1 kann nicht geschrieben werden (Abbruch)");
-  EXPECT_EQ(WriteMessage("S1", "Blatt 1", false),
-            "Wert für S1 auf Blatt = Blatt 1 kann nicht geschrieben werden");
+  EXPECT_EQ(WriteMessage("S1", "Blatt 1", false), "Wert für S1 auf Blatt = Blatt 1 kann nicht geschrieben werden");
   EXPECT_EQ(OpenMessage("D:\\a.xls"), "Schriftfelddatei = D:\\a.xls kann nicht geöffnet werden.");
   EXPECT_EQ(SheetMessage("Blatt 9"), "Blatt = Blatt 9 in Zeichnung nicht gefunden (Abbruch)");
   EXPECT_EQ(KeptValuesMessage("T1", "Blatt 1", {"Format 8", "Textfeld 23"}, true),

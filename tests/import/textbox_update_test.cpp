@@ -21,8 +21,7 @@ struct OneTextBox {
   Object sheet;
   ErrorState errors;
 
-  explicit OneTextBox(const std::function<void(cadsim::TextBox&)>& adjust = {})
-      : application(Drawing(adjust)) {
+  explicit OneTextBox(const std::function<void(cadsim::TextBox&)>& adjust = {}) : application(Drawing(adjust)) {
     Value name{std::string{"Blatt 1"}};
     const Object document = GetObject(application.Root(), members::kActiveDocument);
     sheet = GetObject(document, members::kSheets)->Get(members::kDefaultMember, name, PassBy::Value).ToObject();
@@ -34,9 +33,7 @@ struct OneTextBox {
     return cadsim::Drawing{.sheets = {cadsim::Sheet{.name = "Blatt 1", .text_boxes = {box}}}};
   }
   cadsim::TextBox& Box() { return application.drawing().sheets[0].text_boxes[0]; }
-  void Update(const std::string& id, const std::string& value) {
-    pranmor::UpdateTextBox(errors, sheet, id, value);
-  }
+  void Update(const std::string& id, const std::string& value) { pranmor::UpdateTextBox(errors, sheet, id, value); }
   // The members written, as "format 19" or "textbox 20", in order.
   Texts Writes() const {
     Texts writes;
@@ -109,8 +106,8 @@ TEST(UpdateTextBox, HoldsEachValueAsItsKindAndWritesSixteenBitValuesAs32Bit) {
 
   const Texts texts = fixture.application.CallTexts();
   for (const char* line : {"format:Blatt 1/T1 put 12 i4:2 byval", "textbox:Blatt 1/T1 put 23 i4:4 byval",
-                                 "textbox:Blatt 1/T1 put 30 i4:-4 byval", "format:Blatt 1/T1 put 1 r8:3 byval",
-                                 "format:Blatt 1/T1 put 8 text:42 byref", "format:Blatt 1/T1 put 5 bool:true byref"})
+                           "textbox:Blatt 1/T1 put 30 i4:-4 byval", "format:Blatt 1/T1 put 1 r8:3 byval",
+                           "format:Blatt 1/T1 put 8 text:42 byref", "format:Blatt 1/T1 put 5 bool:true byref"})
     EXPECT_NE(std::ranges::find(texts, line), texts.end()) << line;
   EXPECT_FALSE(fixture.errors.failed());
 }
@@ -148,7 +145,7 @@ struct FailingCase {
   friend void PrintTo(const FailingCase& c, std::ostream* out) { *out << c.name; }
 };
 
-const Texts kAllFormatWrites{"format 19", "format 1", "format 8", "format 2", "format 12",
+const Texts kAllFormatWrites{"format 19", "format 1",  "format 8", "format 2", "format 12",
                              "format 16", "format 15", "format 5", "format 17"};
 const Texts kOwnWrites{"textbox 20", "textbox 13", "textbox 14", "textbox 23", "textbox 30"};
 
@@ -193,24 +190,41 @@ TEST_P(UpdateTextBoxFailing, MakesEveryOtherCallAndWritesBackOnlyWhatItRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UpdateTextBoxFailing,
-    testing::Values(
-        FailingCase{"NoFormatObject", [](cadsim::TextBox& box) { box.has_format = false; }, {},
-                    Concat({{"textbox 31"}, kOwnWrites}), "neu"},
-        FailingCase{"SixteenBitValueOutOfRange",
-                    [](cadsim::TextBox& box) { box.format[members::kFormat12] = std::int32_t{40000}; }, {},
-                    Concat({{"textbox 31"}, Without(kAllFormatWrites, "format 12"), kOwnWrites}), "neu"},
-        FailingCase{"OwnSixteenBitValueOutOfRange",
-                    [](cadsim::TextBox& box) { box.own[members::kTextBox30] = -32769.0; }, {},
-                    Concat({{"textbox 31"}, kAllFormatWrites, Without(kOwnWrites, "textbox 30")}), "neu"},
-        FailingCase{"ValueNotConvertible",
-                    [](cadsim::TextBox& box) { box.format[members::kFormat19] = std::string{"breit"}; }, {},
-                    Concat({{"textbox 31"}, Without(kAllFormatWrites, "format 19"), kOwnWrites}), "neu"},
-        FailingCase{"ReadFails", {}, {cadsim::Fault{.object = "format:Blatt 1/T1", .call = "get 8"}},
-                    Concat({{"textbox 31"}, Without(kAllFormatWrites, "format 8"), kOwnWrites}), "neu"},
-        FailingCase{"TextWriteFails", {}, {cadsim::Fault{.object = "textbox:Blatt 1/T1", .call = "put 31"}},
-                    Concat({{"textbox 31"}, kAllFormatWrites, kOwnWrites}), "alt"},
-        FailingCase{"FirstWriteBackFails", {}, {cadsim::Fault{.object = "format:Blatt 1/T1", .call = "put 19"}},
-                    Concat({{"textbox 31"}, kAllFormatWrites, kOwnWrites}), "neu"}),
+    testing::Values(FailingCase{"NoFormatObject",
+                                [](cadsim::TextBox& box) { box.has_format = false; },
+                                {},
+                                Concat({{"textbox 31"}, kOwnWrites}),
+                                "neu"},
+                    FailingCase{"SixteenBitValueOutOfRange",
+                                [](cadsim::TextBox& box) { box.format[members::kFormat12] = std::int32_t{40000}; },
+                                {},
+                                Concat({{"textbox 31"}, Without(kAllFormatWrites, "format 12"), kOwnWrites}),
+                                "neu"},
+                    FailingCase{"OwnSixteenBitValueOutOfRange",
+                                [](cadsim::TextBox& box) { box.own[members::kTextBox30] = -32769.0; },
+                                {},
+                                Concat({{"textbox 31"}, kAllFormatWrites, Without(kOwnWrites, "textbox 30")}),
+                                "neu"},
+                    FailingCase{"ValueNotConvertible",
+                                [](cadsim::TextBox& box) { box.format[members::kFormat19] = std::string{"breit"}; },
+                                {},
+                                Concat({{"textbox 31"}, Without(kAllFormatWrites, "format 19"), kOwnWrites}),
+                                "neu"},
+                    FailingCase{"ReadFails",
+                                {},
+                                {cadsim::Fault{.object = "format:Blatt 1/T1", .call = "get 8"}},
+                                Concat({{"textbox 31"}, Without(kAllFormatWrites, "format 8"), kOwnWrites}),
+                                "neu"},
+                    FailingCase{"TextWriteFails",
+                                {},
+                                {cadsim::Fault{.object = "textbox:Blatt 1/T1", .call = "put 31"}},
+                                Concat({{"textbox 31"}, kAllFormatWrites, kOwnWrites}),
+                                "alt"},
+                    FailingCase{"FirstWriteBackFails",
+                                {},
+                                {cadsim::Fault{.object = "format:Blatt 1/T1", .call = "put 19"}},
+                                Concat({{"textbox 31"}, kAllFormatWrites, kOwnWrites}),
+                                "neu"}),
     [](const testing::TestParamInfo<FailingCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -8,8 +8,7 @@ namespace {
 
 class MemoryOutputFile : public OutputFile {
  public:
-  MemoryOutputFile(MemoryFileSystem& files, std::string target)
-      : files_(files), target_(std::move(target)) {
+  MemoryOutputFile(MemoryFileSystem& files, std::string target) : files_(files), target_(std::move(target)) {
     files_.temporaries[target_];
   }
   ~MemoryOutputFile() override { files_.temporaries.erase(target_); }

@@ -56,7 +56,7 @@ class RecordingProgressWindow : public ProgressWindow {
 
 class FakePlatform : public Platform {
  public:
-  Object application;                   // what the attach gives
+  Object application;                     // what the attach gives
   std::optional<Failure> attach_failure;  // or the failure it throws
   std::vector<std::string> messages;
   std::vector<std::string> window_log;  // "create", every window call, "remove"

@@ -609,12 +609,13 @@ TEST(TitleBlockReader, TextAfterTheLastRecordFailsAndEndsTheFile) {
 // in code page 1252 or in UTF-8: the text comes back as it was written. Each
 // text in the code page is there in bytes that are well-formed UTF-8 too.
 struct EncodingCase {
-  const char* what;
   std::string text;  // UTF-8
   bool in_code_page;
 };
 
-void PrintTo(const EncodingCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const EncodingCase& c, std::ostream* out) {
+  *out << c.text << (c.in_code_page ? " in code page 1252" : " in UTF-8");
+}
 
 class FileWithoutMark : public testing::TestWithParam<EncodingCase> {};
 
@@ -630,62 +631,36 @@ TEST_P(FileWithoutMark, GivesTheTextAsItWasWritten) {
   EXPECT_EQ(ReadsAsUtf8(file), !c.in_code_page);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FileWithoutMark,
-    testing::Values(
-        // ß, Ø, Ü, × before a sign: characters from Armenian to NKo standing alone.
-        EncodingCase{"code page: Ma\xC3\x9F\xC2\xB2 (NKo)", "Ma\xC3\x9F\xC2\xB2", true},
-        EncodingCase{"code page: Ma\xC3\x9F\xC2\xB3 m", "Ma\xC3\x9F\xC2\xB3 m", true},
-        EncodingCase{"code page: \xC3\x98\xC2\xB1"
-                     "0,1 (Arabic)",
-                     "\xC3\x98\xC2\xB1"
-                     "0,1",
-                     true},
-        EncodingCase{"code page: Fu\xC3\x9F\xE2\x80\xA6", "Fu\xC3\x9F\xE2\x80\xA6", true},
-        EncodingCase{"code page: Stra\xC3\x9F\xE2\x80\x93Gasse", "Stra\xC3\x9F\xE2\x80\x93Gasse", true},
-        EncodingCase{"code page: GR\xC3\x9C\xC2\xB1 (Syriac)", "GR\xC3\x9C\xC2\xB1", true},
-        EncodingCase{"code page: 3\xC3\x97\xE2\x80\x93"
-                     "5 (Hebrew)",
-                     "3\xC3\x97\xE2\x80\x93"
-                     "5",
-                     true},
-        EncodingCase{"code page: three in one text",
-                     "Ma\xC3\x9F\xC2\xB2, \xC3\x98\xC2\xB1"
-                     "2 und Fu\xC3\x9F\xE2\x80\xA6",
-                     true},
-        EncodingCase{"code page: \xC3\x82\xE2\x84\xA2 (a control character)", "\xC3\x82\xE2\x84\xA2", true},
-        EncodingCase{"code page: \xC3\x8C\xE2\x82\xAC (a combining mark after no letter)", "\xC3\x8C\xE2\x82\xAC",
-                     true},
-        EncodingCase{"UTF-8: Gr\xC3\xB6\xC3\x9F"
-                     "e \xE2\x8C\x80"
-                     "40",
-                     "Gr\xC3\xB6\xC3\x9F"
-                     "e \xE2\x8C\x80"
-                     "40",
-                     false},
-        EncodingCase{"UTF-8: Ma\xC3\x9F\xC2\xB2 and \xC2\xB5m", "Ma\xC3\x9F\xC2\xB2 und 5 \xC2\xB5m", false},
-        EncodingCase{"UTF-8: \xC3\x98\xC2\xB1"
-                     "0,1",
-                     "\xC3\x98\xC2\xB1"
-                     "0,1",
-                     false},
-        EncodingCase{"UTF-8: Fu\xC3\x9F\xE2\x80\xA6", "Fu\xC3\x9F\xE2\x80\xA6", false},
-        EncodingCase{"UTF-8: Greek", "\xCE\xB1 = 30\xC2\xB0, \xCE\x94l, \xCE\xA9", false},
-        EncodingCase{"UTF-8: Cyrillic", "\xD0\xA7\xD0\xB5\xD1\x80\xD1\x82\xD1\x91\xD0\xB6 \xE2\x84\x96 5", false},
-        EncodingCase{"UTF-8: CJK", "\xE5\x9B\xB3\xE9\x9D\xA2\xE7\x95\xAA\xE5\x8F\xB7", false},
-        EncodingCase{"UTF-8: Hebrew, its letters side by side", "\xD7\x92\xD7\x99\xD7\x9C\xD7\x99\xD7\x95\xD7\x9F 2",
-                     false},
-        EncodingCase{"UTF-8: Arabic, its letters side by side",
-                     "\xD9\x88\xD8\xB1\xD9\x82\xD8\xA9"
-                     "1",
-                     false},
-        EncodingCase{"UTF-8: a combining mark after its letter", "Ma\xCC\x88ngel", false},
-        EncodingCase{"UTF-8: Polish and Czech",
-                     "\xC5\x81\xC3\xB3"
-                     "d\xC5\xBA, \xC4\x8C"
-                     "esk\xC3\xBD",
-                     false}),
-    CaseName<EncodingCase>);
+// ß, Ø, Ü, × before a sign in the code page: characters of Armenian to NKo
+// standing alone in the UTF-8 reading.
+const std::vector<EncodingCase> kEncodingCases = {
+    {"Maß²", true},  // NKo U+07F2
+    {"Maß³ m", true},
+    {"Ø±0,1", true},  // Arabic U+0631
+    {"Fuß…", true},
+    {"Straß–Gasse", true},
+    {"GRÜ±", true},  // Syriac
+    {"3×–5", true},  // Hebrew
+    {"Maß², Ø±2 und Fuß…", true},
+    {"Â™", true},  // a control character, U+0099
+    {"Ì€", true},  // a combining mark, U+0300, after no letter
+    {"Größe ⌀40", false},
+    {"Maß² und 5 µm", false},
+    {"Ø±0,1", false},
+    {"Fuß…", false},
+    {"α = 30°, Δl, Ω", false},
+    {"Чертёж № 5", false},
+    {"図面番号", false},
+    {"גיליון 2", false},      // Hebrew, its letters side by side
+    {"ورقة1", false},         // Arabic, so too
+    {"Ma\u0308ngel", false},  // a combining mark after its letter
+    {"Łódź, Český", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FileWithoutMark, testing::ValuesIn(kEncodingCases),
+                         [](const testing::TestParamInfo<EncodingCase>& info) {
+                           return (info.param.in_code_page ? "CodePage" : "Utf8") + std::to_string(info.index);
+                         });
 
 // Random texts of the characters that matter to the syntax, the triple
 // separator and the code page, written and read back.

@@ -6,6 +6,7 @@
 #include "common/com_failure_win.h"
 #include "common/com_resources_win.h"
 #include "common/error_state.h"
+#include "common/file_path_form.h"
 #include "common/file_system.h"
 
 namespace titleblock {
@@ -17,6 +18,10 @@ std::int32_t OpenFailureNumber(DWORD code, std::int32_t missing) {
   if (code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return errors::kPathNotFound;
   return code == ERROR_FILE_NOT_FOUND ? missing : errors::kFileWriteFailed;
 }
+
+// What the file functions are given for a path as the user knows it, which
+// the descriptions of failures keep.
+std::wstring FileFunctionPath(const std::string& path) { return ExtendedLengthPath(WideFromUtf8(path)); }
 
 void WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -30,12 +35,12 @@ void WriteAll(HANDLE file, std::string_view bytes) {
 
 class ReplacementFile : public OutputFile {
  public:
-  ReplacementFile(std::wstring target, std::wstring temporary, FileHandle file)
+  ReplacementFile(std::string target, std::string temporary, FileHandle file)
       : target_(std::move(target)), temporary_(std::move(temporary)), file_(std::move(file)) {}
   ~ReplacementFile() override {
     if (committed_) return;
     file_.reset();
-    DeleteFileW(temporary_.c_str());
+    DeleteFileW(FileFunctionPath(temporary_).c_str());
   }
 
   void Write(std::string_view bytes) override { WriteAll(file_.get(), bytes); }
@@ -48,15 +53,16 @@ class ReplacementFile : public OutputFile {
 
   void Commit() override {
     if (!FlushFileBuffers(file_.get()) || !CloseHandle(file_.release()))
-      LastError().Throw(errors::kFileWriteFailed, "cannot finish " + Utf8FromWide(temporary_));
-    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      LastError().Throw(errors::kFileWriteFailed, "cannot put the new file in place of " + Utf8FromWide(target_));
+      LastError().Throw(errors::kFileWriteFailed, "cannot finish " + temporary_);
+    if (!MoveFileExW(FileFunctionPath(temporary_).c_str(), FileFunctionPath(target_).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      LastError().Throw(errors::kFileWriteFailed, "cannot put the new file in place of " + target_);
     committed_ = true;
   }
 
  private:
-  std::wstring target_;
-  std::wstring temporary_;
+  std::string target_;
+  std::string temporary_;
   FileHandle file_;
   bool committed_ = false;
 };
@@ -65,28 +71,27 @@ class ReplacementFile : public OutputFile {
 // program holds open without letting it be deleted (a spreadsheet program
 // showing it) could not be replaced at the end: that is found here, before
 // anything is written.
-void RequireReplaceable(const std::wstring& target) {
-  const DWORD attributes = GetFileAttributesW(target.c_str());
+void RequireReplaceable(const std::string& target) {
+  const std::wstring path = FileFunctionPath(target);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;  // nothing there yet
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail(errors::kFileWriteFailed, Utf8FromWide(target) + " is a folder");
-  if (attributes & FILE_ATTRIBUTE_READONLY) Fail(errors::kFileWriteFailed, Utf8FromWide(target) + " is read-only");
-  const FileHandle replaceable{CreateFileW(target.c_str(), DELETE,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (!replaceable) LastError().Throw(errors::kFileWriteFailed, Utf8FromWide(target) + " cannot be replaced");
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail(errors::kFileWriteFailed, target + " is a folder");
+  if (attributes & FILE_ATTRIBUTE_READONLY) Fail(errors::kFileWriteFailed, target + " is read-only");
+  const FileHandle replaceable{CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (!replaceable) LastError().Throw(errors::kFileWriteFailed, target + " cannot be replaced");
 }
 
 class WindowsFileSystem : public FileSystem {
  public:
   std::unique_ptr<OutputFile> CreateReplacement(const std::string& target) override {
-    const std::wstring wide_target = WideFromUtf8(target);
-    RequireReplaceable(wide_target);
-    const std::wstring stem = wide_target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
+    RequireReplaceable(target);
+    const std::string stem = target + "." + std::to_string(GetCurrentProcessId()) + "-";
     for (int attempt = 0;; ++attempt) {
-      std::wstring temporary = stem + std::to_wstring(attempt) + L".tmp";
-      FileHandle file{
-          CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
-      if (file) return std::make_unique<ReplacementFile>(wide_target, std::move(temporary), std::move(file));
+      std::string temporary = stem + std::to_string(attempt) + ".tmp";
+      FileHandle file{CreateFileW(FileFunctionPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr)};
+      if (file) return std::make_unique<ReplacementFile>(target, std::move(temporary), std::move(file));
       const LastError error;
       if (error.code() != ERROR_FILE_EXISTS || attempt == 100)
         error.Throw(OpenFailureNumber(error.code(), errors::kPathNotFound), "cannot create a file beside " + target);
@@ -94,7 +99,7 @@ class WindowsFileSystem : public FileSystem {
   }
 
   std::string ReadAll(const std::string& path) override {
-    const FileHandle file{CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
+    const FileHandle file{CreateFileW(FileFunctionPath(path).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!file) {

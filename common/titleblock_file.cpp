@@ -7,6 +7,7 @@
 #include <climits>
 #include <optional>
 
+#include "common/cad_model.h"
 #include "common/codepage.h"
 #include "common/error_state.h"
 #include "common/stringhelper.h"
@@ -150,39 +151,96 @@ struct Scan {
   }
 };
 
-// The type field: decimal digits with an optional sign, in 32 bits.
-std::int32_t TypeCode(const std::string& field) {
-  std::string_view digits = field;
+// The type field's number: decimal digits with an optional sign; nothing
+// when it is none. One beyond 32 bits comes out beyond them, not exactly.
+std::optional<std::int64_t> TypeNumber(std::string_view digits) {
   const bool negative = digits.starts_with('-');
   if (negative || digits.starts_with('+')) digits.remove_prefix(1);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-    Fail(errors::kBadRecord, "a record of the title-block file holds a type field that is not a number");
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
   std::int64_t magnitude = 0;
   for (const char digit : digits) {
     magnitude = magnitude * 10 + (digit - '0');
     if (magnitude > std::int64_t{INT32_MAX} + 1) break;
   }
-  const std::int64_t type = negative ? -magnitude : magnitude;
-  if (type < INT32_MIN || type > INT32_MAX)
+  return negative ? -magnitude : magnitude;
+}
+
+// The type field: decimal digits with an optional sign, in 32 bits.
+std::int32_t TypeCode(const std::string& field) {
+  const std::optional<std::int64_t> type = TypeNumber(field);
+  if (!type) Fail(errors::kBadRecord, "a record of the title-block file holds a type field that is not a number");
+  if (*type < INT32_MIN || *type > INT32_MAX)
     Fail(errors::kOverflow, "type field " + field + " does not fit a 32-bit integer");
-  return static_cast<std::int32_t>(type);
+  return static_cast<std::int32_t>(*type);
+}
+
+// The four fields of the first line that holds anything, read with
+// `separator`; nothing when there is none or it cannot be read.
+std::optional<std::array<std::string, 4>> FirstLineFields(std::string_view text, char separator) {
+  Scan scan{text, 0, 1, separator};
+  scan.PassBlankLines();
+  std::array<std::string, 4> fields;
+  if (scan.AtEnd() || !scan.ReadFields(fields).empty()) return std::nullopt;
+  return fields;
+}
+
+// A file whose header line was deleted begins with a record.
+bool IsRecordOfKnownType(const std::array<std::string, 4>& fields) {
+  const std::optional<std::int64_t> type = TypeNumber(fields[1]);
+  return type == TypeTextBox || type == TypeSingleText || type == TypeTripleText;
 }
 
 bool BeyondAscii(std::string_view bytes) {
   return std::ranges::any_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
 }
 
-// Without a byte order mark, the reader takes such bytes as UTF-8.
-bool ReadAsUtf8(std::string_view bytes) { return BeyondAscii(bytes) && IsUtf8(bytes); }
+// The characters of two-byte UTF-8 that code-page bytes fall into when a
+// capital letter of Latin-1 or "ß" stands before a sign: "ß²" is DF B2, which
+// is also NKo U+07F2, "Ø±" an Arabic letter, "Â€" a control character.
+bool IsControlBeyondAscii(char32_t c) { return c >= 0x80 && c <= 0x9F; }
+bool IsCombiningMark(char32_t c) { return c >= 0x300 && c <= 0x36F; }
+bool IsOfArmenianToNko(char32_t c) { return c >= 0x530 && c <= 0x7FF; }
+bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// ";" or a tab when the first line that holds anything, read as a record
-// with that separator, is the four header texts, each quoted or not; else ",".
+// A character no text of a title block holds: a control character of
+// U+0080 to U+009F, a combining mark that follows no letter (at the start or
+// after any other character of ASCII), or a character of the scripts from
+// Armenian to NKo (U+0530 to U+07FF) with none of these scripts beside it.
+// Real text in these scripts has its letters side by side.
+bool HoldsStrayCharacter(const std::u32string& text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char32_t c = text[at];
+    const char32_t before = at > 0 ? text[at - 1] : U' ';
+    const char32_t after = at + 1 < text.size() ? text[at + 1] : U' ';
+    if (IsControlBeyondAscii(c)) return true;
+    if (IsCombiningMark(c) && before < 0x80 && !IsAsciiLetter(before)) return true;
+    if (IsOfArmenianToNko(c) && !IsOfArmenianToNko(before) && !IsOfArmenianToNko(after)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ReadsAsUtf8(std::string_view bytes) {
+  if (!BeyondAscii(bytes)) return false;
+  std::u32string text;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::optional<char32_t> character = NextUtf8Character(bytes, at);
+    if (!character) return false;
+    text += *character;
+  }
+  return !HoldsStrayCharacter(text);
+}
+
+namespace {
+
+// ";" or a tab when the first line that holds anything, read with that
+// separator, is the four header texts, each quoted or not, or a record of
+// one of the three type codes; else ",".
 char SeparatorOf(std::string_view text) {
   for (const char separator : {';', '\t'}) {
-    Scan scan{text, 0, 1, separator};
-    scan.PassBlankLines();
-    std::array<std::string, 4> fields;
-    if (!scan.AtEnd() && scan.ReadFields(fields).empty() && std::ranges::equal(fields, kHeaderTexts)) return separator;
+    const std::optional<std::array<std::string, 4>> fields = FirstLineFields(text, separator);
+    if (fields && (std::ranges::equal(*fields, kHeaderTexts) || IsRecordOfKnownType(*fields))) return separator;
   }
   return ',';
 }
@@ -218,8 +276,7 @@ void TitleBlockWriter::Open(const std::string& path) {
   file_ = files_.CreateReplacement(path);
   in_utf8_ = false;
   written_.clear();
-  written_beyond_ascii_ = false;
-  written_well_formed_utf8_ = true;
+  written_in_code_page_.clear();
   failed_ = false;
 }
 
@@ -258,9 +315,7 @@ void TitleBlockWriter::WriteLine(std::string_view line) {
     } else if (const std::optional<std::string> ansi = AnsiFromUtf8(line)) {
       file_->Write(*ansi);
       written_ += line;
-      // A line ends in ASCII, so no character of UTF-8 reaches into the next.
-      written_beyond_ascii_ |= BeyondAscii(*ansi);
-      written_well_formed_utf8_ &= IsUtf8(*ansi);
+      written_in_code_page_ += *ansi;
     } else {
       std::string everything{kByteOrderMark};
       everything += written_;
@@ -268,6 +323,7 @@ void TitleBlockWriter::WriteLine(std::string_view line) {
       file_->Rewrite(everything);
       in_utf8_ = true;
       written_.clear();
+      written_in_code_page_.clear();
     }
   } catch (const Failure&) {
     failed_ = true;
@@ -279,10 +335,9 @@ void TitleBlockWriter::Close() {
   const std::unique_ptr<OutputFile> file = std::move(file_);
   if (!file) Fail(errors::kBadFileMode, "the title-block file is not open");
   if (failed_) Fail(errors::kFileWriteFailed, "the title-block file is incomplete; the earlier one stays");
-  // Texts whose bytes in the code page happen to be UTF-8 as well would be
-  // read back as other texts: such a file goes into UTF-8 behind the mark.
-  // So the reader would take them: bytes beyond ASCII, all well-formed UTF-8.
-  if (!in_utf8_ && written_beyond_ascii_ && written_well_formed_utf8_) {
+  // Texts whose bytes in the code page the reader would take as UTF-8 would
+  // be read back as other texts: such a file goes into UTF-8 behind the mark.
+  if (!in_utf8_ && ReadsAsUtf8(written_in_code_page_)) {
     std::string everything{kByteOrderMark};
     everything += written_;
     file->Rewrite(everything);
@@ -303,10 +358,12 @@ void TitleBlockReader::Open(const std::string& path) {
     content_ = Utf8FromUtf16(std::string_view{bytes}.substr(2), bytes.starts_with(kUtf16Big));
     in_utf8_ = true;
   } else {
-    in_utf8_ = ReadAsUtf8(bytes);
+    in_utf8_ = ReadsAsUtf8(bytes);
     content_ = std::move(bytes);
   }
   separator_ = SeparatorOf(content_);
+  const std::optional<std::array<std::string, 4>> first_line = FirstLineFields(content_, separator_);
+  at_header_ = !first_line || !IsRecordOfKnownType(*first_line);
   Scan scan{content_, 0, 1, separator_};
   scan.PassBlankLines();
   position_ = scan.at;
@@ -319,6 +376,8 @@ bool TitleBlockReader::AtEnd() const {
   RequireOpen();
   return position_ >= content_.size();
 }
+
+bool TitleBlockReader::AtHeader() const { return !AtEnd() && at_header_; }
 
 void TitleBlockReader::ReadTextFields(std::string& first, std::string& second, std::string& third,
                                       std::string& fourth) {
@@ -350,6 +409,7 @@ void TitleBlockReader::Close() {
 std::array<std::string, 4> TitleBlockReader::ReadFields() {
   RequireOpen();
   record_line_ = line_;
+  at_header_ = false;
   if (AtEnd()) Fail(errors::kBadRecord, "input past the end of the title-block file");
   Scan scan{content_, position_, line_, separator_};
   std::array<std::string, 4> fields;

@@ -36,10 +36,19 @@ std::string EncodeTripleValue(const std::string& first, const std::string& secon
 // `value` may be the very string that receives the first text.
 bool DecodeTripleValue(const std::string& value, std::string& first, std::string& second, std::string& third);
 
+// Whether the bytes of a file without a byte order mark are read as UTF-8,
+// else in the ANSI code page: when they are well-formed UTF-8, hold a byte
+// beyond ASCII, and their UTF-8 reading holds no character that a title
+// block does not hold, which the bytes of code-page text such as "Maß²" or
+// "Ø±0,1" give (a control character of U+0080 to U+009F, a combining mark
+// after no letter, a character of the scripts from Armenian to NKo,
+// U+0530 to U+07FF, with none of these scripts beside it).
+bool ReadsAsUtf8(std::string_view bytes);
+
 // Writes the file in the system's ANSI code page. When a text comes that the
 // code page cannot carry, everything written so far is written again in
 // UTF-8 behind a byte order mark, and the file goes on in UTF-8; so too, on
-// Close, a file whose bytes in the code page would read as UTF-8.
+// Close, a file whose bytes in the code page ReadsAsUtf8 would take as UTF-8.
 class TitleBlockWriter {
  public:
   explicit TitleBlockWriter(FileSystem& files);
@@ -58,18 +67,18 @@ class TitleBlockWriter {
   FileSystem& files_;
   std::unique_ptr<OutputFile> file_;
   bool in_utf8_ = false;
-  std::string written_;  // as UTF-8, while the file is still in the code page
-  // Of the bytes written in the code page: whether they would read as UTF-8.
-  bool written_beyond_ascii_ = false;
-  bool written_well_formed_utf8_ = true;
+  // While the file is still in the code page: what it holds, as UTF-8 and as written.
+  std::string written_;
+  std::string written_in_code_page_;
   bool failed_ = false;
 };
 
 // Reads the file as the writer writes it and as spreadsheet programs and
 // text editors save it. Its encoding: UTF-8 or UTF-16 after their byte order
-// mark; without one, UTF-8 when the bytes are well-formed UTF-8 and hold a
-// character beyond ASCII, else the ANSI code page. Its separator: ";" or a
-// tab when the first line is the four header texts separated by it, else ",".
+// mark; without one, UTF-8 where ReadsAsUtf8, else the ANSI code page. Its
+// first line that holds anything is the header, unless it reads as a record
+// of one of the three type codes. Its separator: ";" or a tab when that line
+// is the four header texts or such a record separated by it, else ",".
 // A field is quoted (a doubled quote stands for one, line breaks stay inside)
 // or runs unquoted to the next separator or line end; empty fields after the
 // fourth are passed over. CR LF, LF and CR each end a line; a line of blanks
@@ -83,6 +92,9 @@ class TitleBlockReader {
 
   void Open(const std::string& path);
   bool AtEnd() const;
+  // Whether the next read is of the header line, which a run passes over:
+  // after Open, unless the file holds nothing or begins with a record.
+  bool AtHeader() const;
   void ReadTextFields(std::string& first, std::string& second, std::string& third, std::string& fourth);
   void ReadRecord(TitleBlockRecord& record);
   // The line of the file, counted from 1, on which the last read began.
@@ -99,6 +111,7 @@ class TitleBlockReader {
   std::string content_;   // after the byte order mark; UTF-16 turned into UTF-8
   bool in_utf8_ = false;  // else in the ANSI code page
   char separator_ = ',';
+  bool at_header_ = false;
   std::size_t position_ = 0;
   std::int32_t line_ = 1;  // of position_
   std::int32_t record_line_ = 0;

@@ -136,7 +136,8 @@ class ImportRun {
   void CountRecords() {
     std::string scratch;
     TitleBlockRecord scratch_record;
-    bool header = true;
+    bool header = file_.AtHeader();
+    if (!header && !file_.AtEnd()) record_count_ = 0;  // no header line to count off
     while (errors_.test([&] { return !file_.AtEnd(); })) {
       const bool read = errors_.step([&] {
         if (header)
@@ -158,6 +159,7 @@ class ImportRun {
 
   // The header's second field goes into a text of its own: the type code holds numbers only.
   void ReadHeader() {
+    if (!file_.AtHeader()) return;  // the file begins with a record
     std::string header_type;
     if (!errors_.step([&] { file_.ReadTextFields(record_.id, header_type, record_.sheet_name, record_.value); }))
       NoteUnreadable();

@@ -37,16 +37,17 @@ std::string Written(const std::vector<TitleBlockRecord>& records) {
 }
 
 // The import's counting pass: -1, then one more for every group of four
-// fields, the header read as texts and every later group as a record.
+// fields, the header read as texts and every later group as a record; 0 and
+// then one more for every record of a file that begins with a record.
 int CountRecords(MemoryFileSystem& files, std::vector<int>* unreadable_lines = nullptr) {
   TitleBlockReader reader(files);
   reader.Open(kPath);
-  int count = -1;
+  int count = reader.AtHeader() || reader.AtEnd() ? -1 : 0;
   std::string scratch;
   TitleBlockRecord record;
   while (!reader.AtEnd()) {
     try {
-      if (count < 0)
+      if (reader.AtHeader())
         reader.ReadTextFields(scratch, scratch, scratch, scratch);
       else
         reader.ReadRecord(record);
@@ -59,12 +60,12 @@ int CountRecords(MemoryFileSystem& files, std::vector<int>* unreadable_lines = n
   return count;
 }
 
-// The header, then every record until the end.
+// The header, where there is one, then every record until the end.
 std::vector<TitleBlockRecord> ReadBack(MemoryFileSystem& files) {
   TitleBlockReader reader(files);
   reader.Open(kPath);
   std::string scratch;
-  reader.ReadTextFields(scratch, scratch, scratch, scratch);
+  if (reader.AtHeader()) reader.ReadTextFields(scratch, scratch, scratch, scratch);
   std::vector<TitleBlockRecord> records;
   while (!reader.AtEnd()) reader.ReadRecord(records.emplace_back());
   reader.Close();
@@ -155,6 +156,21 @@ TEST(TitleBlockWriter, WritesUtf8WithByteOrderMarkWhenTheCodePageBytesWouldReadA
   EXPECT_TRUE(Written({{"T", TypeTextBox, "S", "x"}, {"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC"}})
                   .starts_with(kByteOrderMark))
       << "bytes that read as UTF-8 in a later record, after ASCII alone";
+}
+
+// "Maß²" is DF B2 in code page 1252, well-formed UTF-8 for NKo U+07F2,
+// which the reader does not take for the file's text.
+TEST(TitleBlockWriter, KeepsTheCodePageForBytesThatAreUtf8OnlyByChance) {
+  const std::vector<TitleBlockRecord> records{{"T", TypeTextBox, "S", "Ma\xC3\x9F\xC2\xB2"},
+                                              {"T", TypeTextBox, "S",
+                                               "\xC3\x98\xC2\xB1"
+                                               "0,1"}};
+  const std::string file = Written(records);
+  EXPECT_EQ(file, kHeader + std::string{"\"T\",2004510816,\"S\",\"Ma\xDF\xB2\"\r\n"} +
+                      "\"T\",2004510816,\"S\",\"\xD8\xB1"
+                      "0,1\"\r\n");
+  MemoryFileSystem files = FileHolding(file);
+  EXPECT_EQ(ReadBack(files), records);
 }
 
 TEST(TitleBlockWriter, ADrawingWithoutItemsLeavesAnEmptyFile) {
@@ -456,6 +472,18 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ReadFile,
     testing::Values(
         FileCase{"unquoted fields and header", kUnquotedHeader + "\r\nT1,2004510816,Blatt 1,neu\r\n", {kT1}},
+        FileCase{"without a header: the first line a record", kT1Line + "\r\n" + kT1Line + "\r\n", {kT1, kT1}},
+        FileCase{
+            "without a header: a first record of each type code, behind a blank line",
+            "\r\nS1,384307874,S,v\nQ1,\"77832960\",S,a@@b@@c\nT1,+2004510816,S,w\n",
+            {{"S1", TypeSingleText, "S", "v"}, {"Q1", TypeTripleText, "S", "a@@b@@c"}, {"T1", TypeTextBox, "S", "w"}}},
+        FileCase{"without a header: semicolons, which the first record shows",
+                 "T1;2004510816;Blatt 1;neu, alt\r\n",
+                 {{"T1", TypeTextBox, "Blatt 1", "neu, alt"}}},
+        FileCase{"without a header: one record alone", kT1Line, {kT1}},
+        FileCase{"a header of the user's own column names", "ID,Art,Blatt,Wert\r\n" + kT1Line, {kT1}},
+        FileCase{"a header whose second column is a number of no type code", "a,1,b,c\r\n" + kT1Line, {kT1}},
+        FileCase{"a header that is the first record of another program", "X,-2004510816,S,v\r\n" + kT1Line, {kT1}},
         FileCase{"empty unquoted fields are empty texts", kUnquotedHeader + "\r\n,1,,\r\n", {{"", 1, "", ""}}},
         FileCase{
             "unquoted fields as they stand", kUnquotedHeader + "\r\n a b ,1, S ,v \r\n", {{" a b ", 1, " S ", "v "}}},
@@ -577,6 +605,63 @@ TEST(TitleBlockReader, TextAfterTheLastRecordFailsAndEndsTheFile) {
   EXPECT_TRUE(reader.AtEnd());
 }
 
+// A file without a byte order mark, as an editor or spreadsheet saves it
+// in code page 1252 or in UTF-8: the text comes back as it was written. Each
+// text in the code page is there in bytes that are well-formed UTF-8 too.
+struct EncodingCase {
+  std::string text;  // UTF-8
+  bool in_code_page;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* out) {
+  *out << c.text << (c.in_code_page ? " in code page 1252" : " in UTF-8");
+}
+
+class FileWithoutMark : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(FileWithoutMark, GivesTheTextAsItWasWritten) {
+  const EncodingCase& c = GetParam();
+  const std::string bytes = c.in_code_page ? AnsiFromUtf8(c.text).value() : c.text;
+  if (c.in_code_page) {
+    ASSERT_TRUE(IsUtf8(bytes)) << "the bytes in the code page are UTF-8 too";
+  }
+  const std::string file = kHeader + std::string{"\"T1\",2004510816,\"Blatt 1\",\""} + bytes + "\"\r\n";
+  MemoryFileSystem files = FileHolding(file);
+  EXPECT_EQ(ReadBack(files), (std::vector<TitleBlockRecord>{{"T1", TypeTextBox, "Blatt 1", c.text}}));
+  EXPECT_EQ(ReadsAsUtf8(file), !c.in_code_page);
+}
+
+// ß, Ø, Ü, × before a sign in the code page: characters of Armenian to NKo
+// standing alone in the UTF-8 reading.
+const std::vector<EncodingCase> kEncodingCases = {
+    {"Maß²", true},  // NKo U+07F2
+    {"Maß³ m", true},
+    {"Ø±0,1", true},  // Arabic U+0631
+    {"Fuß…", true},
+    {"Straß–Gasse", true},
+    {"GRÜ±", true},  // Syriac
+    {"3×–5", true},  // Hebrew
+    {"Maß², Ø±2 und Fuß…", true},
+    {"Â™", true},  // a control character, U+0099
+    {"Ì€", true},  // a combining mark, U+0300, after no letter
+    {"Größe ⌀40", false},
+    {"Maß² und 5 µm", false},
+    {"Ø±0,1", false},
+    {"Fuß…", false},
+    {"α = 30°, Δl, Ω", false},
+    {"Чертёж № 5", false},
+    {"図面番号", false},
+    {"גיליון 2", false},      // Hebrew, its letters side by side
+    {"ورقة1", false},         // Arabic, so too
+    {"Ma\u0308ngel", false},  // a combining mark after its letter
+    {"Łódź, Český", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FileWithoutMark, testing::ValuesIn(kEncodingCases),
+                         [](const testing::TestParamInfo<EncodingCase>& info) {
+                           return (info.param.in_code_page ? "CodePage" : "Utf8") + std::to_string(info.index);
+                         });
+
 // Random texts of the characters that matter to the syntax, the triple
 // separator and the code page, written and read back.
 class RandomRecords {
@@ -624,10 +709,12 @@ class RandomRecords {
     return Below(3) == 0 ? static_cast<std::int32_t>(random_()) : kTypes[Below(std::size(kTypes))];
   }
 
-  // Pieces that code page 1252 holds ("ä", "ß", "€" among them), and those it
-  // lacks ("⌀", "Ω", "漢", an emoji).
+  // Pieces that code page 1252 holds ("ä", "ß", "€", "Ø", "²", "±" among
+  // them: "ß²" and "Ø±" are well-formed UTF-8 there), and those it lacks
+  // ("⌀", "Ω", "漢", an emoji).
   static constexpr const char* kCodePagePieces[] = {
-      "a", "Z", "0", " ", ",", "\"", "\"\"", "\r", "\n", "\r\n", "@", "@@", "\xC3\xA4", "\xC3\x9F", "\xE2\x82\xAC"};
+      "a",    "Z", "0",  " ",        ",",        "\"",           "\"\"",     "\r",       "\n",
+      "\r\n", "@", "@@", "\xC3\xA4", "\xC3\x9F", "\xE2\x82\xAC", "\xC3\x98", "\xC2\xB2", "\xC2\xB1"};
   static constexpr const char* kPiecesBeyondCodePage[] = {"\xE2\x8C\x80", "\xCE\xA9", "\xE6\xBC\xA2",
                                                           "\xF0\x9F\x98\x80"};
   std::mt19937 random_;
@@ -674,13 +761,10 @@ std::string Delimited(const std::vector<TitleBlockRecord>& records, char separat
 }
 
 // In the code page where every text fits it, else in UTF-8 without a mark;
-// also in UTF-8 where the bytes in the code page happen to be UTF-8 beyond
-// ASCII, which the reader takes as UTF-8, as editors do.
+// also in UTF-8 where the reader would take the bytes in the code page as UTF-8.
 std::string AnsiWherePossible(const std::string& utf8) {
   const std::optional<std::string> ansi = AnsiFromUtf8(utf8);
-  const bool read_as_utf8 =
-      ansi && IsUtf8(*ansi) && std::ranges::any_of(*ansi, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  return ansi && !read_as_utf8 ? *ansi : utf8;
+  return ansi && !ReadsAsUtf8(*ansi) ? *ansi : utf8;
 }
 
 struct WrittenForm {

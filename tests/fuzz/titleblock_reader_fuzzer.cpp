@@ -4,7 +4,6 @@
 // whatever a read accepts must come back the same from a file the writer
 // writes of it.
 #include <cstdlib>
-#include <utility>
 #include <vector>
 
 #include "common/titleblock_file.h"
@@ -47,11 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   reader.Open(kPath);
   std::string scratch;
-  bool header = true;
   TitleBlockRecord counted;
   const std::vector<std::int32_t> unreadable_when_counting = ReadToTheEnd(reader, size, [&] {
-    const bool first = std::exchange(header, false);
-    if (first)
+    if (reader.AtHeader())
       reader.ReadTextFields(scratch, scratch, scratch, scratch);
     else
       reader.ReadRecord(counted);
@@ -60,9 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   reader.Open(kPath);
   std::vector<TitleBlockRecord> records;
-  header = true;
   const std::vector<std::int32_t> unreadable_when_applying = ReadToTheEnd(reader, size, [&] {
-    if (std::exchange(header, false)) {
+    if (reader.AtHeader()) {
       reader.ReadTextFields(scratch, scratch, scratch, scratch);
       return;
     }

@@ -193,6 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
                   };
 }
 },
+        RunCase{"WithoutItsHeader", kS1 + kS2, {}, WindowEnd::Closed, kApplied, {}, {},
+                {"create", "SetBarMinimum 1", "SetBarMaximum 2", "SetBarValue 1", "Show", "SetBarValue 1",
+                 "SetTxtBoxCaption S1", "Repaint", "SetProCaption  50 %", "SetBarValue 2", "SetTxtBoxCaption S2",
+                 "Repaint", "SetProCaption  100 %", "Hide", "remove"}},
+        RunCase{"OneRecordWithoutAHeader", kS1, {}, WindowEnd::Closed, {"Neu S", "alt"}},
+        RunCase{"AHeaderOfTheUsersOwnColumnNames", "ID,Art,Blatt,Wert\r\n" + kS1 + kS2, {}, WindowEnd::Closed,
+                kApplied},
         RunCase{"CountingReadFails", kHeader + kS1 + "\"S2\",zwei,\"Blatt 2\",\"Zwei\"\r\n",
                 {LineMessage(kPath, 3)}, WindowEnd::LeftOpen, kUnchanged},
         RunCase{"HeaderAloneUnreadable", "\"TextboxID\",\"Type\"\r\n", {LineMessage(kPath, 1)},

@@ -99,6 +99,10 @@ class TitleBlockReader {
   void ReadRecord(TitleBlockRecord& record);
   // The line of the file, counted from 1, on which the last read began.
   std::int32_t RecordLine() const { return record_line_; }
+  // The file's text as the last Open read it, in UTF-8 after its byte order
+  // mark; empty once closed. Two openings that give the same text read the
+  // same records.
+  const std::string& OpenedText() const { return content_; }
   void Close();
 
  private:

@@ -1,8 +1,11 @@
 #include "import/import_run.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -48,6 +51,46 @@ std::string ConnectionLostMessage(std::int32_t applied) {
   return "Verbindung zu Solid Edge verloren, " + records + " übernommen (Abbruch)";
 }
 
+std::string ChangedFileMessage(const std::string& path) {
+  return "Schriftfelddatei = " + path + " wurde während des Lesens geändert, kein Datensatz übernommen (Abbruch)";
+}
+
+namespace {
+
+constexpr std::size_t kPassedOverNamed = 5;
+
+std::string Described(const PassedOver& record) {
+  std::string why;
+  switch (record.why) {
+    case PassedOver::Why::IdNotOnSheet:
+      why = "ID nicht auf dem Blatt";
+      break;
+    case PassedOver::Why::UnknownType:
+      why = "unbekannter Typ";
+      break;
+    case PassedOver::Why::TripleWithoutSeparators:
+      why = "Dreifachtext ohne zwei @@";
+      break;
+    case PassedOver::Why::DuplicateId:
+      why = "doppelte ID";
+      break;
+  }
+  // An unnamed item's record has an empty ID, shown as the file holds it.
+  const std::string id = record.id.empty() ? "\"\"" : record.id;
+  return id + " auf Blatt = " + record.sheet_name + " (Zeile " + std::to_string(record.line) + ", " + why + ")";
+}
+
+}  // namespace
+
+std::string PassedOverMessage(std::int32_t count, const std::vector<PassedOver>& first) {
+  const std::string how_many = count == 1 ? "1 Datensatz" : std::to_string(count) + " Datensätze";
+  std::string message = "Schriftfelddatei übernommen, aber " + how_many + " übergangen: ";
+  for (std::size_t at = 0; at < first.size() && at < kPassedOverNamed; ++at)
+    message += (at > 0 ? ", " : "") + Described(first[at]);
+  if (count > static_cast<std::int32_t>(kPassedOverNamed)) message += ", …";
+  return message;
+}
+
 namespace {
 
 // A failure that the next check names in place of its own message. Each one
@@ -55,8 +98,7 @@ namespace {
 struct Pending {
   enum class What { Nothing, UnreadableLine, UnwrittenRecord };
   What what = What::Nothing;
-  std::int32_t line = 0;    // of the file, for a record that could not be read
-  std::int32_t record = 0;  // from 1, for a record that was not written
+  std::int32_t line = 0;  // of the file, for a record that could not be read
   std::string id{};
   std::string sheet_name{};
   std::vector<std::string> not_kept{};  // empty when the text itself was not written
@@ -86,6 +128,15 @@ void PutText(const Object& item, MemberId member, const std::string& text) {
   item->Put(member, argument, PassBy::Reference);
 }
 
+bool KnownType(std::int32_t type) { return type == TypeTextBox || type == TypeSingleText || type == TypeTripleText; }
+
+// Records of one kind, sheet and ID name one item: where the file holds
+// several, the drawing may hold as many items of that name (two unnamed
+// text boxes, say), which a lookup by ID cannot tell apart.
+using ItemKey = std::tuple<std::int32_t, std::string, std::string>;
+
+ItemKey KeyOf(const TitleBlockRecord& record) { return {record.type, record.sheet_name, record.id}; }
+
 class ImportRun {
  public:
   ImportRun(ErrorState& errors, Platform& platform, const DrawingConnection& connection)
@@ -102,7 +153,7 @@ class ImportRun {
     CountRecords();
     if (record_count_ == 0 && !errors_.failed()) return;  // the header alone: nothing to apply
     StartWindow();
-    if (!OpenFile()) return;
+    if (!OpenFileAgain()) return;
     ReadHeader();
     while (errors_.test([&] { return !file_.AtEnd(); }))
       if (!ApplyNextRecord()) return;
@@ -110,6 +161,7 @@ class ImportRun {
     ReportUnwritten();
     progress_.Hide();
     progress_.Close();
+    ReportPassedOver();
   }
 
  private:
@@ -125,15 +177,38 @@ class ImportRun {
   // the last check, naming a record that could not be read.
   bool OpenFile() {
     errors_.step([&] { file_.Open(*path_); });
+    return CheckOpened();
+  }
+
+  bool CheckOpened() {
     if (!errors_.failed()) return true;
     errors_.clear();
     platform_.ShowMessage(StopText(OpenMessage(*path_)));
     return false;
   }
 
+  // The applying pass reads the file anew. A file saved again since the
+  // counting pass (by a spreadsheet program, say) is not the one counted, and
+  // what the count found in it, a line it could not read included, no longer
+  // holds: such a file stops the run before anything is applied. Its whole
+  // text is compared, as a spreadsheet may save a file of the same size
+  // within the same second.
+  bool OpenFileAgain() {
+    const bool opened = errors_.step([&] { file_.Open(*path_); });
+    if (opened && file_.OpenedText() != counted_text_) {
+      errors_.clear();
+      platform_.ShowMessage(ChangedFileMessage(*path_));
+      CloseFile();
+      return false;
+    }
+    return CheckOpened();
+  }
+
   // The counting pass reads each record as the applying pass will, so that a
-  // record that cannot be read stops the run before anything is applied.
+  // record that cannot be read stops the run before anything is applied, and
+  // finds the items that more than one record names.
   void CountRecords() {
+    counted_text_ = file_.OpenedText();
     std::string scratch;
     TitleBlockRecord scratch_record;
     bool header = file_.AtHeader();
@@ -145,8 +220,9 @@ class ImportRun {
         else
           file_.ReadRecord(scratch_record);
       });
-      header = false;
       if (!read) NoteUnreadable();
+      if (read && !header && KnownType(scratch_record.type)) ++records_of_item_[KeyOf(scratch_record)];
+      header = false;
       errors_.step([&] { record_count_ = CheckedAdd(record_count_, 1); });
     }
     CloseFile();
@@ -173,7 +249,7 @@ class ImportRun {
     Object sheet;
     errors_.step([&] { sheet = LookUpSheet(document_, record_.sheet_name); });
     if (StoppedByLostConnection() || !CheckSheet(sheet)) return false;
-    Dispatch(sheet);
+    ApplyByType(sheet);
     return !StoppedByLostConnection();
   }
 
@@ -187,59 +263,88 @@ class ImportRun {
     return false;
   }
 
-  // A value that was not written stays pending for the next check.
-  void Dispatch(const Object& sheet) {
+  // A record is applied when every write it makes succeeds. One that names
+  // no item it could be written into is passed over and noted for the end;
+  // a value that was not written stays pending for the next check.
+  void ApplyByType(const Object& sheet) {
+    std::optional<PassedOver::Why> passed_over;
     std::vector<std::string> not_kept;
-    switch (record_.type) {
-      case TypeTextBox:
-        not_kept = ApplyTextBox(sheet);
-        break;
-      case TypeSingleText:
-        ApplySingleText(sheet);
-        break;
-      case TypeTripleText:
-        ApplyTripleText(sheet);
-        break;
+    if (NamesAnItemOfOtherRecords()) {
+      passed_over = PassedOver::Why::DuplicateId;
+    } else {
+      switch (record_.type) {
+        case TypeTextBox:
+          passed_over = ApplyTextBox(sheet, not_kept);
+          break;
+        case TypeSingleText:
+          passed_over = ApplySingleText(sheet);
+          break;
+        case TypeTripleText:
+          passed_over = ApplyTripleText(sheet);
+          break;
+        default:
+          passed_over = PassedOver::Why::UnknownType;
+      }
     }
-    if (errors_.failed())
+    if (passed_over) {
+      PassOver(*passed_over);
+    } else if (errors_.failed()) {
       Note({.what = Pending::What::UnwrittenRecord,
-            .record = done_,
             .id = record_.id,
             .sheet_name = record_.sheet_name,
             .not_kept = std::move(not_kept)});
+    } else {
+      ++applied_;  // never more than done_, which has passed its overflow test
+    }
   }
 
-  // Gives the values a text box did not keep although its text was written.
-  std::vector<std::string> ApplyTextBox(const Object& sheet) {
+  // `not_kept` receives the values a text box did not keep although its text was written.
+  std::optional<PassedOver::Why> ApplyTextBox(const Object& sheet, std::vector<std::string>& not_kept) {
     TextBoxUpdate update = UpdateTextBox(errors_, sheet, record_.id, record_.value);
-    if (!update.text_written) return {};
-    return std::move(update.not_kept);
+    if (!update.found) return PassedOver::Why::IdNotOnSheet;
+    if (update.text_written) not_kept = std::move(update.not_kept);
+    return std::nullopt;
   }
 
-  void ApplySingleText(const Object& sheet) {
+  std::optional<PassedOver::Why> ApplySingleText(const Object& sheet) {
     const Object item = LookUpItem(errors_, sheet, members::kSingleTexts, record_.id, roles::kSingleTextItem);
-    if (item) errors_.step([&] { PutText(item, members::kSingleText, record_.value); });
+    if (!item) return PassedOver::Why::IdNotOnSheet;
+    errors_.step([&] { PutText(item, members::kSingleText, record_.value); });
+    return std::nullopt;
   }
 
   // The first part takes the record's value's place; a value without two
   // separators writes nothing.
-  void ApplyTripleText(const Object& sheet) {
+  std::optional<PassedOver::Why> ApplyTripleText(const Object& sheet) {
     const Object item = LookUpItem(errors_, sheet, members::kTripleTexts, record_.id, roles::kTripleTextItem);
+    if (!item) return PassedOver::Why::IdNotOnSheet;
     std::string second_part, third_part;
-    if (!item || !DecodeTripleValue(record_.value, record_.value, second_part, third_part)) return;
+    if (!DecodeTripleValue(record_.value, record_.value, second_part, third_part))
+      return PassedOver::Why::TripleWithoutSeparators;
     errors_.step([&] { PutText(item, members::kTripleText1, record_.value); });
     errors_.step([&] { PutText(item, members::kTripleText2, second_part); });
     errors_.step([&] { PutText(item, members::kTripleText3, third_part); });
+    return std::nullopt;
   }
 
-  // Every record before this one has been applied or passed over, but for
-  // one whose write failed: that stops the run at the next record, and the
-  // records before it are the ones applied.
+  bool NamesAnItemOfOtherRecords() const {
+    const auto counted = records_of_item_.find(KeyOf(record_));
+    return counted != records_of_item_.end() && counted->second > 1;
+  }
+
+  void PassOver(PassedOver::Why why) {
+    ++passed_over_count_;  // never more than done_, like applied_
+    if (passed_over_.size() < kPassedOverNamed)
+      passed_over_.push_back(
+          {.why = why, .line = file_.RecordLine(), .id = record_.id, .sheet_name = record_.sheet_name});
+  }
+
+  // The records applied are counted as they are applied: records passed
+  // over, and one whose write failed, are not among them.
   bool StoppedByLostConnection() {
     if (!errors_.connection_lost()) return false;
     errors_.clear();
-    const std::int32_t stopped_at = pending_.what == Pending::What::UnwrittenRecord ? pending_.record : done_;
-    platform_.ShowMessage(ConnectionLostMessage(stopped_at - 1));
+    platform_.ShowMessage(ConnectionLostMessage(applied_));
     CloseFile();
     return true;
   }
@@ -249,6 +354,10 @@ class ImportRun {
     if (pending_.what != Pending::What::UnwrittenRecord) return;
     errors_.clear();
     platform_.ShowMessage(pending_.Text(*path_, false));
+  }
+
+  void ReportPassedOver() {
+    if (passed_over_count_ > 0) platform_.ShowMessage(PassedOverMessage(passed_over_count_, passed_over_));
   }
 
   void CloseFile() {
@@ -274,8 +383,13 @@ class ImportRun {
   ProgressView progress_;
   std::int32_t record_count_ = -1;  // -1 for a file of zero bytes: the header is not there to count
   std::int32_t done_ = 0;
+  std::int32_t applied_ = 0;
   TitleBlockRecord record_;  // carried over from one record to the next
   Pending pending_;
+  std::string counted_text_;                // the file as the counting pass read it
+  std::map<ItemKey, int> records_of_item_;  // from the counting pass
+  std::int32_t passed_over_count_ = 0;
+  std::vector<PassedOver> passed_over_;  // the first few, for the message
 };
 
 }  // namespace

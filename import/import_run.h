@@ -16,10 +16,24 @@ namespace titleblock {
 namespace pranmor {
 
 // The rest of Main once the connection is ready. A sheet the drawing lacks,
-// a record that cannot be read, a value that cannot be written and a lost
-// connection to the CAD application stop the run with the progress window
-// left open; an item a sheet lacks is passed over.
+// a record that cannot be read, a value that cannot be written, a file
+// changed between its two readings and a lost connection to the CAD
+// application stop the run with the progress window left open. A record
+// that names no item of the drawing is passed over, and the run's end names it.
 void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
+
+// A record the run passed over before going on with the next one.
+struct PassedOver {
+  enum class Why { IdNotOnSheet, UnknownType, TripleWithoutSeparators, DuplicateId };
+  Why why = Why::IdNotOnSheet;
+  std::int32_t line = 0;  // of the file, on which the record begins
+  std::string id{};
+  std::string sheet_name{};
+};
+
+// Said once after the window has closed: `count` records passed over, the
+// first few of them in `first`.
+std::string PassedOverMessage(std::int32_t count, const std::vector<PassedOver>& first);
 
 std::string OpenMessage(const std::string& path);
 std::string SheetMessage(const std::string& sheet_name);
@@ -30,8 +44,12 @@ std::string WriteMessage(const std::string& id, const std::string& sheet_name, b
 // The text was written; `not_kept` names the values that were not kept ("Format 8").
 std::string KeptValuesMessage(const std::string& id, const std::string& sheet_name,
                               const std::vector<std::string>& not_kept, bool stops);
-// `applied`: the records before the one at which the connection was lost.
+// `applied`: the records whose values reached the drawing before the
+// connection was lost.
 std::string ConnectionLostMessage(std::int32_t applied);
+// The file was saved anew between the counting pass and the applying pass:
+// nothing of it is applied.
+std::string ChangedFileMessage(const std::string& path);
 // When the drawing has no file name, there is no title-block file to name.
 inline constexpr std::string_view kNoPathMessage = "Schriftfelddatei kann nicht geöffnet werden.";
 

@@ -3,6 +3,8 @@
 
 #include "common/com_message_filter_win.h"
 #include "common/com_resources_win.h"
+#include "common/one_run.h"
+#include "common/one_run_win.h"
 #include "common/platform_win.h"
 #include "import/start.h"
 
@@ -12,6 +14,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   RetryingMessageFilter busy_application;
   MessageFilterRegistration retry_while_busy{&busy_application};
   WinPlatform platform{pranmor::kProgramName, pranmor::kProgressCaption};
+  const OneRun one_run{pranmor::kProgramName};
+  if (one_run.AnotherRunHoldsIt()) {
+    platform.ShowMessage(AnotherRunMessage(one_run.RunningProgram()));
+    return 0;
+  }
   pranmor::Main(platform);
   platform.WaitWhileProgressWindowShown();
   return 0;

@@ -108,6 +108,7 @@ TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::
   TextBoxUpdate update;
   const Object text_box = LookUpItem(errors, sheet, members::kTextBoxes, id, roles::kTextBoxItem);
   if (!text_box) return update;
+  update.found = true;
 
   Object format;
   errors.step([&] { format = AsRole(GetObject(text_box, members::kTextBoxFormat), roles::kTextBoxFormat); });

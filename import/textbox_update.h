@@ -14,6 +14,7 @@ namespace pranmor {
 
 // What became of a text box's text and of the values kept around it.
 struct TextBoxUpdate {
+  bool found = false;  // the sheet has a text box of that ID
   bool text_written = false;
   // The kept values that could not be read or written back, in read order,
   // as the messages name them: "Format 8", "Textfeld 23".

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "cadsim/stand_in_process_win.h"
 #include "cadsim/stand_in_win.h"
@@ -250,8 +251,11 @@ cadsim::Drawing WithEmptySheets(cadsim::Drawing drawing, int count) {
   return drawing;
 }
 
-Outcome RunProgram(const Program& program, const Scene& scene) {
-  const std::filesystem::path folder = FreshCaseFolder(program);
+Outcome RunProgram(const Program& program, const Scene& scene) { return RunTogether({program}, scene).front(); }
+
+std::vector<Outcome> RunTogether(const std::vector<Program>& programs, const Scene& scene) {
+  if (programs.empty()) throw std::logic_error("no program to run");
+  const std::filesystem::path folder = FreshCaseFolder(programs.front());
   Outcome outcome{.drawing_folder = folder / "drawing"};
 
   std::optional<cadsim::Drawing> drawing = scene.drawing;
@@ -281,14 +285,27 @@ Outcome RunProgram(const Program& program, const Scene& scene) {
   std::optional<StandIn> stand_in;
   if (drawing) stand_in.emplace(*drawing, folder);
 
+  // Each program started right after the one before, as a double click too
+  // many starts a second one. The first is watched here, with the stand-in's
+  // calls; the others each on a thread of its own, without them, as the
+  // stand-in's object belongs to this thread.
+  std::vector<Outcome> outcomes(programs.size(), outcome);
   {
-    ChildProcess running =
-        ChildProcess::Start(Variable(program.environment).wstring(), scene.arguments, outcome.drawing_folder.wstring());
+    std::vector<ChildProcess> running;
+    for (const Program& program : programs)
+      running.push_back(ChildProcess::Start(Variable(program.environment).wstring(), scene.arguments,
+                                            outcome.drawing_folder.wstring()));
+    std::vector<std::thread> others;
+    for (std::size_t at = 1; at < programs.size(); ++at)
+      others.emplace_back([&, at] { Watcher{running[at], scene, outcomes[at], {}}.Watch(programs[at].name); });
     std::function<std::size_t()> calls_so_far;
     if (stand_in) calls_so_far = [&] { return stand_in->CallsSoFar(); };
-    Watcher{running, scene, outcome, calls_so_far}.Watch(program.name);
-    running.Kill();
-    outcome.exit_code = running.exit_code();
+    Watcher{running.front(), scene, outcomes.front(), calls_so_far}.Watch(programs.front().name);
+    for (std::thread& other : others) other.join();
+    for (std::size_t at = 0; at < programs.size(); ++at) {
+      running[at].Kill();
+      outcomes[at].exit_code = running[at].exit_code();
+    }
   }
 
   held.reset();
@@ -298,7 +315,13 @@ Outcome RunProgram(const Program& program, const Scene& scene) {
   if (stand_in)
     stand_in->QuitInto(outcome,
                        std::ranges::any_of(drawing->faults, [](const cadsim::Fault& fault) { return fault.ends; }));
-  return outcome;
+  for (Outcome& each : outcomes) {
+    each.files = outcome.files;
+    each.title_block = outcome.title_block;
+    each.final_drawing = outcome.final_drawing;
+    each.calls = outcome.calls;
+  }
+  return outcomes;
 }
 
 }  // namespace e2e

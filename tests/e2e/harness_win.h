@@ -76,6 +76,10 @@ struct Outcome {
 // Problems of the run itself (a program that does not end, a stand-in that
 // does not start or quit) go to HarnessReporting().problem.
 Outcome RunProgram(const Program& program, const Scene& scene = {});
+// Starts `programs` one right after the other on one scene (one stand-in,
+// one drawing folder) and watches each; gives their outcomes in that order,
+// the files, the drawing and the calls in each the same.
+std::vector<Outcome> RunTogether(const std::vector<Program>& programs, const Scene& scene = {});
 
 // A fixture drawing from tests/e2e/drawings.
 cadsim::Drawing DrawingFile(const std::string& name);

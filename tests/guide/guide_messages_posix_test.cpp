@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/connection.h"
+#include "common/one_run.h"
 #include "export/export_run.h"
 #include "import/import_run.h"
 
@@ -56,6 +57,17 @@ const std::vector<Message> kMessages = {
     {"KeptValuesMessage", pranmor::KeptValuesMessage("<ID>", "<Blatt>", {"<Werte>"}, true)},
     {"KeptValuesMessage", pranmor::KeptValuesMessage("<ID>", "<Blatt>", {"<Werte>"}, false)},
     {"ConnectionLostMessage", WithPlaceholder(pranmor::ConnectionLostMessage(4711), "4711", "<n>")},
+    {"ChangedFileMessage", pranmor::ChangedFileMessage("<Pfad>")},
+    {"PassedOverMessage",
+     WithPlaceholder(
+         WithPlaceholder(
+             pranmor::PassedOverMessage(
+                 3,
+                 {{.why = pranmor::PassedOver::Why::IdNotOnSheet, .line = 42, .id = "<ID>", .sheet_name = "<Blatt>"}}),
+             "3", "<n>"),
+         "42", "<n>")},
+    {"AnotherRunMessage", AnotherRunMessage("<Programm>")},
+    {"AnotherRunMessage", AnotherRunMessage("")},
 };
 
 std::string ReadFile(const std::filesystem::path& path) {

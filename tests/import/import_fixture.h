@@ -1,6 +1,7 @@
 // A drawing, a title-block file beside it and the platform pranmor runs on.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,9 +86,14 @@ struct Import {
 
   cadsim::Sheet& Sheet(std::size_t index) { return application.drawing().sheets.at(index); }
   bool WindowLeftOpen() const { return platform.window && platform.window->shown; }
+  // Hidden, then removed, with nothing but messages after.
   bool WindowClosedNormally() const {
     const auto& log = platform.window_log;
-    return !platform.window && log.size() >= 2 && log[log.size() - 2] == "Hide" && log.back() == "remove";
+    const auto after = std::find_if(log.rbegin(), log.rend(), [](const std::string& entry) {
+                         return !entry.starts_with("message ");
+                       }).base();
+    const auto closed = after - log.begin();
+    return !platform.window && closed >= 2 && log[closed - 2] == "Hide" && log[closed - 1] == "remove";
   }
 };
 

@@ -12,12 +12,16 @@ namespace titleblock {
 namespace import_test {
 namespace {
 
+using pranmor::ChangedFileMessage;
 using pranmor::ConnectionLostMessage;
 using pranmor::KeptValuesMessage;
 using pranmor::LineMessage;
 using pranmor::OpenMessage;
+using pranmor::PassedOver;
+using pranmor::PassedOverMessage;
 using pranmor::SheetMessage;
 using pranmor::WriteMessage;
+using Why = PassedOver::Why;
 using Texts = std::vector<std::string>;
 
 // The texts of S1 and S2, the two single-text items of TwoSheets().
@@ -73,26 +77,26 @@ TEST(ImportRun, AppliesEveryRecordShowingItsProgressAndClosesTheWindowAtTheEnd) 
   EXPECT_EQ(import.platform.file_system.temporaries.size(), 0u);
 }
 
-TEST(ImportRun, LooksEverySheetAndItemUpAfreshSoThatTheLaterOfTwoValuesStays) {
+TEST(ImportRun, LooksTheSheetUpAfreshForEveryRecord) {
   Import import(TwoSheets(), kHeader + Line("S1", TypeSingleText, "Blatt 1", "erst") +
-                                 Line("S1", TypeSingleText, "Blatt 1", "zweit"));
+                                 Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C"));
   import.Run();
 
-  const Texts one_record = {
+  const Texts sheet_lookup = {
       "document get 4197",
       "sheets as SheetCollection",
       "sheets get 0 text:Blatt 1 byval",
       "sheet:Blatt 1 as DrawingSheet",
-      "sheet:Blatt 1 get 6147",
-      "singletexts:Blatt 1 call Item text:S1 byref",
-      "singletext:Blatt 1/S1 as SingleTextItem",
   };
-  Texts expected = one_record;
-  expected.push_back("singletext:Blatt 1/S1 put 7 text:erst byref");
-  expected.insert(expected.end(), one_record.begin(), one_record.end());
-  expected.push_back("singletext:Blatt 1/S1 put 7 text:zweit byref");
-  EXPECT_EQ(RunCalls(import), expected);
-  EXPECT_EQ(SingleTexts(import), (Texts{"zweit", "alt"}));
+  Texts expected = sheet_lookup;
+  expected.insert(expected.end(),
+                  {"sheet:Blatt 1 get 6147", "singletexts:Blatt 1 call Item text:S1 byref",
+                   "singletext:Blatt 1/S1 as SingleTextItem", "singletext:Blatt 1/S1 put 7 text:erst byref"});
+  expected.insert(expected.end(), sheet_lookup.begin(), sheet_lookup.end());
+  const Texts calls = RunCalls(import);
+  ASSERT_GE(calls.size(), expected.size());
+  EXPECT_EQ(Texts(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+  EXPECT_EQ(SingleTexts(import), (Texts{"erst", "alt"}));
 }
 
 TEST(ImportRun, ReachesATripleTextItemWithTwoCallsAndWritesItsThreePartsInOrder) {
@@ -108,6 +112,7 @@ TEST(ImportRun, ReachesATripleTextItemWithTwoCallsAndWritesItsThreePartsInOrder)
 struct TripleCase {
   std::string value;
   std::array<std::string, 3> texts;
+  bool passed_over = false;
   friend void PrintTo(const TripleCase& c, std::ostream* out) { *out << c.value; }
 };
 
@@ -119,13 +124,15 @@ TEST_P(ImportTriple, SplitsTheValueAtItsFirstTwoSeparators) {
   import.Run();
   const cadsim::TripleText& item = import.Sheet(0).triple_texts[0];
   EXPECT_EQ((std::array<std::string, 3>{item.texts[0], item.texts[1], item.texts[2]}), c.texts);
-  EXPECT_EQ(import.platform.messages, Texts{});
+  const PassedOver without_separators{Why::TripleWithoutSeparators, 2, "Q1", "Blatt 1"};
+  EXPECT_EQ(import.platform.messages, c.passed_over ? Texts{PassedOverMessage(1, {without_separators})} : Texts{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ImportTriple,
                          testing::Values(TripleCase{"A@@B@@C", {"A", "B", "C"}}, TripleCase{"A@@B@@", {"A", "B", ""}},
                                          TripleCase{"@@@@", {"", "", ""}}, TripleCase{"A@@B@@C@@D", {"A", "B", "C@@D"}},
-                                         TripleCase{"A@@B", {"x", "y", "z"}}, TripleCase{"ABC", {"x", "y", "z"}}));
+                                         TripleCase{"A@@B", {"x", "y", "z"}, true},
+                                         TripleCase{"ABC", {"x", "y", "z"}, true}));
 
 enum class WindowEnd { None, Closed, LeftOpen };
 
@@ -174,6 +181,7 @@ TEST_P(ImportRunCase, EndsAsItsChecksSay) {
 
 const std::string kS1 = Line("S1", TypeSingleText, "Blatt 1", "Neu S");
 const std::string kS2 = Line("S2", TypeSingleText, "Blatt 2", "Zwei");
+const std::string kQ1 = Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C");
 const Texts kUnchanged{"alt", "alt"};
 const Texts kApplied{"Neu S", "Zwei"};
 
@@ -211,13 +219,20 @@ INSTANTIATE_TEST_SUITE_P(
                 {SheetMessage("Blatt 9")}, WindowEnd::LeftOpen, {"Neu S", "alt"}, {}, "S9"},
         RunCase{"MissingSheetOfAnUnknownType", kHeader + kS1 + Line("X1", 7, "Blatt 9", "Neun") + kS2,
                 {SheetMessage("Blatt 9")}, WindowEnd::LeftOpen, {"Neu S", "alt"}, {}, "X1"},
-        RunCase{"UnknownTypeOnASheetThatExists", kHeader + Line("S1", 7, "Blatt 1", "Neun") + kS2, {},
-                WindowEnd::Closed, {"alt", "Zwei"}},
+        RunCase{"UnknownTypeOnASheetThatExists",
+                kHeader + Line("S1", 7, "Blatt 1", "Neun") + kS2,
+                {PassedOverMessage(1, {{Why::UnknownType, 2, "S1", "Blatt 1"}})},
+                WindowEnd::Closed,
+                {"alt", "Zwei"}},
         RunCase{"MissingItemsArePassedOver",
                 kHeader + Line("S9", TypeSingleText, "Blatt 1", "Neun") +
                     Line("Q9", TypeTripleText, "Blatt 1", "A@@B@@C") + Line("T9", TypeTextBox, "Blatt 1", "T") +
                     Line("S2", TypeSingleText, "Blatt 1", "S2 liegt auf Blatt 2") + kS1 + kS2,
-                {}, WindowEnd::Closed, kApplied},
+                {PassedOverMessage(4, {{Why::IdNotOnSheet, 2, "S9", "Blatt 1"},
+                                       {Why::IdNotOnSheet, 3, "Q9", "Blatt 1"},
+                                       {Why::IdNotOnSheet, 4, "T9", "Blatt 1"},
+                                       {Why::IdNotOnSheet, 5, "S2", "Blatt 1"}})},
+                WindowEnd::Closed, kApplied},
         RunCase{"EmptySheetName", kHeader + Line("S1", TypeSingleText, "", "Neu S"), {SheetMessage("")},
                 WindowEnd::LeftOpen, kUnchanged, {}, "S1"},
         RunCase{"FirstRecordUnreadable", kHeader + "\"S1\",99999999999,\"Blatt 1\",\"Neu S\"\r\n" + kS2,
@@ -225,17 +240,6 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"LaterRecordUnreadableAfterBlankLines",
                 kHeader + kS1 + "\r\n  \n" + "\"S2\",384307874,\"Blatt 2\",\"Zwei\"!\r\n" + kS2,
                 {LineMessage(kPath, 5)}, WindowEnd::LeftOpen, kUnchanged, {}, ""},
-        RunCase{"HeaderUnreadableOnTheSecondReading", kHeader + kS1 + kS2, {LineMessage(kPath, 1)},
-                WindowEnd::LeftOpen, kUnchanged,
-                [](Import& import) {
-  import.platform.readings.second_content = "Kopf\r\n" + kS1 + kS2; },
-                "S1"},
-        RunCase{"RecordUnreadableOnTheSecondReading", kHeader + kS1 + kS2, {LineMessage(kPath, 3)},
-                WindowEnd::LeftOpen, {"Neu S", "alt"},
-                [](Import& import) {
-  import.platform.readings.second_content = kHeader + kS1 + "\"S2\",\"\"\r\n" + kS2;
-                },
-                "S1"},
         RunCase{"NoTitleBlockPath", kHeader + kS1, {std::string{pranmor::kNoPathMessage}}, WindowEnd::None,
                 kUnchanged, [](Import& import) {
   import.application.drawing().full_name.clear(); }},
@@ -361,7 +365,7 @@ TEST(ImportRun, StopsAtALostConnectionCountingTheRecordsApplied) {
     drawing.faults.push_back(fault);
     drawing.faults.back().number = hresults::kDisconnected;
     drawing.faults.back().ends = true;
-    Import import(drawing, kHeader + kS1 + kS2 + Line("T1", TypeTextBox, "Blatt 1", "T") + kS1);
+    Import import(drawing, kHeader + kS1 + kS2 + Line("T1", TypeTextBox, "Blatt 1", "T") + kQ1);
     import.Run();
     EXPECT_EQ(import.platform.messages, Texts{ConnectionLostMessage(applied)});
     EXPECT_EQ(import.platform.window_log.back(), "message " + ConnectionLostMessage(applied));
@@ -372,18 +376,217 @@ TEST(ImportRun, StopsAtALostConnectionCountingTheRecordsApplied) {
   }
 }
 
-// A write fails, and the connection is lost at the next record: the record
-// that was not written is not counted among those applied.
-TEST(ImportRun, ALostConnectionAfterAFailedWriteCountsOnlyTheRecordsBeforeIt) {
+// The count of a lost connection's message is of the records whose values
+// reached the drawing: not those passed over, nor one whose write failed.
+TEST(ImportRun, ALostConnectionCountsOnlyTheRecordsWhoseValuesReachedTheDrawing) {
+  const cadsim::Fault kLostAtThirdSheetLookup{
+      .object = "sheets", .call = "get 0", .number = hresults::kDisconnected, .from = 2, .ends = true};
+  const struct {
+    const char* name;
+    std::string records;
+    std::vector<cadsim::Fault> faults;
+    std::int32_t applied;
+    Texts single_texts;
+  } cases[] = {
+      {"two IDs the sheet lacks",
+       Line("S8", TypeSingleText, "Blatt 1", "a") + Line("S9", TypeSingleText, "Blatt 1", "b") + kS1,
+       {kLostAtThirdSheetLookup},
+       0,
+       kUnchanged},
+      {"a failed write",
+       kS1 + kS2 + kQ1,
+       {{.object = "singletext:Blatt 2/S2", .call = "put 7"}, kLostAtThirdSheetLookup},
+       1,
+       {"Neu S", "alt"}},
+      {"an unknown type and a triple value without separators",
+       Line("S1", 7, "Blatt 1", "a") + Line("Q1", TypeTripleText, "Blatt 1", "A@@B") + kS2 + kS1,
+       {{.object = "sheets", .call = "get 0", .number = hresults::kDisconnected, .from = 3, .ends = true}},
+       1,
+       {"alt", "Zwei"}},
+      {"records of one item",
+       kS2 + kS1 + kS1 + kQ1,
+       {{.object = "sheets", .call = "get 0", .number = hresults::kDisconnected, .from = 3, .ends = true}},
+       1,
+       {"alt", "Zwei"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cadsim::Drawing drawing = TwoSheets();
+    drawing.faults = c.faults;
+    Import import(drawing, kHeader + c.records);
+    import.Run();
+    EXPECT_EQ(import.platform.messages, Texts{ConnectionLostMessage(c.applied)});
+    EXPECT_EQ(SingleTexts(import), c.single_texts);
+  }
+}
+
+// Records that name no item the run can write into are passed over, the
+// records after them applied, and one message after the window has closed
+// names the first five of them by line, ID and sheet, and says why.
+TEST(ImportRun, RecordsPassedOverAreNamedOnceAfterTheWindowHasClosed) {
+  const struct {
+    const char* name;
+    std::string records;
+    std::int32_t count;
+    std::vector<PassedOver> named;
+    Texts single_texts;
+  } cases[] = {
+      {"each reason once",
+       Line("0815", TypeTextBox, "Blatt 1", "a") + kS1 + Line("S1", 12345, "Blatt 2", "b") +
+           Line("Q1", TypeTripleText, "Blatt 1", "A@@B") + kS2 + Line("S3", TypeSingleText, "Blatt 2", "c") +
+           Line("S3", TypeSingleText, "Blatt 2", "d"),
+       5,
+       {{Why::IdNotOnSheet, 2, "0815", "Blatt 1"},
+        {Why::UnknownType, 4, "S1", "Blatt 2"},
+        {Why::TripleWithoutSeparators, 5, "Q1", "Blatt 1"},
+        {Why::DuplicateId, 7, "S3", "Blatt 2"},
+        {Why::DuplicateId, 8, "S3", "Blatt 2"}},
+       kApplied},
+      {"more than five",
+       Line("A", TypeSingleText, "Blatt 1", "a") + Line("B", TypeSingleText, "Blatt 1", "b") +
+           Line("C", TypeSingleText, "Blatt 1", "c") + Line("D", TypeSingleText, "Blatt 1", "d") + kS1 +
+           Line("E", TypeSingleText, "Blatt 1", "e") + Line("F", TypeTripleText, "Blatt 2", "f") + kS2,
+       6,
+       {{Why::IdNotOnSheet, 2, "A", "Blatt 1"},
+        {Why::IdNotOnSheet, 3, "B", "Blatt 1"},
+        {Why::IdNotOnSheet, 4, "C", "Blatt 1"},
+        {Why::IdNotOnSheet, 5, "D", "Blatt 1"},
+        {Why::IdNotOnSheet, 7, "E", "Blatt 1"}},
+       kApplied},
+      {"a record spanning lines, then one without an ID",
+       "\"S1\",384307874,\"Blatt 1\",\"zwei\r\nZeilen\"\r\n" + Line("", TypeSingleText, "Blatt 2", "x"),
+       1,
+       {{Why::IdNotOnSheet, 4, "", "Blatt 2"}},
+       {"zwei\r\nZeilen", "alt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Import import(TwoSheets(), kHeader + c.records);
+    import.Run();
+    const std::string message = PassedOverMessage(c.count, c.named);
+    EXPECT_EQ(import.platform.messages, Texts{message});
+    EXPECT_EQ(SingleTexts(import), c.single_texts);
+    const Texts& log = import.platform.window_log;
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(Texts(log.end() - 3, log.end()), (Texts{"Hide", "remove", "message " + message}));
+  }
+}
+
+TEST(ImportRun, PassedOverMessageNamesEachRecordAndWhy) {
+  EXPECT_EQ(PassedOverMessage(1, {{Why::IdNotOnSheet, 4, "815", "Blatt 1"}}),
+            "Schriftfelddatei übernommen, aber 1 Datensatz übergangen: 815 auf Blatt = Blatt 1 (Zeile 4, ID nicht "
+            "auf dem Blatt)");
+  EXPECT_EQ(PassedOverMessage(7, {{Why::UnknownType, 2, "X", "B"},
+                                  {Why::TripleWithoutSeparators, 3, "Q1", "B"},
+                                  {Why::DuplicateId, 5, "", "B"}}),
+            "Schriftfelddatei übernommen, aber 7 Datensätze übergangen: X auf Blatt = B (Zeile 2, unbekannter Typ), "
+            "Q1 auf Blatt = B (Zeile 3, Dreifachtext ohne zwei @@), \"\" auf Blatt = B (Zeile 5, doppelte ID), …");
+}
+
+// A stop names only what stopped the run, however many records were passed over before it.
+TEST(ImportRun, AStopAfterRecordsPassedOverShowsOnlyItsOwnMessage) {
+  const std::string passed_over = Line("S9", TypeSingleText, "Blatt 1", "a") + Line("S1", 7, "Blatt 1", "b");
+  const struct {
+    const char* name;
+    std::string records;
+    std::vector<cadsim::Fault> faults;
+    std::string message;
+  } cases[] = {
+      {"a sheet the drawing lacks",
+       passed_over + Line("S1", TypeSingleText, "Blatt 9", "c"),
+       {},
+       SheetMessage("Blatt 9")},
+      {"a write refused",
+       passed_over + kS2 + kS1,
+       {{.object = "singletext:Blatt 2/S2", .call = "put 7"}},
+       WriteMessage("S2", "Blatt 2", true)},
+      {"a write refused at the last record",
+       passed_over + kS2,
+       {{.object = "singletext:Blatt 2/S2", .call = "put 7"}},
+       WriteMessage("S2", "Blatt 2", false)},
+      {"a lost connection",
+       passed_over + kS2 + kS1,
+       {{.object = "singletexts:Blatt 1",
+         .call = "call Item",
+         .number = hresults::kDisconnected,
+         .from = 1,
+         .ends = true}},
+       ConnectionLostMessage(1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cadsim::Drawing drawing = TwoSheets();
+    drawing.faults = c.faults;
+    Import import(drawing, kHeader + c.records);
+    import.Run();
+    if (std::string{c.name} == "a write refused at the last record") {
+      // Not a stop: the last record's write is reported, and then the records passed over.
+      EXPECT_EQ(import.platform.messages,
+                (Texts{c.message, PassedOverMessage(2, {{Why::IdNotOnSheet, 2, "S9", "Blatt 1"},
+                                                        {Why::UnknownType, 3, "S1", "Blatt 1"}})}));
+    } else {
+      EXPECT_EQ(import.platform.messages, Texts{c.message});
+    }
+  }
+}
+
+// Two items of one kind and one name on a sheet (two unnamed text boxes,
+// say) give two records the lookup by ID cannot tell apart: the export
+// writes both, and the import writes neither, naming both.
+TEST(ImportRun, RecordsOfOneItemAreEachPassedOverAndNamed) {
   cadsim::Drawing drawing = TwoSheets();
-  drawing.faults.push_back({.object = "singletext:Blatt 2/S2", .call = "put 7"});
-  drawing.faults.push_back(
-      {.object = "sheets", .call = "get 0", .number = hresults::kDisconnected, .from = 2, .ends = true});
-  Import import(drawing, kHeader + kS1 + kS2 + Line("T1", TypeTextBox, "Blatt 1", "T") + kS1);
+  drawing.sheets[0].text_boxes.push_back({.id = "", .text = "erster"});
+  drawing.sheets[0].text_boxes.push_back({.id = "", .text = "zweiter"});
+  Import import(drawing, kHeader + Line("", TypeTextBox, "Blatt 1", "erster") + kS1 +
+                             Line("", TypeTextBox, "Blatt 1", "zweiter") + Line("S1", TypeTextBox, "Blatt 1", "x") +
+                             Line("S2", TypeSingleText, "Blatt 1", "y") + kS2);
   import.Run();
-  EXPECT_EQ(import.platform.messages, Texts{ConnectionLostMessage(1)});
-  EXPECT_EQ(import.Sheet(0).single_texts[0].text, "Neu S");
-  EXPECT_EQ(import.Sheet(1).single_texts[0].text, "alt");
+  EXPECT_EQ(import.platform.messages, Texts{PassedOverMessage(4, {{Why::DuplicateId, 2, "", "Blatt 1"},
+                                                                  {Why::DuplicateId, 4, "", "Blatt 1"},
+                                                                  {Why::IdNotOnSheet, 5, "S1", "Blatt 1"},
+                                                                  {Why::IdNotOnSheet, 6, "S2", "Blatt 1"}})})
+      << "one ID of another kind or on another sheet is no duplicate";
+  EXPECT_EQ(import.Sheet(0).text_boxes, drawing.sheets[0].text_boxes) << "neither text box was written";
+  EXPECT_EQ(SingleTexts(import), kApplied);
+  EXPECT_EQ(std::ranges::count(RunCalls(import), "textboxes:Blatt 1 call Item text: byref"), 0)
+      << "no item is looked up for a record of several";
+}
+
+// The file saved anew between the counting and the applying pass: whatever
+// it holds now, the run stops before applying anything, with a message that
+// says why and never the sheet message of a sheet the drawing has.
+TEST(ImportRun, AFileChangedBetweenItsTwoReadingsStopsTheRunBeforeAnythingIsApplied) {
+  const std::string counted = kHeader + kS1 + kS2;
+  const struct {
+    const char* name;
+    std::string counted;
+    std::string applied;
+  } cases[] = {
+      {"longer", counted, counted + Line("S1", TypeSingleText, "Blatt 1", "später") + kS2},
+      {"of the same length", counted, kHeader + Line("S1", TypeSingleText, "Blatt 1", "Neu X") + kS2},
+      {"shorter", counted, kHeader + kS1},
+      {"with a header that cannot be read", counted, "Kopf\r\n" + kS1 + kS2},
+      {"with a record that cannot be read", counted, kHeader + kS1 + "\"S2\",\"\"\r\n" + kS2},
+      {"mended after a line that could not be read", kHeader + kS1 + "\"S2\",\"\"\r\n", counted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Import import(TwoSheets(), c.counted);
+    import.platform.readings.second_content = c.applied;
+    import.Run();
+    EXPECT_EQ(import.platform.messages, Texts{ChangedFileMessage(kPath)});
+    EXPECT_EQ(SingleTexts(import), kUnchanged);
+    EXPECT_EQ(RunCalls(import), Texts{}) << "no sheet was looked up";
+    EXPECT_TRUE(import.WindowLeftOpen());
+  }
+}
+
+TEST(ImportRun, AFileReadTheSameInAnotherEncodingIsNoChange) {
+  Import import(TwoSheets(), kHeader + kS1 + kS2);
+  import.platform.readings.second_content = "\xEF\xBB\xBF" + kHeader + kS1 + kS2;
+  import.Run();
+  EXPECT_EQ(import.platform.messages, Texts{});
+  EXPECT_EQ(SingleTexts(import), kApplied);
 }
 
 }  // namespace

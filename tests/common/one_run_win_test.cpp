@@ -1,0 +1,32 @@
+#include "common/one_run_win.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "common/one_run.h"
+
+namespace titleblock {
+namespace {
+
+TEST(OneRun, ASecondStartFindsTheFirstAndItsProgramUntilTheFirstEnds) {
+  std::optional<OneRun> first{std::in_place, "pranmor"};
+  EXPECT_FALSE(first->AnotherRunHoldsIt());
+  {
+    const OneRun second{"zelvik"};
+    EXPECT_TRUE(second.AnotherRunHoldsIt());
+    EXPECT_EQ(second.RunningProgram(), "pranmor");
+    EXPECT_EQ(AnotherRunMessage(second.RunningProgram()), "pranmor läuft noch, dieser Start ändert nichts");
+  }
+  first.reset();
+  const OneRun after{"zelvik"};
+  EXPECT_FALSE(after.AnotherRunHoldsIt()) << "the lock went with the first run";
+  EXPECT_EQ(OneRun{"pranmor"}.RunningProgram(), "zelvik");
+}
+
+TEST(OneRun, WithoutAProgramNameTheMessageSaysAnotherRunIsGoing) {
+  EXPECT_EQ(AnotherRunMessage(""), "Ein anderer Lauf von zelvik oder pranmor läuft noch, dieser Start ändert nichts");
+}
+
+}  // namespace
+}  // namespace titleblock

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/error_numbers.h"
@@ -26,7 +28,23 @@ struct Failure {
   FailureKind kind = FailureKind::Ordinary;
 };
 
-[[noreturn]] inline void Fail(std::int32_t number, std::string description = {}) {
+// "common/x.cpp:12": a source line, named from the source tree's root.
+inline std::string SourceLine(const std::source_location& where) {
+  constexpr std::string_view kThisFile = "common/error_state.h";
+  const std::string_view this_path = std::source_location::current().file_name();
+  std::string_view file = where.file_name();
+  if (this_path.ends_with(kThisFile)) {
+    const std::string_view root = this_path.substr(0, this_path.size() - kThisFile.size());
+    if (file.starts_with(root)) file.remove_prefix(root.size());
+  }
+  return std::string{file} + ":" + std::to_string(where.line());
+}
+
+// Raises a failure of ours; its description ends with the line that raised it,
+// as "no item T9 (raised at cadsim/drawing.cpp:310)".
+[[noreturn]] inline void Fail(std::int32_t number, std::string description = {},
+                              const std::source_location& where = std::source_location::current()) {
+  description += (description.empty() ? "(raised at " : " (raised at ") + SourceLine(where) + ")";
   throw Failure{number, std::move(description)};
 }
 

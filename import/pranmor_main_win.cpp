@@ -12,6 +12,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   RetryingMessageFilter busy_application;
   MessageFilterRegistration retry_while_busy{&busy_application};
   WinPlatform platform{pranmor::kProgramName, pranmor::kProgressCaption};
+  if (!ComStartedOrReported(com.result(), platform)) return 0;
   pranmor::Main(platform);
   platform.WaitWhileProgressWindowShown();
   return 0;

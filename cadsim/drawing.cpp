@@ -127,12 +127,12 @@ class CadObject : public Dispatch, public std::enable_shared_from_this<CadObject
 
  protected:
   virtual Value Read(MemberId member) { NoSuchMember(member); }
-  virtual Value ReadWith(MemberId member, Value&) {
+  virtual Value ReadWith(MemberId member, Value& /*argument*/) {
     Fail(hresults::kBadParamCount, "member " + std::to_string(member) + " takes no argument");
   }
-  virtual void Write(MemberId member, Value&) { NoSuchMember(member); }
+  virtual void Write(MemberId member, Value& /*value*/) { NoSuchMember(member); }
   virtual Value Invoke(std::string_view name) { Fail(hresults::kUnknownName, "unknown name " + std::string{name}); }
-  virtual Value InvokeWith(std::string_view name, Value&) {
+  virtual Value InvokeWith(std::string_view name, Value& /*argument*/) {
     Fail(hresults::kUnknownName, "unknown name " + std::string{name});
   }
   virtual std::unique_ptr<ElementSource> Elements() { Fail(hresults::kMemberNotFound, "not a collection"); }
@@ -467,7 +467,7 @@ std::vector<std::string> Application::CallTexts() const {
   return texts;
 }
 
-void Application::Enter(Call call) {
+void Application::Enter(const Call& call) {
   calls_.push_back(call);
   if (ended_with_) throw AutomationFailure(*ended_with_, "the CAD application has ended: " + call.Text());
   const Fault* failing = nullptr;

@@ -143,7 +143,7 @@ class Application {
   void ClearCalls() { calls_.clear(); }
 
   // Used by the objects: logs the call, then throws its fault if one matches.
-  void Enter(Call call);
+  void Enter(const Call& call);
   // Called where a fault ends the application, before the call fails; the
   // stand-in ends its process there.
   void OnEnd(std::function<void()> end) { on_end_ = std::move(end); }
@@ -160,7 +160,7 @@ class Application {
 // stays a real), string = text, bool = truth value, null = empty. A 16-bit
 // integer is saved as an integer. A text box without "format" or "own" gets
 // InitialFormat()/InitialOwn(). Throws a Failure on malformed JSON.
-Drawing DrawingFromJson(const std::string& json);
+Drawing DrawingFromJson(const std::string& text);
 std::string DrawingToJson(const Drawing& drawing);
 
 }  // namespace cadsim

@@ -59,7 +59,7 @@ class Value {
   std::string ToText() const;
   Object ToObject() const;
 
-  friend bool operator==(const Value&, const Value&);
+  friend bool operator==(const Value& a, const Value& b);
 
  private:
   Storage v_;

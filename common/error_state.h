@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/error_numbers.h"
@@ -26,7 +27,25 @@ struct Failure {
   FailureKind kind = FailureKind::Ordinary;
 };
 
-[[noreturn]] inline void Fail(std::int32_t number, std::string description = {}) {
+// "common/x.cpp:12": a source line, named from the source tree's root.
+inline std::string SourceLine(std::string_view file, int line) {
+  constexpr std::string_view kThisFile = "common/error_state.h";
+  const std::string_view this_path = __builtin_FILE();
+  if (this_path.ends_with(kThisFile)) {
+    const std::string_view root = this_path.substr(0, this_path.size() - kThisFile.size());
+    if (file.starts_with(root)) file.remove_prefix(root.size());
+  }
+  return std::string{file} + ":" + std::to_string(line);
+}
+
+// Raises a failure of ours; its description ends with the line that raised it,
+// as "no item T9 (raised at cadsim/drawing.cpp:310)". The place is the
+// caller's, as std::source_location would give it; clang 14 (the linter's and
+// the fuzzer's compiler) lacks the builtin that libstdc++'s needs for that,
+// while both compilers have these two.
+[[noreturn]] inline void Fail(std::int32_t number, std::string description = {}, const char* file = __builtin_FILE(),
+                              int line = __builtin_LINE()) {
+  description += (description.empty() ? "(raised at " : " (raised at ") + SourceLine(file, line) + ")";
   throw Failure{number, std::move(description)};
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <windows.h>
+
 #include "common/platform.h"
 #include "common/progress_window_win.h"
 
@@ -32,5 +34,10 @@ class WinPlatform final : public Platform {
   std::wstring progress_caption_;
   std::unique_ptr<FrmProgress> progress_window_;
 };
+
+// COM that did not start (`start`, CoInitializeEx's result) leaves no
+// automation to follow: the user is told that no connection can be made, as a
+// run tells it, and gets false; the run is not made.
+bool ComStartedOrReported(HRESULT start, Platform& platform);
 
 }  // namespace titleblock

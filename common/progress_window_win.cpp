@@ -52,6 +52,50 @@ int BarUnits(float setting) {
 
 int Pixels(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
 
+// A function of user32 that older systems lack, or nullptr.
+template <class Function>
+Function User32Function(const char* name) noexcept {
+  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  const FARPROC found = user32 ? GetProcAddress(user32, name) : nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+// The DPI that the screen's DC and the system font are made for.
+int SystemDpi() noexcept {
+  const WindowDc screen{nullptr};
+  return screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
+}
+
+// The DPI of the screen the window is on, where user32 tells it (Windows 10
+// 1607 and later); else the system's, which is then every screen's.
+int DpiOf(HWND window) noexcept {
+  static const auto get_dpi_for_window = User32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  const UINT dpi = get_dpi_for_window ? get_dpi_for_window(window) : 0;
+  return dpi != 0 ? static_cast<int>(dpi) : SystemDpi();
+}
+
+// The window's size for its client area at `dpi`: title bar and border as
+// the system draws them at that DPI, where it can tell.
+SIZE FrameSize(int dpi) noexcept {
+  static const auto adjust_for_dpi =
+      User32Function<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+  RECT frame{0, 0, Pixels(kClientWidth, dpi), Pixels(kClientHeight, dpi)};
+  if (!adjust_for_dpi || !adjust_for_dpi(&frame, kStyle, FALSE, 0, static_cast<UINT>(dpi)))
+    AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// The system font, which the labels draw with, scaled from the system's DPI
+// to `dpi`; nothing at the system's DPI, where the labels keep it as it is.
+GdiObject LabelFont(int dpi) noexcept {
+  const int system_dpi = SystemDpi();
+  LOGFONTW font{};
+  if (dpi == system_dpi || !GetObjectW(GetStockObject(SYSTEM_FONT), sizeof font, &font)) return GdiObject{};
+  font.lfHeight = MulDiv(font.lfHeight, dpi, system_dpi);
+  font.lfWidth = MulDiv(font.lfWidth, dpi, system_dpi);
+  return GdiObject{CreateFontIndirectW(&font)};
+}
+
 const wchar_t* RegisteredClass(HINSTANCE instance, WNDPROC procedure) {
   static const ATOM atom = [&] {
     WNDCLASSEXW window_class{};
@@ -72,25 +116,27 @@ const wchar_t* RegisteredClass(HINSTANCE instance, WNDPROC procedure) {
 // The bar paints a change of its position when it next handles messages,
 // which the waits of a run's automation calls let it do; so it never paints
 // itself onto the screen, and the window's drawing draws it through WM_PRINT,
-// which reaches the bar's own procedure, kept in the bar's user data.
-LRESULT CALLBACK BarWithoutPaint(HWND bar, UINT message, WPARAM wparam, LPARAM lparam) {
-  const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(bar, GWLP_USERDATA));
-  if (message == WM_PAINT) {
-    ValidateRect(bar, nullptr);
-    return 0;
+// which reaches the bar's own procedure below this one.
+constexpr UINT_PTR kWithoutPaint = 1;
+
+LRESULT CALLBACK BarWithoutPaint(HWND bar, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR subclass,
+                                 DWORD_PTR) noexcept {
+  switch (message) {
+    case WM_PAINT:
+      ValidateRect(bar, nullptr);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(bar, BarWithoutPaint, subclass);
+      break;
   }
-  if (message == WM_ERASEBKGND) return 1;
-  return CallWindowProcW(own, bar, message, wparam, lparam);
+  return DefSubclassProc(bar, message, wparam, lparam);
 }
 
-void KeepFromPaintingItself(HWND bar) {
-  SetWindowLongPtrW(bar, GWLP_USERDATA, GetWindowLongPtrW(bar, GWLP_WNDPROC));
-  SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BarWithoutPaint));
-}
-
-RECT PixelArea(const ControlLayout& layout, int dpi_x, int dpi_y) {
-  const int left = Pixels(layout.left, dpi_x), top = Pixels(layout.top, dpi_y);
-  return {left, top, left + Pixels(layout.width, dpi_x), top + Pixels(layout.height, dpi_y)};
+RECT PixelArea(const ControlLayout& layout, int dpi) noexcept {
+  const int left = Pixels(layout.left, dpi), top = Pixels(layout.top, dpi);
+  return {left, top, left + Pixels(layout.width, dpi), top + Pixels(layout.height, dpi)};
 }
 
 }  // namespace
@@ -101,16 +147,11 @@ FrmProgress::FrmProgress(const std::wstring& caption) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   const wchar_t* window_class = RegisteredClass(instance, WindowProc);
 
-  // Twips become pixels at the DPI the window system gives this process.
-  const HDC screen = GetDC(nullptr);
-  dpi_x_ = GetDeviceCaps(screen, LOGPIXELSX);
-  dpi_y_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-
-  RECT frame{0, 0, Pixels(kClientWidth, dpi_x_), Pixels(kClientHeight, dpi_y_)};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-  CreateWindowExW(0, window_class, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                  frame.bottom - frame.top, nullptr, nullptr, instance, this);
+  // Sized for the system's DPI; once the window is on a screen, WM_CREATE
+  // sizes it for that screen's.
+  const SIZE frame = FrameSize(SystemDpi());
+  CreateWindowExW(0, window_class, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, nullptr,
+                  nullptr, instance, this);
   if (!window_) LastError().Throw("frmProgress cannot be created");
 }
 
@@ -118,7 +159,7 @@ FrmProgress::~FrmProgress() {
   if (window_) DestroyWindow(window_);
 }
 
-LRESULT CALLBACK FrmProgress::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK FrmProgress::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   if (message == WM_NCCREATE) {
     auto* self = static_cast<FrmProgress*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     self->window_ = window;
@@ -128,7 +169,7 @@ LRESULT CALLBACK FrmProgress::WindowProc(HWND window, UINT message, WPARAM wpara
   return self ? self->HandleMessage(message, wparam, lparam) : DefWindowProcW(window, message, wparam, lparam);
 }
 
-LRESULT FrmProgress::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT FrmProgress::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   const HWND window = window_;  // cleared while WM_NCDESTROY is handled
   switch (message) {
     case WM_CREATE:
@@ -137,6 +178,9 @@ LRESULT FrmProgress::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 1;  // the paint covers the whole client area
     case WM_PAINT:
       OnPaint();
+      return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
     case WM_CLOSE:
       OnClose();
@@ -153,47 +197,65 @@ LRESULT FrmProgress::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 // does not serve, while the plain bar draws exactly its position whenever it
 // is painted, into the frame's bitmap too.
 // (A blank names no theme: wine refuses the empty name that Windows also takes.)
-bool FrmProgress::OnCreate() {
+bool FrmProgress::OnCreate() noexcept {
   for (std::size_t index = 0; index < std::size(kControls); ++index) {
     const ControlLayout& control = kControls[index];
-    const RECT area = PixelArea(control, dpi_x_, dpi_y_);
-    const HWND child =
-        CreateWindowExW(0, control.window_class, control.text, WS_CHILD | WS_VISIBLE | control.style, area.left,
-                        area.top, area.right - area.left, area.bottom - area.top, window_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), GetModuleHandleW(nullptr), nullptr);
+    const HWND child = CreateWindowExW(0, control.window_class, control.text, WS_CHILD | WS_VISIBLE | control.style, 0,
+                                       0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
+                                       GetModuleHandleW(nullptr), nullptr);
     if (!child) return false;
     if (control.id == IDC_PROGRESSBAR1) {
       SetWindowTheme(child, L" ", L" ");
-      KeepFromPaintingItself(child);
+      if (!SetWindowSubclass(child, BarWithoutPaint, kWithoutPaint, 0)) return false;
     }
     controls_[index] = child;
   }
-  RECT client;
-  GetClientRect(window_, &client);
+  return LayOut(DpiOf(window_), nullptr);
+}
+
+// Windows suggests where the window goes on the screen of the new DPI; the
+// layout follows it, and the next paint draws the frame anew.
+void FrmProgress::OnDpiChanged(int dpi, const RECT& suggested) noexcept {
+  LayOut(dpi, &suggested);
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
+// Everything in pixels at `dpi`: the window (at `frame` on the screen, or
+// where it is), the controls, their font and the bitmaps of the drawing.
+bool FrmProgress::LayOut(int dpi, const RECT* frame) noexcept {
+  dpi_ = dpi;
+  constexpr UINT kJustPlace = SWP_NOZORDER | SWP_NOACTIVATE;
+  if (frame) {
+    SetWindowPos(window_, nullptr, frame->left, frame->top, frame->right - frame->left, frame->bottom - frame->top,
+                 kJustPlace);
+  } else {
+    const SIZE size = FrameSize(dpi);
+    SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, kJustPlace | SWP_NOMOVE);
+  }
+  GdiObject font = LabelFont(dpi);
   int widest = 0, highest = 0;
-  for (const ControlLayout& control : kControls) {
-    const RECT area = PixelArea(control, dpi_x_, dpi_y_);
+  for (std::size_t index = 0; index < std::size(kControls); ++index) {
+    const RECT area = PixelArea(kControls[index], dpi);
+    SetWindowPos(controls_[index], nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                 kJustPlace);
+    SendMessageW(controls_[index], WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
     widest = std::max<int>(widest, area.right - area.left);
     highest = std::max<int>(highest, area.bottom - area.top);
   }
-  const HDC screen = GetDC(window_);
-  frame_bitmap_.reset(CreateCompatibleBitmap(screen, client.right, client.bottom));
-  frame_.reset(CreateCompatibleDC(screen));
-  piece_bitmap_.reset(CreateCompatibleBitmap(screen, widest, highest));
-  piece_.reset(CreateCompatibleDC(screen));
-  ReleaseDC(window_, screen);
-  if (!frame_bitmap_ || !frame_ || !piece_bitmap_ || !piece_) return false;
-  SelectObject(piece_.get(), piece_bitmap_.get());
-  SelectObject(frame_.get(), frame_bitmap_.get());
-  return true;
+  font_ = std::move(font);  // the font before goes once no control holds it
+
+  RECT client;
+  GetClientRect(window_, &client);
+  const WindowDc screen{window_};
+  frame_ = OffscreenBitmap{screen.get(), client.right, client.bottom};
+  piece_ = OffscreenBitmap{screen.get(), widest, highest};
+  return frame_ && piece_;
 }
 
 // A paint the window system asks for draws the same frame as Repaint.
-void FrmProgress::OnPaint() {
-  PAINTSTRUCT paint;
-  const HDC target = BeginPaint(window_, &paint);
-  DrawClientArea(target);
-  EndPaint(window_, &paint);
+void FrmProgress::OnPaint() noexcept {
+  const PaintDc target{window_};
+  DrawClientArea(target.get());
 }
 
 // The background and each control as it would paint itself, in the bitmap;
@@ -202,14 +264,14 @@ void FrmProgress::OnPaint() {
 // of a piece of its own size first, its border (the plain bar's edge)
 // included: the labels clip their painting to their client area in device
 // coordinates, which an origin moved within the frame would miss.
-void FrmProgress::DrawClientArea(HDC target) {
-  const HDC frame = frame_.get();
+void FrmProgress::DrawClientArea(HDC target) noexcept {
+  const HDC frame = frame_.dc(), piece = piece_.dc();
+  if (!frame || !piece || !target) return;
   RECT client;
   GetClientRect(window_, &client);
   FillRect(frame, &client, GetSysColorBrush(COLOR_BTNFACE));
-  const HDC piece = piece_.get();
   for (std::size_t index = 0; index < std::size(kControls); ++index) {
-    const RECT area = PixelArea(kControls[index], dpi_x_, dpi_y_);
+    const RECT area = PixelArea(kControls[index], dpi_);
     const int width = area.right - area.left, height = area.bottom - area.top;
     SendMessageW(controls_[index], WM_PRINT, reinterpret_cast<WPARAM>(piece), PRF_NONCLIENT | PRF_CLIENT);
     BitBlt(frame, area.left, area.top, width, height, piece, 0, 0, SRCCOPY);
@@ -217,11 +279,11 @@ void FrmProgress::DrawClientArea(HDC target) {
   BitBlt(target, 0, 0, client.right, client.bottom, frame, 0, 0, SRCCOPY);
 }
 
-void FrmProgress::OnClose() { DestroyWindow(window_); }
+void FrmProgress::OnClose() noexcept { DestroyWindow(window_); }
 
 // A close sent from another thread or process is handled inside GetMessage,
 // which would go on waiting; the posted message lets RunUntilClosed see it.
-void FrmProgress::OnNcDestroy() {
+void FrmProgress::OnNcDestroy() noexcept {
   SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
   window_ = nullptr;
   PostMessageW(nullptr, WM_NULL, 0, 0);
@@ -278,10 +340,8 @@ void FrmProgress::SetProCaption(const std::string& text) { SetCaption(IDC_LBLPRO
 // Paints at once, without handling any pending message: one drawing of the
 // whole client area, the controls included.
 void FrmProgress::Repaint() {
-  const HWND window = Live();
-  const HDC screen = GetDC(window);
-  DrawClientArea(screen);
-  ReleaseDC(window, screen);
+  const WindowDc screen{Live()};
+  DrawClientArea(screen.get());
 }
 
 // Shows the window and paints what it holds, without waiting for anything.

@@ -1,5 +1,6 @@
 // frmProgress on Windows: a top-level window with Label1, lblTxtBox,
-// ProgressBar1 and lblPro, laid out in twips and scaled to the screen's DPI.
+// ProgressBar1 and lblPro, laid out in twips and scaled to the DPI of the
+// screen it is on, laid out anew when it moves to a screen of another DPI.
 // One object per window; the run changes the screen only through Repaint,
 // which draws the whole client area into a bitmap and puts it on the screen
 // in one blit.
@@ -12,6 +13,7 @@
 
 #include "common/com_resources_win.h"
 #include "common/platform.h"
+#include "common/window_resources_win.h"
 
 namespace titleblock {
 
@@ -43,26 +45,32 @@ class FrmProgress final : public ProgressWindow {
   HWND Handle() const { return window_; }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
-  bool OnCreate();
-  void OnPaint();
-  void OnClose();
-  void OnNcDestroy();
+  // Nothing the window procedure calls throws: an exception must not cross
+  // the window system.
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+  bool OnCreate() noexcept;
+  void OnPaint() noexcept;
+  void OnDpiChanged(int dpi, const RECT& suggested) noexcept;
+  void OnClose() noexcept;
+  void OnNcDestroy() noexcept;
+
+  bool LayOut(int dpi, const RECT* frame) noexcept;
+  void DrawClientArea(HDC target) noexcept;
 
   HWND Live() const;
   HWND Control(int id) const;
   void SetCaption(int id, const std::string& text);
   void SetRange(float minimum, float maximum);
-  void DrawClientArea(HDC target);
 
   HWND window_ = nullptr;
   HWND controls_[4] = {};  // in the order of the layout table
-  // The client area off the screen, and one control's piece of it; each DC
-  // is deleted before its bitmap.
-  GdiObject frame_bitmap_, piece_bitmap_;
-  MemoryDc frame_, piece_;
-  int dpi_x_ = 96, dpi_y_ = 96;
+  // The client area off the screen, and one control's piece of it.
+  OffscreenBitmap frame_, piece_;
+  // The labels' font at a DPI other than the system's; none at the system's,
+  // where they keep the window system's own.
+  GdiObject font_;
+  int dpi_ = 96;
   // MSComctlLib's bar keeps its range as reals; the common-controls bar
   // below it takes whole numbers.
   float bar_minimum_ = 0, bar_maximum_ = 100;

@@ -1,16 +1,20 @@
 #include "common/stringhelper.h"
 
+#include <utility>
+
 namespace titleblock {
 
-bool SplitAtFirst(std::string text, std::string& first, std::string& rest, std::string separator) {
+bool SplitAtFirst(const std::string& text, std::string& before, std::string& after, std::string_view separator) {
   const std::size_t at = separator.empty() ? std::string::npos : text.find(separator);
   if (at == std::string::npos) {
-    first.clear();
-    rest.clear();
+    before.clear();
+    after.clear();
     return false;
   }
-  first = text.substr(0, at);
-  rest = text.substr(at + separator.size());
+  // Both parts are taken before either is stored: `text` may be the variable of either.
+  std::string head = text.substr(0, at), tail = text.substr(at + separator.size());
+  before = std::move(head);
+  after = std::move(tail);
   return true;
 }
 

@@ -7,10 +7,11 @@
 
 namespace titleblock {
 
-// Splits `text` at the first `separator`: `first` gets what stands before it,
-// `rest` what follows. Gives false, with both outputs empty, when the
-// separator does not occur (or is empty). `text` may be the same variable as `first`.
-bool SplitAtFirst(std::string text, std::string& first, std::string& rest, std::string separator);
+// Splits `text` at the first `separator`: `before` gets what stands before it,
+// `after` what follows. Gives false, with both outputs empty, when the
+// separator does not occur (or is empty). `text` may be the same variable as
+// either output.
+bool SplitAtFirst(const std::string& text, std::string& before, std::string& after, std::string_view separator);
 
 // The text before the last `separator`; the text unchanged when there is none
 // (or the separator is empty).

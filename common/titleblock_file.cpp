@@ -249,7 +249,7 @@ char SeparatorOf(std::string_view text) {
 
 std::string EncodeTripleValue(const std::string& first, const std::string& second, const std::string& third) {
   if (!CarriedByTripleValue(first) || !CarriedByTripleValue(second))
-    Fail(errors::kInvalidCall, "a first or second triple text that holds \"@@\" or ends with \"@\"");
+    Fail(errors::kInvalidCall, R"(a first or second triple text that holds "@@" or ends with "@")");
   std::string value = first;
   value += kTripleSeparator;
   value += second;

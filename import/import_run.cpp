@@ -372,7 +372,7 @@ class ImportRun {
 
   // A check that stops the run names what is pending, else gives its own message.
   std::string StopText(std::string own) const {
-    return pending_.what == Pending::What::Nothing ? own : pending_.Text(*path_, true);
+    return pending_.what == Pending::What::Nothing ? std::move(own) : pending_.Text(*path_, true);
   }
 
   ErrorState& errors_;

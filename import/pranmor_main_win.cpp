@@ -19,6 +19,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     platform.ShowMessage(AnotherRunMessage(one_run.RunningProgram()));
     return 0;
   }
+  if (!ComStartedOrReported(com.result(), platform)) return 0;
   pranmor::Main(platform);
   platform.WaitWhileProgressWindowShown();
   return 0;

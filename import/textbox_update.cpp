@@ -70,7 +70,7 @@ constexpr std::array<KeptMember, kKeptValues.size()> kWriteBackOrder{{
 using SavedTextBoxValues = std::array<std::optional<Value>, kKeptValues.size()>;
 
 std::size_t PlaceOf(const KeptMember& kept) {
-  const auto found = std::ranges::find_if(
+  const auto* const found = std::ranges::find_if(
       kKeptValues, [&](const KeptValue& value) { return value.object == kept.object && value.member == kept.member; });
   return static_cast<std::size_t>(found - kKeptValues.begin());
 }

@@ -173,8 +173,9 @@ TEST(Drawing, FaultsHitTheChosenCallsOnly) {
   drawing.count_overrides["textboxes:Blatt 1"] = 5;
   Application application{drawing};
   const Object sheet = SheetNamed(application, "Blatt 1");
-  std::vector<std::int32_t> numbers;
-  for (int call = 0; call < 4; ++call) numbers.push_back(FailureNumber([&] { sheet->Get(members::kSheetName); }));
+  const auto name_call = [&] { return FailureNumber([&] { sheet->Get(members::kSheetName); }); };
+  // A braced list calls from left to right.
+  const std::vector<std::int32_t> numbers{name_call(), name_call(), name_call(), name_call()};
   EXPECT_EQ(numbers, (std::vector<std::int32_t>{0, 0x1234, 0x1234, 0}));
 
   const Object boxes = GetObject(sheet, members::kTextBoxes);

@@ -52,7 +52,7 @@ TEST(Value, NarrowingTo16BitsFailsOutsideItsRange) {
       {Value{std::string{"40000"}}, errors::kOverflow},
   };
   for (const auto& [value, number] : cases)
-    EXPECT_EQ(FailureNumber([&] { value.ToInt16(); }), number) << Describe(value);
+    EXPECT_EQ(FailureNumber([&value = value] { value.ToInt16(); }), number) << Describe(value);
   EXPECT_EQ(FailureNumber([] { Value{3e9}.ToInt32(); }), errors::kOverflow);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/failure_of.h"
+
 namespace titleblock {
 
 namespace {
@@ -215,6 +217,16 @@ INSTANTIATE_TEST_SUITE_P(
                          {"a", "lost"},
                          0}),
     [](const auto& info) { return info.param.name; });
+
+// For the developer: the line of the Fail, named from the source tree's root.
+TEST(Fail, TheDescriptionNamesTheLineThatRaisedIt) {
+  const std::string here = "tests/common/error_state_test.cpp:" + std::to_string(__LINE__ + 1);
+  const Failure described = FailureOf([] { Fail(errors::kBadRecord, "what"); });
+  EXPECT_EQ(described.number, errors::kBadRecord);
+  EXPECT_EQ(described.description, "what (raised at " + here + ")");
+  const std::string bare_here = "tests/common/error_state_test.cpp:" + std::to_string(__LINE__ + 1);
+  EXPECT_EQ(FailureOf([] { Fail(errors::kBadRecord); }).description, "(raised at " + bare_here + ")");
+}
 
 TEST(CheckedAdd, FailsInsteadOfWrappingPast32Bits) {
   constexpr std::int32_t kLargest = 2147483647;

@@ -25,7 +25,7 @@ std::string Utf8(const fs::path& path) {
   return {text.begin(), text.end()};
 }
 
-fs::path PathOf(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+fs::path PathOf(std::string_view utf8) { return {std::u8string(utf8.begin(), utf8.end())}; }
 
 class LocalFiles : public testing::Test {
  protected:
@@ -40,9 +40,11 @@ class LocalFiles : public testing::Test {
     fs::remove_all(folder_);
   }
 
-  void Put(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
-  std::string Content(const fs::path& path) { return LocalFileSystem().ReadAll(Utf8(path)); }
-  std::vector<std::string> Names(const fs::path& folder) {
+  static void Put(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  static std::string Content(const fs::path& path) { return LocalFileSystem().ReadAll(Utf8(path)); }
+  static std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(Utf8(entry.path().filename()));
     std::sort(names.begin(), names.end());

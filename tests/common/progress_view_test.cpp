@@ -56,7 +56,7 @@ TEST_F(ProgressViewTest, EachRepaintShowsThePreviousPercentage) {
   view.Start(2);
   view.Advance(1, 2, "T1");
   view.Advance(2, 2, "T2");
-  ASSERT_EQ(repaints.size(), 2u);
+  ASSERT_EQ(repaints.size(), 2U);
   EXPECT_EQ(repaints[0].bar, 1);
   EXPECT_EQ(repaints[0].id, "T1");
   EXPECT_EQ(repaints[0].percentage, "");
@@ -127,7 +127,7 @@ TEST_P(FailedPercentageTest, KeepsThePercentageAndRunsTheOtherSteps) {
   EXPECT_EQ(platform.window->pro_caption, " 33 %");
   EXPECT_EQ(platform.window->txt_box_caption, "T2");
   EXPECT_EQ(platform.window_log[2], "Repaint");
-  EXPECT_EQ(platform.window_log.size(), 3u);
+  EXPECT_EQ(platform.window_log.size(), 3U);
   EXPECT_EQ(errors.number(), GetParam().number);
 }
 

@@ -105,32 +105,101 @@ TEST_F(FrmProgressTest, IsCreatedHiddenWithItsCaptionAndLabel) {
   EXPECT_EQ(BarOf(window), (Bar{0, 100, 0}));
 }
 
-TEST_F(FrmProgressTest, LaysOutItsTwipsInPixelsOfTheScreen) {
-  const HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  if (dpi != 96) GTEST_SKIP() << "the screen has " << dpi << " DPI";
+// How far the bar's fill reaches on the screen, as a share of the bar: the
+// last pixel of its middle row, inside its border of one pixel, that differs
+// from the empty bar.
+double FillShown(HWND bar, const std::vector<std::uint32_t>& empty) {
+  RECT area;
+  GetClientRect(bar, &area);
+  const std::vector<std::uint32_t> pixels = Screen(bar);
+  const std::size_t row = static_cast<std::size_t>(area.bottom / 2 * area.right);
+  int reach = 0;
+  for (int x = 1; x < area.right - 1; ++x)
+    if (pixels[row + x] != empty[row + x]) reach = x;
+  return static_cast<double>(reach) / (area.right - 2);
+}
 
-  FrmProgress form(L"Drimlok");
-  RECT client;
-  GetClientRect(form.Handle(), &client);
-  EXPECT_EQ(client.right, 376);
-  EXPECT_EQ(client.bottom, 117);
+struct Placement {
+  int id, left, top, width, height;
+};
 
-  struct Placement {
-    int id, left, top, width, height;
-  };
-  for (const Placement& expected :
-       {Placement{IDC_LABEL1, 16, 40, 89, 25}, Placement{IDC_LBLTXTBOX, 128, 40, 177, 25},
-        Placement{IDC_PROGRESSBAR1, 16, 72, 289, 33}, Placement{IDC_LBLPRO, 312, 72, 49, 33}}) {
+void ExpectPlacements(HWND form, std::initializer_list<Placement> placements) {
+  for (const Placement& expected : placements) {
     RECT area;
-    GetWindowRect(GetDlgItem(form.Handle(), expected.id), &area);
-    MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&area), 2);
+    GetWindowRect(GetDlgItem(form, expected.id), &area);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&area), 2);
     EXPECT_EQ(area.left, expected.left) << expected.id;
     EXPECT_EQ(area.top, expected.top) << expected.id;
     EXPECT_EQ(area.right - area.left, expected.width) << expected.id;
     EXPECT_EQ(area.bottom - area.top, expected.height) << expected.id;
   }
+}
+
+// The twips of the form's design divided by 15, and by 7.5 at 192 DPI.
+const std::initializer_list<Placement> kAt96Dpi = {{IDC_LABEL1, 16, 40, 89, 25},
+                                                   {IDC_LBLTXTBOX, 128, 40, 177, 25},
+                                                   {IDC_PROGRESSBAR1, 16, 72, 289, 33},
+                                                   {IDC_LBLPRO, 312, 72, 49, 33}};
+const std::initializer_list<Placement> kAt192Dpi = {{IDC_LABEL1, 32, 80, 178, 50},
+                                                    {IDC_LBLTXTBOX, 256, 80, 354, 50},
+                                                    {IDC_PROGRESSBAR1, 32, 144, 578, 66},
+                                                    {IDC_LBLPRO, 624, 144, 98, 66}};
+
+int ScreenDpi() {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+TEST_F(FrmProgressTest, LaysOutItsTwipsInPixelsOfTheScreen) {
+  if (ScreenDpi() != 96) GTEST_SKIP() << "the screen has " << ScreenDpi() << " DPI";
+  FrmProgress form(L"Drimlok");
+  RECT client;
+  GetClientRect(form.Handle(), &client);
+  EXPECT_EQ(client.right, 376);
+  EXPECT_EQ(client.bottom, 117);
+  ExpectPlacements(form.Handle(), kAt96Dpi);
+}
+
+// The height of the font a label draws with; the system font's when it has none of its own.
+LONG FontHeight(HWND label) {
+  const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0));
+  LOGFONTW described{};
+  GetObjectW(font ? font : GetStockObject(SYSTEM_FONT), sizeof described, &described);
+  return described.lfHeight;
+}
+
+// As when the window is moved to a screen of 192 DPI and back: the window
+// takes the rectangle Windows suggests, its controls and their font scale,
+// and the drawing fills the larger bar.
+TEST_F(FrmProgressTest, LaysItselfOutAnewWhereWindowsSuggestsOnAScreenOfAnotherDpi) {
+  if (ScreenDpi() != 96) GTEST_SKIP() << "the screen has " << ScreenDpi() << " DPI";
+  FrmProgress form(L"Drimlok");
+  const HWND window = form.Handle(), bar = GetDlgItem(window, IDC_PROGRESSBAR1);
+  const HWND label = GetDlgItem(window, IDC_LBLTXTBOX);
+  const LONG system_font_height = FontHeight(label);
+  RECT at96;
+  GetWindowRect(window, &at96);
+
+  RECT suggested{200, 120, 200 + 2 * (at96.right - at96.left), 120 + 2 * (at96.bottom - at96.top)};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+  RECT placed;
+  GetWindowRect(window, &placed);
+  EXPECT_TRUE(EqualRect(&placed, &suggested))
+      << placed.left << "," << placed.top << " " << placed.right << "," << placed.bottom;
+  ExpectPlacements(window, kAt192Dpi);
+  EXPECT_EQ(FontHeight(label), 2 * system_font_height);
+
+  form.Show();
+  const std::vector<std::uint32_t> empty = Screen(bar);
+  form.SetBarValue(100);
+  form.Repaint();
+  EXPECT_NEAR(FillShown(bar, empty), 1.0, 0.02) << "the drawing kept the bar's earlier size";
+
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&at96));
+  ExpectPlacements(window, kAt96Dpi);
+  EXPECT_EQ(SendMessageW(label, WM_GETFONT, 0, 0), 0) << "the label kept a font of its own at the system's DPI";
 }
 
 TEST_F(FrmProgressTest, ShowsStartAndAdvanceOfTheProgressView) {
@@ -270,20 +339,6 @@ TEST_F(FrmProgressTest, ChangesTheScreenOnlyWhenRepainted) {
   EXPECT_TRUE(Screen(bar) != bar_before) << "the bar was not repainted";
   EXPECT_TRUE(Screen(id) != id_before) << "lblTxtBox was not repainted";
   EXPECT_TRUE(Screen(percentage) != percentage_before) << "lblPro was not repainted";
-}
-
-// How far the bar's fill reaches on the screen, as a share of the bar: the
-// last pixel of its middle row, inside its border of one pixel, that differs
-// from the empty bar.
-double FillShown(HWND bar, const std::vector<std::uint32_t>& empty) {
-  RECT area;
-  GetClientRect(bar, &area);
-  const std::vector<std::uint32_t> pixels = Screen(bar);
-  const std::size_t row = static_cast<std::size_t>(area.bottom / 2 * area.right);
-  int reach = 0;
-  for (int x = 1; x < area.right - 1; ++x)
-    if (pixels[row + x] != empty[row + x]) reach = x;
-  return static_cast<double>(reach) / (area.right - 2);
 }
 
 // Each Advance's one repaint shows the bar at the value just set, not where

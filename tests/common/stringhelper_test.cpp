@@ -27,13 +27,13 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitAtFirstTest,
                                          SplitCase{"@@", "", "", true}, SplitCase{"@@@B", "", "@B", true},
                                          SplitCase{"AB", "", "", false}, SplitCase{"", "", "", false}));
 
-TEST(SplitAtFirst, TheSameVariableMayBeTextAndFirstPart) {
-  std::string value = "A@@B@@C@@D", rest, second, third;
+TEST(SplitAtFirst, TheSameVariableMayBeTextAndEitherPart) {
+  std::string value = "A@@B@@C@@D", rest, second;
   ASSERT_TRUE(SplitAtFirst(value, value, rest, "@@"));
-  ASSERT_TRUE(SplitAtFirst(rest, second, third, "@@"));
+  ASSERT_TRUE(SplitAtFirst(rest, second, rest, "@@"));
   EXPECT_EQ(value, "A");
   EXPECT_EQ(second, "B");
-  EXPECT_EQ(third, "C@@D");
+  EXPECT_EQ(rest, "C@@D");
 }
 
 TEST(SplitAtFirst, ComparesCaseExactly) {

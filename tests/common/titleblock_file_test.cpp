@@ -240,7 +240,8 @@ TEST(TitleBlockWriter, FailsWhenNotOpenOrWhenTheFileCannotBeCreatedOrPutInPlace)
 TEST(TripleValue, RefusesFirstAndSecondTextsItCouldNotGiveBack) {
   for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{
            {"A@@", "B"}, {"A", "@@B"}, {"A@", "B"}, {"A", "B@"}, {"@@", ""}})
-    EXPECT_EQ(FailureNumber([&] { EncodeTripleValue(first, second, "C"); }), errors::kInvalidCall)
+    EXPECT_EQ(FailureNumber([&first = first, &second = second] { EncodeTripleValue(first, second, "C"); }),
+              errors::kInvalidCall)
         << first << " / " << second;
   EXPECT_EQ(EncodeTripleValue("@A", "@B", "@@C@"), "@A@@@B@@@@C@");
 }
@@ -465,7 +466,7 @@ TEST_P(ReadFile, GivesItsRecordsAndCountsThemAlone) {
 
 const std::string kUnquotedHeader = "TextboxID,Type,Sheetname,Value";
 const TitleBlockRecord kT1{"T1", TypeTextBox, "Blatt 1", "neu"};
-const std::string kT1Line = "\"T1\",2004510816,\"Blatt 1\",\"neu\"";
+const std::string kT1Line = R"("T1",2004510816,"Blatt 1","neu")";
 const TitleBlockRecord kHardened{"T1", 1, "S", "geh\xC3\xA4rtet"};
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,10 +1,13 @@
 // frmProgress as another process sees it while the programs run: caption,
-// size and layout at 96 DPI, the labels and the bar after the start and after
-// each record. Empty sheets between the drawing's sheets hold the window in
+// size and layout at 96 DPI and scaled at 144 and 192, the labels and the bar
+// after the start and after each record. Empty sheets between the drawing's sheets hold the window in
 // each state at a sheet's end long enough to be seen.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "tests/e2e/harness_win.h"
@@ -22,6 +25,49 @@ const std::vector<Placement> kLayoutAt96Dpi = {
     {"Static", 128, 40, 177, 25},            // lblTxtBox
     {"msctls_progress32", 16, 72, 289, 33},  // ProgressBar1
     {"Static", 312, 72, 49, 33},             // lblPro
+};
+
+// The form's design in twips: the client area, then each control as above.
+constexpr SIZE kClientInTwips{5640, 1755};
+const std::vector<Placement> kLayoutInTwips = {
+    {"Static", 240, 600, 1335, 375},
+    {"Static", 1920, 600, 2655, 375},
+    {"msctls_progress32", 240, 1080, 4335, 495},
+    {"Static", 4680, 1080, 735, 495},
+};
+
+LONG Pixels(LONG twips, int dpi) { return MulDiv(twips, dpi, 1440); }
+
+std::vector<Placement> LayoutAt(int dpi) {
+  std::vector<Placement> layout;
+  for (const auto& [name, left, top, width, height] : kLayoutInTwips)
+    layout.emplace_back(name, Pixels(left, dpi), Pixels(top, dpi), Pixels(width, dpi), Pixels(height, dpi));
+  return layout;
+}
+
+// The DPI wine gives the programs started while it lives, as the screen
+// settings would; the setting before comes back afterwards.
+class ScreenDpiSetting {
+ public:
+  explicit ScreenDpiSetting(DWORD dpi) {
+    DWORD previous = 0, size = sizeof previous;
+    if (RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_DWORD, nullptr, &previous, &size) == ERROR_SUCCESS)
+      previous_ = previous;
+    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &dpi, sizeof dpi), ERROR_SUCCESS);
+  }
+  ScreenDpiSetting(const ScreenDpiSetting&) = delete;
+  ScreenDpiSetting& operator=(const ScreenDpiSetting&) = delete;
+  ~ScreenDpiSetting() {
+    if (previous_)
+      RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &*previous_, sizeof *previous_);
+    else
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue);
+  }
+
+ private:
+  static constexpr const wchar_t* kKey = L"Control Panel\\Desktop";
+  static constexpr const wchar_t* kValue = L"LogPixels";
+  std::optional<DWORD> previous_;
 };
 
 std::vector<Placement> Layout(const ProgressState& state) {
@@ -84,6 +130,29 @@ TEST(ProgressWindow, ExportShowsEveryRecordItWritesAndGoesWithTheRun) {
   EXPECT_FALSE(outcome.kept_open);
   EXPECT_TRUE(outcome.ended);
   EXPECT_TRUE(std::filesystem::exists(OutputFolder() / "screenshots" / "progress-window.bmp"));
+}
+
+// The screenshots <output>/screenshots/progress-window-<dpi>dpi.png show the
+// same window at each size, every text whole.
+TEST(ProgressWindow, ScalesItsLayoutToTheScreensDpi) {
+  for (const int dpi : {96, 144, 192}) {
+    SCOPED_TRACE(testing::Message() << dpi << " DPI");
+    const ScreenDpiSetting setting{static_cast<DWORD>(dpi)};
+    const std::string screenshot = "progress-window-" + std::to_string(dpi) + "dpi";
+    const Outcome outcome = RunProgram(
+        kZelvik, {.drawing = WithEmptySheets(DrawingFile("three_sheets.json"), 4), .screenshot = screenshot});
+    ASSERT_FALSE(outcome.progress_states.empty());
+    for (const ProgressState& state : outcome.progress_states) {
+      SCOPED_TRACE(testing::PrintToString(state));
+      EXPECT_EQ(state.client.cx, Pixels(kClientInTwips.cx, dpi));
+      EXPECT_EQ(state.client.cy, Pixels(kClientInTwips.cy, dpi));
+      EXPECT_EQ(Layout(state), LayoutAt(dpi));
+      ASSERT_EQ(state.labels.size(), 3U);
+      EXPECT_EQ(state.labels[0], "In Progress");
+    }
+    EXPECT_TRUE(outcome.ended);
+    EXPECT_TRUE(std::filesystem::exists(OutputFolder() / "screenshots" / (screenshot + ".bmp")));
+  }
 }
 
 }  // namespace

@@ -328,7 +328,9 @@ void PrintTo(const UnreadableCase& unreadable, std::ostream* out) { *out << unre
 class UnreadablePart : public testing::TestWithParam<UnreadableCase> {};
 
 std::function<void(Drawing&)> Failing(std::string object, std::string call, int from = 0) {
-  return [=](Drawing& drawing) { drawing.faults.push_back(Fault{.object = object, .call = call, .from = from}); };
+  return [object = std::move(object), call = std::move(call), from](Drawing& drawing) {
+    drawing.faults.push_back(Fault{.object = object, .call = call, .from = from});
+  };
 }
 
 std::set<std::string> AllOf(const std::string& sheet) {
@@ -452,7 +454,7 @@ TEST(ExportRun, SurvivesAFaultInAnyOneCall) {
   Export clean{drawing};
   clean.Run();
   const std::vector<cadsim::Call> calls = clean.application.calls();
-  ASSERT_GT(calls.size(), 50u);
+  ASSERT_GT(calls.size(), 50U);
 
   std::map<std::string, int> occurrences;
   for (std::size_t k = 0; k < calls.size(); ++k) {
@@ -471,10 +473,10 @@ TEST(ExportRun, SurvivesAFaultInAnyOneCall) {
     if (run.WindowCreated()) {
       EXPECT_EQ(run.platform.window_log.back(), "remove");
     }
-    EXPECT_LE(run.platform.messages.size(), 1u);
+    EXPECT_LE(run.platform.messages.size(), 1U);
     EXPECT_EQ(run.platform.window_open_at_message, std::vector<bool>(run.platform.messages.size(), false));
     if (file != earlier && Records(file).size() < RecordsOf(drawing).size()) {
-      EXPECT_EQ(run.platform.messages.size(), 1u) << "items left out without a word";
+      EXPECT_EQ(run.platform.messages.size(), 1U) << "items left out without a word";
     }
     EXPECT_TRUE(run.platform.file_system.temporaries.empty());
   }

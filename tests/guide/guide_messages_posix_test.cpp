@@ -105,6 +105,7 @@ TEST(GuideMessages, EveryMessageOfTheProgramsIsInTheGuide) {
 
 TEST(GuideMessages, TheGuideListsNoMessageTheProgramsLack) {
   std::vector<std::string> shown;
+  shown.reserve(std::size(kMessages));
   for (const Message& message : kMessages) shown.push_back(message.text);
   for (const std::string& listed : GuideMessages())
     EXPECT_TRUE(Contains(shown, listed)) << "the guide lists a message no program shows: " << listed;

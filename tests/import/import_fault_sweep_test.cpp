@@ -73,7 +73,7 @@ TEST(ImportFaultSweep, EveryFailingCallIsReportedOrHarmlessAndNoValueReachesAnot
   ASSERT_EQ(clean.platform.messages, std::vector<std::string>{});
   const std::vector<cadsim::Call> calls = clean.application.calls();
   const std::vector<cadsim::Sheet> without_fault = clean.application.drawing().sheets;
-  ASSERT_GT(calls.size(), 60u);
+  ASSERT_GT(calls.size(), 60U);
 
   std::map<std::pair<std::string, std::string>, int> occurrences;
   for (const cadsim::Call& call : calls) {
@@ -87,7 +87,7 @@ TEST(ImportFaultSweep, EveryFailingCallIsReportedOrHarmlessAndNoValueReachesAnot
     const std::vector<cadsim::Sheet>& after = import.application.drawing().sheets;
     ASSERT_EQ(import.application.drawing().faults[0].seen, occurrence + 1) << "the fault was met";
     ExpectOnlyNamedItemsChanged(initial.sheets, after);
-    EXPECT_LE(import.platform.messages.size(), 1u);
+    EXPECT_LE(import.platform.messages.size(), 1U);
     const bool reported = !import.platform.messages.empty();
     EXPECT_TRUE(reported || after == without_fault || IsItemLookup(call));
     if (!reported) {
@@ -117,7 +117,7 @@ TEST(ImportFaultSweep, ALostConnectionInAnyCallStopsTheRunThere) {
     import.Run();
 
     ExpectOnlyNamedItemsChanged(initial.sheets, import.application.drawing().sheets);
-    ASSERT_EQ(import.platform.messages.size(), 1u);
+    ASSERT_EQ(import.platform.messages.size(), 1U);
     const std::string& message = import.platform.messages[0];
     if (k == 0) {
       EXPECT_EQ(message, kNoConnectionMessage);

@@ -74,7 +74,7 @@ TEST(ImportRun, AppliesEveryRecordShowingItsProgressAndClosesTheWindowAtTheEnd) 
                                                "Hide",
                                                "remove"}));
   EXPECT_EQ(import.platform.readings.readings, 2);
-  EXPECT_EQ(import.platform.file_system.temporaries.size(), 0u);
+  EXPECT_EQ(import.platform.file_system.temporaries.size(), 0U);
 }
 
 TEST(ImportRun, LooksTheSheetUpAfreshForEveryRecord) {

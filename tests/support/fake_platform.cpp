@@ -93,7 +93,7 @@ void FakePlatform::ShowMessage(const std::string& text) { messages.push_back(tex
 
 ProgressWindow& FakePlatform::OpenProgressWindow() {
   if (!window) {
-    window_log.push_back("create");
+    window_log.emplace_back("create");
     window = std::make_unique<RecordingProgressWindow>(window_log);
     window->refuse = refuse_window_call;
   }
@@ -102,7 +102,7 @@ ProgressWindow& FakePlatform::OpenProgressWindow() {
 
 void FakePlatform::RemoveProgressWindow() {
   if (!window) return;
-  window_log.push_back("remove");
+  window_log.emplace_back("remove");
   window.reset();
 }
 

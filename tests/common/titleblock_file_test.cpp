@@ -626,7 +626,7 @@ TEST_P(FileWithoutMark, GivesTheTextAsItWasWritten) {
   if (c.in_code_page) {
     ASSERT_TRUE(IsUtf8(bytes)) << "the bytes in the code page are UTF-8 too";
   }
-  const std::string file = kHeader + std::string{"\"T1\",2004510816,\"Blatt 1\",\""} + bytes + "\"\r\n";
+  const std::string file = kHeader + std::string{R"("T1",2004510816,"Blatt 1",")"} + bytes + "\"\r\n";
   MemoryFileSystem files = FileHolding(file);
   EXPECT_EQ(ReadBack(files), (std::vector<TitleBlockRecord>{{"T1", TypeTextBox, "Blatt 1", c.text}}));
   EXPECT_EQ(ReadsAsUtf8(file), !c.in_code_page);

@@ -49,7 +49,7 @@ std::vector<EncodingRow> EncodingRows() {
 
 TEST(GuideFileFormat, TheTextsOfTheEncodingTableReadAsTheGuideSays) {
   const std::vector<EncodingRow> rows = EncodingRows();
-  ASSERT_GE(rows.size(), 4u) << "the guide's table of texts and their encodings is missing";
+  ASSERT_GE(rows.size(), 4U) << "the guide's table of texts and their encodings is missing";
   for (const EncodingRow& row : rows) {
     SCOPED_TRACE(row.text + " saved in " + row.saved_in);
     const std::string bytes = row.saved_in == "UTF-8" ? row.text : AnsiFromUtf8(row.text).value();

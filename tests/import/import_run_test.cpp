@@ -467,7 +467,7 @@ TEST(ImportRun, RecordsPassedOverAreNamedOnceAfterTheWindowHasClosed) {
     EXPECT_EQ(import.platform.messages, Texts{message});
     EXPECT_EQ(SingleTexts(import), c.single_texts);
     const Texts& log = import.platform.window_log;
-    ASSERT_GE(log.size(), 3u);
+    ASSERT_GE(log.size(), 3U);
     EXPECT_EQ(Texts(log.end() - 3, log.end()), (Texts{"Hide", "remove", "message " + message}));
   }
 }

@@ -41,12 +41,22 @@ std::string KeptValuesMessage(const std::string& id, const std::string& sheet_na
          (stops ? " (Abbruch)" : "");
 }
 
-std::string ConnectionLostMessage(std::int32_t applied) {
+namespace {
+
+std::string RecordsApplied(std::int32_t applied) {
   const std::string records = applied == 0   ? "kein Datensatz"
                               : applied == 1 ? "1 Datensatz"
                                              : std::to_string(applied) + " Datensätze";
-  return "Verbindung zu Solid Edge verloren, " + records + " übernommen (Abbruch)";
+  return records + " übernommen (Abbruch)";
 }
+
+}  // namespace
+
+std::string ConnectionLostMessage(std::int32_t applied) {
+  return "Verbindung zu Solid Edge verloren, " + RecordsApplied(applied);
+}
+
+std::string NoAnswerMessage(std::int32_t applied) { return "Solid Edge antwortet nicht, " + RecordsApplied(applied); }
 
 namespace {
 
@@ -113,11 +123,12 @@ class ImportRun {
   }
 
  private:
-  // Without a connection, or without a path to a title-block file, no file is read.
+  // Without a connection, without an answer, or without a path to a
+  // title-block file, no file is read.
   bool StoppedBeforeTheFile() {
-    if (!errors_.connection_lost() && path_) return false;
+    if (!errors_.stopped() && path_) return false;
     errors_.clear();
-    platform_.ShowMessage(errors_.connection_lost() ? ConnectionLostMessage(0) : std::string{kNoPathMessage});
+    platform_.ShowMessage(errors_.stopped() ? StopByCadApplicationText(0) : std::string{kNoPathMessage});
     return true;
   }
 
@@ -169,10 +180,10 @@ class ImportRun {
     errors_.step([&] { done_ = CheckedAdd(done_, 1); });
     progress_.Advance(done_, record_count_, record_.id);
     Object sheet;
-    errors_.step([&] { sheet = LookUpSheet(document_, record_.sheet_name); });
-    if (StoppedByLostConnection() || !CheckSheet(sheet)) return false;
+    errors_.call([&] { sheet = LookUpSheet(document_, record_.sheet_name); });
+    if (StoppedByCadApplication() || !CheckSheet(sheet)) return false;
     Dispatch(sheet);
-    return !StoppedByLostConnection();
+    return !StoppedByCadApplication();
   }
 
   // The sheet check: a sheet the drawing lacks, or anything pending since the
@@ -216,7 +227,7 @@ class ImportRun {
 
   void ApplySingleText(const Object& sheet) {
     const Object item = LookUpItem(errors_, sheet, members::kSingleTexts, record_.id, roles::kSingleTextItem);
-    if (item) errors_.step([&] { PutText(item, members::kSingleText, record_.value); });
+    if (item) errors_.call([&] { PutText(item, members::kSingleText, record_.value); });
   }
 
   // The first part takes the record's value's place; a value without two
@@ -225,21 +236,26 @@ class ImportRun {
     const Object item = LookUpItem(errors_, sheet, members::kTripleTexts, record_.id, roles::kTripleTextItem);
     std::string second_part, third_part;
     if (!item || !DecodeTripleValue(record_.value, record_.value, second_part, third_part)) return;
-    errors_.step([&] { PutText(item, members::kTripleText1, record_.value); });
-    errors_.step([&] { PutText(item, members::kTripleText2, second_part); });
-    errors_.step([&] { PutText(item, members::kTripleText3, third_part); });
+    errors_.call([&] { PutText(item, members::kTripleText1, record_.value); });
+    errors_.call([&] { PutText(item, members::kTripleText2, second_part); });
+    errors_.call([&] { PutText(item, members::kTripleText3, third_part); });
   }
 
-  // Every record before this one has been applied or passed over, but for
-  // one whose write failed: that stops the run at the next record, and the
-  // records before it are the ones applied.
-  bool StoppedByLostConnection() {
-    if (!errors_.connection_lost()) return false;
+  // A lost connection or an application that gave no answer. Every record
+  // before this one has been applied or passed over, but for one whose write
+  // failed: that stops the run at the next record, and the records before it
+  // are the ones applied.
+  bool StoppedByCadApplication() {
+    if (!errors_.stopped()) return false;
     errors_.clear();
     const std::int32_t stopped_at = pending_.what == Pending::What::UnwrittenRecord ? pending_.record : done_;
-    platform_.ShowMessage(ConnectionLostMessage(stopped_at - 1));
+    platform_.ShowMessage(StopByCadApplicationText(stopped_at - 1));
     CloseFile();
     return true;
+  }
+
+  std::string StopByCadApplicationText(std::int32_t applied) const {
+    return errors_.no_answer() ? NoAnswerMessage(applied) : ConnectionLostMessage(applied);
   }
 
   // After the last record, a value that was not written is still reported.

@@ -16,9 +16,10 @@ namespace titleblock {
 namespace pranmor {
 
 // The rest of Main once the connection is ready. A sheet the drawing lacks,
-// a record that cannot be read, a value that cannot be written and a lost
-// connection to the CAD application stop the run with the progress window
-// left open; an item a sheet lacks is passed over.
+// a record that cannot be read, a value that cannot be written, a lost
+// connection to the CAD application and a call it did not answer within the
+// busy wait stop the run with the progress window left open; an item a sheet
+// lacks is passed over.
 void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
 
 std::string OpenMessage(const std::string& path);
@@ -32,6 +33,8 @@ std::string KeptValuesMessage(const std::string& id, const std::string& sheet_na
                               const std::vector<std::string>& not_kept, bool stops);
 // `applied`: the records before the one at which the connection was lost.
 std::string ConnectionLostMessage(std::int32_t applied);
+// `applied`: the records before the one whose call Solid Edge did not answer.
+std::string NoAnswerMessage(std::int32_t applied);
 // When the drawing has no file name, there is no title-block file to name.
 inline constexpr std::string_view kNoPathMessage = "Schriftfelddatei kann nicht geöffnet werden.";
 

@@ -56,6 +56,8 @@ const std::vector<Message> kMessages = {
     {"KeptValuesMessage", pranmor::KeptValuesMessage("<ID>", "<Blatt>", {"<Werte>"}, true)},
     {"KeptValuesMessage", pranmor::KeptValuesMessage("<ID>", "<Blatt>", {"<Werte>"}, false)},
     {"ConnectionLostMessage", WithPlaceholder(pranmor::ConnectionLostMessage(4711), "4711", "<n>")},
+    {"kNoAnswerMessage", std::string{zelvik::kNoAnswerMessage}},
+    {"NoAnswerMessage", WithPlaceholder(pranmor::NoAnswerMessage(4711), "4711", "<n>")},
 };
 
 std::string ReadFile(const std::filesystem::path& path) {

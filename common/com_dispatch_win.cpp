@@ -30,8 +30,8 @@ ClientObjects client_objects;
 // that gives S_FALSE and no element: after a short batch the enumerator is
 // asked once more, so that a failure of the move after its last element
 // still arrives, where the collection had it. A batch that fails hands on
-// the elements it gave before its failure. One that fails without any
-// element, as some servers answer a batch with one bad element in it, is
+// the elements it gave before its failure. A full batch that fails without
+// any element, as some servers answer a batch with one bad element in it, is
 // asked again one element at a time from there, so that the elements before
 // the bad one still arrive; a single element that fails fails the move.
 class ComElementSource final : public ElementSource {
@@ -52,6 +52,7 @@ class ComElementSource final : public ElementSource {
   static constexpr ULONG kBatch = 16;
 
   void Fetch() {
+    const bool after_short_batch = !fetched_.empty() && fetched_.size() < batch_;
     fetched_.clear();
     position_ = 0;
     VARIANT batch[kBatch];
@@ -59,7 +60,7 @@ class ComElementSource final : public ElementSource {
     ULONG count = 0;
     const HRESULT result = CallWhileBusy([&] { return enumerator_->Next(batch_, batch, &count); });
     for (ULONG index = 0; index < count && index < batch_; ++index) fetched_.push_back(Variant::Adopt(batch[index]));
-    if (FAILED(result) && fetched_.empty() && batch_ > 1 && !Rejected(result)) {
+    if (FAILED(result) && fetched_.empty() && batch_ > 1 && !after_short_batch && !Rejected(result)) {
       batch_ = 1;
       return Fetch();
     }
@@ -68,7 +69,7 @@ class ComElementSource final : public ElementSource {
   }
 
   ComPtr<IEnumVARIANT> enumerator_;
-  ULONG batch_ = kBatch;
+  ULONG batch_ = kBatch;  // elements asked for per call
   std::vector<Variant> fetched_;
   std::size_t position_ = 0;
   HRESULT failed_batch_ = S_OK;  // met after the elements its batch still gave
@@ -163,6 +164,10 @@ Object ComDispatch::As(const Role& role) {
 Object AttachRunningObject(std::string_view prog_id) {
   CLSID clsid;
   ThrowIfFailed(CLSIDFromProgID(WideFromUtf8(prog_id).c_str(), &clsid));
+  return AttachRunningObject(clsid);
+}
+
+Object AttachRunningObject(const CLSID& clsid) {
   ComPtr<IUnknown> running;
   ThrowIfFailed(CallWhileBusy([&] { return GetActiveObject(clsid, nullptr, running.put()); }));
   ComPtr<IDispatch> dispatch;

@@ -48,13 +48,14 @@ class MessageFilterRegistration {
   IMessageFilter* previous_ = nullptr;
 };
 
+// The server turned the call away, busy.
+inline bool Rejected(HRESULT result) { return result == RPC_E_CALL_REJECTED || result == RPC_E_SERVERCALL_RETRYLATER; }
+
 // Makes a cross-process call and makes it again while the server rejects it,
 // after RetryDelay's pauses. A COM that hands the rejection to the caller
 // instead of asking the message filter (wine does) is retried this way too.
 // A call still rejected when the wait runs out gives its rejection, which
 // becomes a failure of the kind NoAnswer.
-inline bool Rejected(HRESULT result) { return result == RPC_E_CALL_REJECTED || result == RPC_E_SERVERCALL_RETRYLATER; }
-
 template <class Call>
 HRESULT CallWhileBusy(Call&& call) {
   const DWORD first_attempt = GetTickCount();

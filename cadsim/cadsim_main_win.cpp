@@ -137,7 +137,7 @@ int Run(const Options& options) {
   MessageFilterRegistration busy_when_asked{&busy};
   ServeTime served;
   {
-    ComPtr<IDispatch> root = cadsim::ServeApplication(application);
+    ComPtr<IDispatch> root = cadsim::ServeApplication(application, [&] { busy.Restart(); });
     ActiveObjectRegistration active = RegisterActiveObjectOf(root.get(), cadsim::kStandInClsid);
     if (options.ready) cadsim::WriteTextFile(*options.ready, "");
     std::printf("cadsim ready\n");

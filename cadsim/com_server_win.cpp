@@ -1,6 +1,7 @@
 #include "cadsim/com_server_win.h"
 
 #include <array>
+#include <deque>
 #include <optional>
 #include <utility>
 
@@ -54,6 +55,9 @@ const std::array<RoleInterface, 8>& RoleInterfaces() {
 // of a batch hands those over (S_FALSE: fewer than asked; S_OK would make the
 // standard proxy pass on the whole batch) and reports the failure on the next
 // call, so that the client meets it exactly where the collection failed.
+// Answering failed batches empty, it gives the failure alone and stays where
+// the batch began: the elements it did not hand over come first on the
+// following calls, and the failure again after them.
 class ServerEnumerator final : public IEnumVARIANT {
  public:
   explicit ServerEnumerator(std::unique_ptr<ElementSource> source) : source_(std::move(source)) {}
@@ -76,7 +80,11 @@ class ServerEnumerator final : public IEnumVARIANT {
 
   HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* elements, ULONG* fetched) override {
     ULONG done = 0;
-    HRESULT result = std::exchange(pending_, S_OK);
+    for (; done < count && !held_back_.empty(); ++done) {
+      elements[done] = held_back_.front().release();
+      held_back_.pop_front();
+    }
+    HRESULT result = done < count ? std::exchange(pending_, S_OK) : S_OK;
     while (SUCCEEDED(result) && done < count) {
       result = ReportFailures(nullptr, [&] {
         Value element;
@@ -88,8 +96,8 @@ class ServerEnumerator final : public IEnumVARIANT {
       ++done;
     }
     if (FAILED(result) && done > 0 && failed_batches_empty) {
-      for (ULONG index = 0; index < done; ++index) VariantClear(&elements[index]);
-      done = 0;
+      while (done > 0) held_back_.push_front(Variant::Adopt(elements[--done]));
+      pending_ = result;
     } else if (FAILED(result) && done > 0) {
       pending_ = result;
       result = S_FALSE;
@@ -115,6 +123,7 @@ class ServerEnumerator final : public IEnumVARIANT {
   ~ServerEnumerator() = default;
 
   std::unique_ptr<ElementSource> source_;
+  std::deque<Variant> held_back_;  // of a batch answered empty
   HRESULT pending_ = S_OK;
   std::atomic<ULONG> references_{1};
 };

@@ -109,7 +109,8 @@ struct Drawing {
   std::map<std::string, std::int32_t> count_overrides{};
   std::optional<Busy> busy{};
   // A batch of an enumeration that fails partway is answered with the error
-  // and no element, as some servers do, instead of the elements before it.
+  // and no element, as some servers do, instead of the elements before it;
+  // the enumeration then goes on where that batch began.
   bool failed_batch_empty = false;
   friend bool operator==(const Drawing&, const Drawing&) = default;
 };

@@ -84,11 +84,7 @@ StandInProcess::~StandInProcess() {
 DWORD StandInProcess::Quit() {
   if (!process_) return exit_code_;
   try {
-    ComPtr<IUnknown> running;
-    ThrowIfFailed(GetActiveObject(kStandInClsid, nullptr, running.put()));
-    ComPtr<IDispatch> application;
-    ThrowIfFailed(running->QueryInterface(IID_IDispatch, application.put_void()));
-    ComDispatch{std::move(application)}.Call(controls::kQuit);
+    AttachRunningObject(kStandInClsid)->Call(controls::kQuit);
   } catch (const Failure&) {
   }
   if (WaitForSingleObject(process_.get(), kQuitTimeoutMs) != WAIT_OBJECT_0) TerminateProcess(process_.get(), 1);

@@ -41,7 +41,8 @@ Value Deliver(const std::string& text, const Value* path) {
 
 class StandInApplication final : public ServerObject {
  public:
-  explicit StandInApplication(Application& application) : ServerObject(application.Root()), application_(application) {}
+  StandInApplication(Application& application, std::function<void()> on_load)
+      : ServerObject(application.Root()), application_(application), on_load_(std::move(on_load)) {}
 
  private:
   DISPID MemberNamed(std::wstring_view name) override {
@@ -57,6 +58,7 @@ class StandInApplication final : public ServerObject {
         application_.drawing() = DrawingFromJson(ReadTextFile(argument->ToText()));
         application_.ClearCalls();
         AnswerFailedBatchesEmpty(application_.drawing().failed_batch_empty);
+        if (on_load_) on_load_();
         return Value{};
       case kSaveStateMember:
         return Deliver(DrawingToJson(application_.drawing()), argument);
@@ -70,6 +72,7 @@ class StandInApplication final : public ServerObject {
   }
 
   Application& application_;
+  std::function<void()> on_load_;
 };
 
 }  // namespace
@@ -97,8 +100,8 @@ DWORD BusyFilter::HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) {
   return busy->retry_later ? SERVERCALL_RETRYLATER : SERVERCALL_REJECTED;
 }
 
-ComPtr<IDispatch> ServeApplication(Application& application) {
-  return ComPtr<IDispatch>::Adopt(new StandInApplication(application));
+ComPtr<IDispatch> ServeApplication(Application& application, std::function<void()> on_load) {
+  return ComPtr<IDispatch>::Adopt(new StandInApplication(application, std::move(on_load)));
 }
 
 std::string CallLogText(const Application& application) {

@@ -11,6 +11,7 @@
 //   CadsimQuit()             ends the stand-in once the call has returned
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,11 +30,13 @@ inline constexpr std::string_view kCallLog = "CadsimCallLog";
 inline constexpr std::string_view kQuit = "CadsimQuit";
 }  // namespace controls
 
-ComPtr<IDispatch> ServeApplication(Application& application);
+// `on_load` runs once CadsimLoadDrawing has put a new drawing in place.
+ComPtr<IDispatch> ServeApplication(Application& application, std::function<void()> on_load = {});
 
 // The stand-in's message filter: while the drawing says the application is
 // busy, it turns incoming calls away, as a desktop application with a dialog
-// open does.
+// open does. A spell begins at the first incoming call once the call log
+// holds `after_calls` calls, and lasts from there.
 class BusyFilter final : public IMessageFilter {
  public:
   explicit BusyFilter(Application& application) : application_(application) {}
@@ -44,6 +47,9 @@ class BusyFilter final : public IMessageFilter {
   DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override;
   DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD, DWORD) override { return static_cast<DWORD>(-1); }
   DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override { return PENDINGMSG_WAITDEFPROCESS; }
+
+  // For a newly loaded drawing: its busy spell has not begun.
+  void Restart() { busy_since_.reset(); }
 
  private:
   Application& application_;

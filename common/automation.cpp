@@ -137,8 +137,11 @@ std::string Describe(const Value& value) {
 }
 
 Failure AutomationFailure(std::int32_t result, std::string description) {
-  const bool gone = std::ranges::find(hresults::kServerGone, result) != std::end(hresults::kServerGone);
-  return Failure{result, std::move(description), gone ? FailureKind::ConnectionLost : FailureKind::Ordinary};
+  const auto among = [&](const auto& numbers) { return std::ranges::find(numbers, result) != std::end(numbers); };
+  const FailureKind kind = among(hresults::kServerGone) ? FailureKind::ConnectionLost
+                           : among(hresults::kNoAnswer) ? FailureKind::NoAnswer
+                                                        : FailureKind::Ordinary;
+  return Failure{result, std::move(description), kind};
 }
 
 bool Enumeration::Next(Object& element) {

@@ -119,7 +119,8 @@ class Enumeration {
 
 // What a failed automation call throws: the HRESULTs by which COM says that
 // the CAD application has ended or cannot be reached any more are a lost
-// connection, every other number an ordinary failure.
+// connection, those of a call it still turned away when the busy wait ran
+// out are no answer, every other number is an ordinary failure.
 Failure AutomationFailure(std::int32_t result, std::string description);
 
 // Small helpers the runs are written in.

@@ -30,7 +30,10 @@ ClientObjects client_objects;
 // that gives S_FALSE and no element: after a short batch the enumerator is
 // asked once more, so that a failure of the move after its last element
 // still arrives, where the collection had it. A batch that fails hands on
-// the elements it gave before its failure; one that gave none fails the move.
+// the elements it gave before its failure. A full batch that fails without
+// any element, as some servers answer a batch with one bad element in it, is
+// asked again one element at a time from there, so that the elements before
+// the bad one still arrive; a single element that fails fails the move.
 class ComElementSource final : public ElementSource {
  public:
   explicit ComElementSource(ComPtr<IEnumVARIANT> enumerator) : enumerator_(std::move(enumerator)) {}
@@ -49,22 +52,34 @@ class ComElementSource final : public ElementSource {
   static constexpr ULONG kBatch = 16;
 
   void Fetch() {
+    const bool after_short_batch = !fetched_.empty() && fetched_.size() < batch_;
     fetched_.clear();
     position_ = 0;
     VARIANT batch[kBatch];
     for (VARIANT& element : batch) VariantInit(&element);
     ULONG count = 0;
-    const HRESULT result = CallWhileBusy([&] { return enumerator_->Next(kBatch, batch, &count); });
-    for (ULONG index = 0; index < count && index < kBatch; ++index) fetched_.push_back(Variant::Adopt(batch[index]));
+    const HRESULT result = CallWhileBusy([&] { return enumerator_->Next(batch_, batch, &count); });
+    for (ULONG index = 0; index < count && index < batch_; ++index) fetched_.push_back(Variant::Adopt(batch[index]));
+    if (FAILED(result) && fetched_.empty() && batch_ > 1 && !after_short_batch && !Rejected(result)) {
+      batch_ = 1;
+      return Fetch();
+    }
     if (FAILED(result) && fetched_.empty()) ThrowIfFailed(result);
     if (FAILED(result)) failed_batch_ = result;
   }
 
   ComPtr<IEnumVARIANT> enumerator_;
+  ULONG batch_ = kBatch;  // elements asked for per call
   std::vector<Variant> fetched_;
   std::size_t position_ = 0;
   HRESULT failed_batch_ = S_OK;  // met after the elements its batch still gave
 };
+
+// Whether the application behind `dispatch` answers a call at all.
+HRESULT Probe(IDispatch* dispatch) {
+  UINT count = 0;
+  return dispatch->GetTypeInfoCount(&count);
+}
 
 }  // namespace
 
@@ -131,14 +146,16 @@ std::unique_ptr<ElementSource> ComDispatch::Enumerate() {
                                                   : nullptr;
   if (!unknown) Fail(errors::kTypeMismatch, "the collection gave no enumerator");
   ComPtr<IEnumVARIANT> elements;
-  ThrowIfFailed(CallWhileBusy([&] { return unknown->QueryInterface(IID_IEnumVARIANT, elements.put_void()); }));
+  ThrowIfFailed(QueryWhileBusy([&] { return unknown->QueryInterface(IID_IEnumVARIANT, elements.put_void()); },
+                               [&] { return Probe(dispatch_.get()); }));
   return std::make_unique<ComElementSource>(std::move(elements));
 }
 
 Object ComDispatch::As(const Role& role) {
   const IID iid = GuidFromString(role.iid);
   ComPtr<IDispatch> typed;
-  const HRESULT result = CallWhileBusy([&] { return dispatch_->QueryInterface(iid, typed.put_void()); });
+  const HRESULT result = QueryWhileBusy([&] { return dispatch_->QueryInterface(iid, typed.put_void()); },
+                                        [&] { return Probe(dispatch_.get()); });
   if (result == E_NOINTERFACE) return Object{};
   ThrowIfFailed(result);
   return Object{std::make_shared<ComDispatch>(std::move(typed))};
@@ -147,10 +164,18 @@ Object ComDispatch::As(const Role& role) {
 Object AttachRunningObject(std::string_view prog_id) {
   CLSID clsid;
   ThrowIfFailed(CLSIDFromProgID(WideFromUtf8(prog_id).c_str(), &clsid));
+  return AttachRunningObject(clsid);
+}
+
+Object AttachRunningObject(const CLSID& clsid) {
   ComPtr<IUnknown> running;
   ThrowIfFailed(CallWhileBusy([&] { return GetActiveObject(clsid, nullptr, running.put()); }));
   ComPtr<IDispatch> dispatch;
-  ThrowIfFailed(CallWhileBusy([&] { return running->QueryInterface(IID_IDispatch, dispatch.put_void()); }));
+  ThrowIfFailed(QueryWhileBusy([&] { return running->QueryInterface(IID_IDispatch, dispatch.put_void()); },
+                               [&] {
+                                 ComPtr<IUnknown> again;
+                                 return GetActiveObject(clsid, nullptr, again.put());
+                               }));
   return Object{std::make_shared<ComDispatch>(std::move(dispatch))};
 }
 

@@ -35,8 +35,10 @@ class ComDispatch final : public Dispatch {
   ComPtr<IDispatch> dispatch_;
 };
 
-// The object registered as running under `prog_id`; never starts one.
+// The object registered as running under `prog_id`, or under `clsid`; never
+// starts one. A busy application is waited out as by every call.
 Object AttachRunningObject(std::string_view prog_id);
+Object AttachRunningObject(const CLSID& clsid);
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" as a GUID.
 GUID GuidFromString(std::string_view text);

@@ -48,19 +48,43 @@ class MessageFilterRegistration {
   IMessageFilter* previous_ = nullptr;
 };
 
+// The server turned the call away, busy.
+inline bool Rejected(HRESULT result) { return result == RPC_E_CALL_REJECTED || result == RPC_E_SERVERCALL_RETRYLATER; }
+
 // Makes a cross-process call and makes it again while the server rejects it,
 // after RetryDelay's pauses. A COM that hands the rejection to the caller
 // instead of asking the message filter (wine does) is retried this way too.
+// A call still rejected when the wait runs out gives its rejection, which
+// becomes a failure of the kind NoAnswer.
 template <class Call>
 HRESULT CallWhileBusy(Call&& call) {
   const DWORD first_attempt = GetTickCount();
   for (;;) {
     const HRESULT result = call();
-    if (result != RPC_E_CALL_REJECTED && result != RPC_E_SERVERCALL_RETRYLATER) return result;
+    if (!Rejected(result)) return result;
     const std::optional<DWORD> delay = RetryDelay(GetTickCount() - first_attempt);
     if (!delay) return result;
     Sleep(*delay);
   }
+}
+
+// Takes an object as another interface across processes, waiting a busy
+// server out as CallWhileBusy does. Wine answers a QueryInterface that the
+// server turned away with E_NOINTERFACE, the answer of an object that lacks
+// the interface, by which the programs tell a document that is not a
+// drawing. So on E_NOINTERFACE `probe`, another call into the same
+// application, asks whether it answers at all: turned away too, the
+// application is busy and the question waits; answered, the question is put
+// once more (it may have been turned away just before the application was
+// free again) and that answer stands.
+template <class Query, class Probe>
+HRESULT QueryWhileBusy(Query&& query, Probe&& probe) {
+  return CallWhileBusy([&]() -> HRESULT {
+    const HRESULT result = query();
+    if (result != E_NOINTERFACE) return result;
+    if (Rejected(probe())) return RPC_E_CALL_REJECTED;
+    return query();
+  });
 }
 
 }  // namespace titleblock

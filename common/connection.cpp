@@ -25,9 +25,10 @@ ConnectionOutcome OpenDrawingConnection(ErrorState& errors, Platform& platform, 
           [&] { return application->Get(members::kActiveDocumentType).ToInt32() == members::kDrawingDocumentType; }))
     return ConnectionOutcome::NotADrawing;
 
-  errors.step(
+  // After a lost connection or no answer these make no call: the run stops at its start.
+  errors.call(
       [&] { connection.document = AsRole(GetObject(application, members::kActiveDocument), roles::kDrawingDocument); });
-  errors.step([&] {
+  errors.call([&] {
     const std::string full_name = GetText(connection.document, members::kFullName);
     if (!full_name.empty()) connection.title_block_path = TitleBlockPath(full_name);
   });

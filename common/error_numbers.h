@@ -34,6 +34,8 @@ constexpr std::int32_t kBadParamCount = static_cast<std::int32_t>(0x8002000E);  
 constexpr std::int32_t kDisconnected = static_cast<std::int32_t>(0x80010108);    // RPC_E_DISCONNECTED
 constexpr std::int32_t kAccessDenied = static_cast<std::int32_t>(0x80070005);    // E_ACCESSDENIED
 constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005);            // E_FAIL
+constexpr std::int32_t kCallRejected = static_cast<std::int32_t>(0x80010001);    // RPC_E_CALL_REJECTED
+constexpr std::int32_t kRetryLater = static_cast<std::int32_t>(0x8001010A);      // RPC_E_SERVERCALL_RETRYLATER
 
 // The HRESULTs by which COM says that the server has ended or cannot be
 // reached any more.
@@ -47,6 +49,10 @@ inline constexpr std::int32_t kServerGone[] = {
     static_cast<std::int32_t>(0x800706BE),  // RPC_S_CALL_FAILED
     static_cast<std::int32_t>(0x800706BF),  // RPC_S_CALL_FAILED_DNE
 };
+
+// The HRESULTs of a call that the server still turned away when the busy
+// wait ran out: the CAD application did not answer.
+inline constexpr std::int32_t kNoAnswer[] = {kCallRejected, kRetryLater};
 }  // namespace hresults
 
 }  // namespace titleblock

@@ -11,9 +11,12 @@
 
 namespace titleblock {
 
-// Most failures leave the CAD application as it was; a lost connection means
-// that every later call fails as well, so the runs stop at the first one.
-enum class FailureKind { Ordinary, ConnectionLost };
+// Most failures leave the CAD application as it was. A lost connection means
+// that every later call fails as well; no answer (the application still
+// turned the call away when the busy wait ran out, a dialog left open) that
+// every later call would wait as long in vain. The runs stop at the first
+// of either.
+enum class FailureKind { Ordinary, ConnectionLost, NoAnswer };
 
 // What a failing statement throws. `number` is the error number the error
 // state records (an HRESULT for automation calls, a small positive number for
@@ -90,31 +93,42 @@ class ErrorState {
   // A failed start enters the body once with that element as it was made,
   // holding nothing; the move after it then fails too, which ends the loop.
   // A failed move ends it as well. Gives true when the enumeration came to
-  // its end without a failure. Once the connection is lost no enumeration
+  // its end without a failure. Once the run has stopped() no enumeration
   // starts and no element is asked for.
   template <class Start, class Body>
   bool for_each(Start&& start, Body&& body) {
-    if (connection_lost_) return false;
+    if (stopped()) return false;
     using Enumerator = decltype(start());
     Enumerator enumerator{};
     typename Enumerator::Element element{};
     bool started = step([&] { enumerator = start(); });
     if (!started) {
-      if (!connection_lost_) body(element);
+      if (!stopped()) body(element);
       record(Failure{errors::kNoObject, "enumeration did not start"});
       return false;
     }
     for (;;) {
       bool more = false;
-      if (connection_lost_ || !step([&] { more = enumerator.Next(element); })) return false;
+      if (stopped() || !step([&] { more = enumerator.Next(element); })) return false;
       if (!more) return true;
       body(element);
     }
   }
 
+  // A step that calls the CAD application: once the run has stopped() it is
+  // not made at all and gives false, so that no call waits a second time in
+  // vain, and nothing new is recorded.
+  template <class Statement>
+  bool call(Statement&& statement) {
+    return !stopped() && step(std::forward<Statement>(statement));
+  }
+
   bool failed() const { return number_ != 0; }
-  // Stays set when the error state is cleared: a lost connection does not come back.
-  bool connection_lost() const { return connection_lost_; }
+  // Both stay set when the error state is cleared: a lost connection does
+  // not come back, and an application that gave no answer is not asked again.
+  bool connection_lost() const { return stop_ == FailureKind::ConnectionLost; }
+  bool no_answer() const { return stop_ == FailureKind::NoAnswer; }
+  bool stopped() const { return stop_ != FailureKind::Ordinary; }
   std::int32_t number() const { return number_; }
   void clear() {
     number_ = 0;
@@ -125,12 +139,12 @@ class ErrorState {
   void record(const Failure& failure) {
     number_ = failure.number != 0 ? failure.number : errors::kInvalidCall;
     description_ = failure.description;
-    if (failure.kind == FailureKind::ConnectionLost) connection_lost_ = true;
+    if (!stopped()) stop_ = failure.kind;
   }
 
   std::int32_t number_ = 0;
-  bool connection_lost_ = false;
-  std::string description_;  // the last failure's, for a debugger
+  FailureKind stop_ = FailureKind::Ordinary;  // the first failure that stops the run
+  std::string description_;                   // the last failure's, for a debugger
 };
 
 }  // namespace titleblock

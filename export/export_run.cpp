@@ -63,10 +63,10 @@ class ExportRun {
         progress_(errors, platform) {}
 
   void Run() {
-    if (StoppedByLostConnection()) return;
+    if (StoppedByCadApplication()) return;
     if (!OpenFile()) return;
     CountItems();
-    if (StoppedByLostConnection()) return;
+    if (StoppedByCadApplication()) return;
     if (total_ == 0) {
       if (counting_failed_) {
         platform_.ShowMessage(std::string{kCannotWriteMessage});
@@ -80,7 +80,7 @@ class ExportRun {
     done_ = 0;
     FileStep([&] { file_.WriteHeader(); });
     WriteSheets();
-    if (StoppedByLostConnection()) return;
+    if (StoppedByCadApplication()) return;
     CloseFile();
     progress_.Close();
     if (!ReportFileFailure()) ReportLeftOut();
@@ -195,13 +195,14 @@ class ExportRun {
     platform_.ShowMessage(LeftOutMessage(missing, left_out_));
   }
 
-  // Nothing is put in place of the earlier file: the writer, left unclosed,
-  // removes what it wrote.
-  bool StoppedByLostConnection() {
-    if (!errors_.connection_lost()) return false;
+  // A lost connection or an application that gave no answer: nothing is put
+  // in place of the earlier file, as the writer, left unclosed, removes what
+  // it wrote.
+  bool StoppedByCadApplication() {
+    if (!errors_.stopped()) return false;
     progress_.Close();
     errors_.clear();
-    platform_.ShowMessage(std::string{kConnectionLostMessage});
+    platform_.ShowMessage(std::string{errors_.no_answer() ? kNoAnswerMessage : kConnectionLostMessage});
     return true;
   }
 

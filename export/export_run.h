@@ -18,6 +18,8 @@ namespace zelvik {
 inline constexpr std::string_view kCannotWriteMessage = "Ergebnisdatei kann nicht geschrieben werden";
 inline constexpr std::string_view kConnectionLostMessage =
     "Verbindung zu Solid Edge verloren, Ergebnisdatei wurde nicht geschrieben";
+inline constexpr std::string_view kNoAnswerMessage =
+    "Solid Edge antwortet nicht, Ergebnisdatei wurde nicht geschrieben";
 
 // What the writing pass could not write, as the message names it.
 struct LeftOut {
@@ -34,8 +36,9 @@ std::string LeftOutMessage(std::int32_t missing, const std::vector<LeftOut>& lef
 
 // The rest of Main once the connection is ready. An earlier file is replaced
 // only by a complete new one; a file that cannot be written is reported once.
-// A lost connection to the CAD application stops the run at once, with the
-// earlier file as it was; items that could not be read are reported at the end.
+// A lost connection to the CAD application, or a call it did not answer
+// within the busy wait, stops the run at once, with the earlier file as it
+// was; items that could not be read are reported at the end.
 void RunExport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
 
 }  // namespace zelvik

@@ -44,12 +44,23 @@ std::string KeptValuesMessage(const std::string& id, const std::string& sheet_na
          (stops ? " (Abbruch)" : "");
 }
 
-std::string ConnectionLostMessage(std::int32_t applied) {
+namespace {
+
+std::string RecordsApplied(std::int32_t applied) {
   const std::string records = applied == 0   ? "kein Datensatz"
                               : applied == 1 ? "1 Datensatz"
                                              : std::to_string(applied) + " Datensätze";
-  return "Verbindung zu Solid Edge verloren, " + records + " übernommen (Abbruch)";
+  return records + " übernommen (Abbruch)";
 }
+
+}  // namespace
+
+std::string ConnectionLostMessage(std::int32_t applied) {
+  return "Verbindung zu Solid Edge verloren, " + RecordsApplied(applied);
+}
+
+std::string NoAnswerMessage(std::int32_t applied) { return "Solid Edge antwortet nicht, " + RecordsApplied(applied); }
+
 
 std::string ChangedFileMessage(const std::string& path) {
   return "Schriftfelddatei = " + path + " wurde während des Lesens geändert, kein Datensatz übernommen (Abbruch)";
@@ -165,11 +176,12 @@ class ImportRun {
   }
 
  private:
-  // Without a connection, or without a path to a title-block file, no file is read.
+  // Without a connection, without an answer, or without a path to a
+  // title-block file, no file is read.
   bool StoppedBeforeTheFile() {
-    if (!errors_.connection_lost() && path_) return false;
+    if (!errors_.stopped() && path_) return false;
     errors_.clear();
-    platform_.ShowMessage(errors_.connection_lost() ? ConnectionLostMessage(0) : std::string{kNoPathMessage});
+    platform_.ShowMessage(errors_.stopped() ? StopByCadApplicationText(0) : std::string{kNoPathMessage});
     return true;
   }
 
@@ -247,10 +259,10 @@ class ImportRun {
     errors_.step([&] { done_ = CheckedAdd(done_, 1); });
     progress_.Advance(done_, record_count_, record_.id);
     Object sheet;
-    errors_.step([&] { sheet = LookUpSheet(document_, record_.sheet_name); });
-    if (StoppedByLostConnection() || !CheckSheet(sheet)) return false;
+    errors_.call([&] { sheet = LookUpSheet(document_, record_.sheet_name); });
+    if (StoppedByCadApplication() || !CheckSheet(sheet)) return false;
     ApplyByType(sheet);
-    return !StoppedByLostConnection();
+    return !StoppedByCadApplication();
   }
 
   // The sheet check: a sheet the drawing lacks, or anything pending since the
@@ -309,7 +321,7 @@ class ImportRun {
   std::optional<PassedOver::Why> ApplySingleText(const Object& sheet) {
     const Object item = LookUpItem(errors_, sheet, members::kSingleTexts, record_.id, roles::kSingleTextItem);
     if (!item) return PassedOver::Why::IdNotOnSheet;
-    errors_.step([&] { PutText(item, members::kSingleText, record_.value); });
+    errors_.call([&] { PutText(item, members::kSingleText, record_.value); });
     return std::nullopt;
   }
 
@@ -321,9 +333,9 @@ class ImportRun {
     std::string second_part, third_part;
     if (!DecodeTripleValue(record_.value, record_.value, second_part, third_part))
       return PassedOver::Why::TripleWithoutSeparators;
-    errors_.step([&] { PutText(item, members::kTripleText1, record_.value); });
-    errors_.step([&] { PutText(item, members::kTripleText2, second_part); });
-    errors_.step([&] { PutText(item, members::kTripleText3, third_part); });
+    errors_.call([&] { PutText(item, members::kTripleText1, record_.value); });
+    errors_.call([&] { PutText(item, members::kTripleText2, second_part); });
+    errors_.call([&] { PutText(item, members::kTripleText3, third_part); });
     return std::nullopt;
   }
 
@@ -339,14 +351,19 @@ class ImportRun {
           {.why = why, .line = file_.RecordLine(), .id = record_.id, .sheet_name = record_.sheet_name});
   }
 
-  // The records applied are counted as they are applied: records passed
-  // over, and one whose write failed, are not among them.
-  bool StoppedByLostConnection() {
-    if (!errors_.connection_lost()) return false;
+  // A lost connection or an application that gave no answer. The records
+  // applied are counted as they are applied: records passed over, and one
+  // whose write failed, are not among them.
+  bool StoppedByCadApplication() {
+    if (!errors_.stopped()) return false;
     errors_.clear();
-    platform_.ShowMessage(ConnectionLostMessage(applied_));
+    platform_.ShowMessage(StopByCadApplicationText(applied_));
     CloseFile();
     return true;
+  }
+
+  std::string StopByCadApplicationText(std::int32_t applied) const {
+    return errors_.no_answer() ? NoAnswerMessage(applied) : ConnectionLostMessage(applied);
   }
 
   // After the last record, a value that was not written is still reported.

@@ -17,9 +17,10 @@ namespace pranmor {
 
 // The rest of Main once the connection is ready. A sheet the drawing lacks,
 // a record that cannot be read, a value that cannot be written, a file
-// changed between its two readings and a lost connection to the CAD
-// application stop the run with the progress window left open. A record
-// that names no item of the drawing is passed over, and the run's end names it.
+// changed between its two readings, a lost connection to the CAD application
+// and a call it did not answer within the busy wait stop the run with the
+// progress window left open. A record that names no item of the drawing is
+// passed over, and the run's end names it.
 void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
 
 // A record the run passed over before going on with the next one.
@@ -50,6 +51,8 @@ std::string ConnectionLostMessage(std::int32_t applied);
 // The file was saved anew between the counting pass and the applying pass:
 // nothing of it is applied.
 std::string ChangedFileMessage(const std::string& path);
+// `applied`: the records before the one whose call Solid Edge did not answer.
+std::string NoAnswerMessage(std::int32_t applied);
 // When the drawing has no file name, there is no title-block file to name.
 inline constexpr std::string_view kNoPathMessage = "Schriftfelddatei kann nicht geöffnet werden.";
 

@@ -9,7 +9,7 @@ namespace pranmor {
 Object LookUpItem(ErrorState& errors, const Object& sheet, MemberId collection, const std::string& id,
                   const Role& role) {
   Object item;
-  errors.step([&] {
+  errors.call([&] {
     Value argument{id};
     item = AsRole(GetObject(sheet, collection)->Call(names::kItem, argument, PassBy::Reference).ToObject(), role);
   });

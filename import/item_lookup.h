@@ -14,7 +14,8 @@ namespace pranmor {
 // Looks `id` up in the sheet's `collection` and takes the item as `role`.
 // A sheet without that item is no fault of the record's: when the lookup
 // fails or gives no item, the error state is cleared and no item is given,
-// so that the record is passed over without a word.
+// so that the record is passed over without a word. A lost connection or no
+// answer stays known to the error state through the clearing, and stops the run.
 Object LookUpItem(ErrorState& errors, const Object& sheet, MemberId collection, const std::string& id,
                   const Role& role);
 

@@ -111,24 +111,25 @@ TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::
   update.found = true;
 
   Object format;
-  errors.step([&] { format = AsRole(GetObject(text_box, members::kTextBoxFormat), roles::kTextBoxFormat); });
+  errors.call([&] { format = AsRole(GetObject(text_box, members::kTextBoxFormat), roles::kTextBoxFormat); });
   const auto holder = [&](Holder object) -> const Object& { return object == Holder::Format ? format : text_box; };
 
   SavedTextBoxValues saved;
   for (std::size_t place = 0; place < kKeptValues.size(); ++place) {
     const KeptValue& kept = kKeptValues[place];
-    errors.step([&] { saved[place] = Held(holder(kept.object)->Get(kept.member), kept.held_as); });
+    errors.call([&] { saved[place] = Held(holder(kept.object)->Get(kept.member), kept.held_as); });
   }
-
+  // Not made when the application gave no answer to a read above: the text
+  // write resets the values that could then not be put back.
   Value text{value};
-  update.text_written = errors.step([&] { text_box->Put(members::kTextBoxText, text, PassBy::Reference); });
+  update.text_written = errors.call([&] { text_box->Put(members::kTextBoxText, text, PassBy::Reference); });
 
   std::array<bool, kKeptValues.size()> kept_back{};
   for (const KeptMember& member : kWriteBackOrder) {
     const std::size_t place = PlaceOf(member);
     if (!saved[place]) continue;
     const KeptValue& kept = kKeptValues[place];
-    kept_back[place] = errors.step([&] { WriteBack(holder(kept.object), kept, *saved[place]); });
+    kept_back[place] = errors.call([&] { WriteBack(holder(kept.object), kept, *saved[place]); });
   }
   for (std::size_t place = 0; place < kKeptValues.size(); ++place)
     if (!kept_back[place]) update.not_kept.push_back(NameOf(kKeptValues[place]));

@@ -24,7 +24,9 @@ struct TextBoxUpdate {
 // Finds the text box `id` on `sheet` and writes `value` as its text. A sheet
 // without that text box changes nothing, silently, and leaves the error state
 // clear. Otherwise every read and write is made whatever failed before it,
-// and a failure among them stays pending for the caller.
+// and a failure among them stays pending for the caller; but after a lost
+// connection or no answer no further call is made, and the text is not
+// written when that came before it.
 TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id, const std::string& value);
 
 }  // namespace pranmor

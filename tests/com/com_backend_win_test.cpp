@@ -179,23 +179,59 @@ TEST_F(ComBackend, EnumerationVisitsEveryItemOnceInOrder) {
 
 // A move that fails after 20 of 30 elements: the server hands over the
 // elements of the failing batch and the failure after them, or, answering as
-// some servers do, the error alone for that batch of 16, so that the
-// enumeration ends where the batch began, with the failure.
+// some servers do, the error alone for that batch of 16, which the backend
+// then asks for one element at a time: either way the enumeration ends with
+// the failure after the 20 elements a one-by-one walk would have given.
 TEST_F(ComBackend, AFailedMoveArrivesAfterTheElementsTheServerHandedOver) {
-  for (const auto& [failed_batch_empty, elements] : {std::pair{false, 20}, std::pair{true, 16}}) {
+  for (const bool failed_batch_empty : {false, true}) {
     SCOPED_TRACE(failed_batch_empty);
     Drawing drawing = WithTextBoxes(30);
     drawing.faults.push_back(
         Fault{.object = "textboxes:Blatt 1", .call = "next", .number = hresults::kFail, .from = 20});
     drawing.failed_batch_empty = failed_batch_empty;
     Load(drawing);
-    std::unique_ptr<ElementSource> boxes = TextBoxes()->Enumerate();
-    int handed = 0;
+    Texts ids;
+    Enumeration boxes = Enumerate(TextBoxes(), &roles::kTextBoxItem);
     const Failure failure = FailureOf([&] {
-      for (Value box; boxes->Next(box);) ++handed;
+      for (Object box; boxes.Next(box);) ids.push_back(box->Get(members::kTextBoxId).ToText());
     });
-    EXPECT_EQ(handed, elements);
+    Texts expected;
+    for (const TextBox& box : WithTextBoxes(20).sheets[0].text_boxes) expected.push_back(box.id);
+    EXPECT_EQ(ids, expected);
     EXPECT_EQ(failure.number, hresults::kFail);
+  }
+}
+
+// Wine answers a QueryInterface that a busy server turned away with
+// E_NOINTERFACE, as for an interface the object lacks (measured: 0x80004002
+// at once, the server's message filter asked); GetActiveObject gives
+// RPC_E_CALL_REJECTED. Each is waited out like any other call, and an
+// interface the object truly lacks is still told apart after the wait.
+TEST_F(ComBackend, TakingAnObjectAsItsRoleWaitsOutABusyApplication) {
+  const struct {
+    const char* name;
+    int after_calls;  // the calls the stand-in serves before it turns busy
+    std::function<bool()> taken;
+  } cases[] = {
+      {"the attach", 0, [] { return static_cast<bool>(AttachRunningObject(kCadProgId)); }},
+      {"a sheet as DrawingSheet", 3, [this] { return static_cast<bool>(Sheet("Blatt 1")->As(roles::kDrawingSheet)); }},
+      {"a collection's enumerator", 5,
+       [this] {
+         Object first;
+         Enumeration boxes = Enumerate(TextBoxes(), &roles::kTextBoxItem);
+         return boxes.Next(first) && first;
+       }},
+      {"an interface the object lacks", 1,
+       [this] { return !Application()->Get(members::kActiveDocument).ToObject()->As(roles::kTextBoxItem); }},
+  };
+  for (const auto& [name, after_calls, taken] : cases) {
+    SCOPED_TRACE(name);
+    Drawing drawing = Fixture();
+    drawing.busy = cadsim::Busy{.after_calls = after_calls, .for_ms = 1000};
+    Load(drawing);
+    const Failure failure = FailureOf([&] { EXPECT_TRUE(taken()); });
+    EXPECT_EQ(failure.number, 0) << std::hex << failure.number << " " << failure.description;
+    EXPECT_GT(State().busy->turned_away, 0);
   }
 }
 

@@ -120,9 +120,10 @@ TEST(Object, TakingAnObjectAsARoleItDoesNotPlayFails) {
 
 }  // namespace
 
-// The HRESULTs by which COM tells that the server has gone, against their
-// neighbours and the ordinary failures a working CAD application gives.
-TEST(AutomationFailure, TellsALostConnectionFromAnOrdinaryFailure) {
+// The HRESULTs by which COM tells that the server has gone or still turned
+// the call away when the busy wait ran out, against their neighbours and the
+// ordinary failures a working CAD application gives.
+TEST(AutomationFailure, TellsALostConnectionAndNoAnswerFromAnOrdinaryFailure) {
   const struct {
     std::uint32_t result;
     FailureKind kind;
@@ -135,8 +136,10 @@ TEST(AutomationFailure, TellsALostConnectionFromAnOrdinaryFailure) {
       {0x80010007, FailureKind::ConnectionLost},  // RPC_E_SERVER_DIED
       {0x80010012, FailureKind::ConnectionLost},  // RPC_E_SERVER_DIED_DNE
       {0x80010006, FailureKind::ConnectionLost},  // RPC_E_CONNECTION_TERMINATED
-      {0x80010001, FailureKind::Ordinary},        // RPC_E_CALL_REJECTED: busy, not gone
-      {0x8001010A, FailureKind::Ordinary},        // RPC_E_SERVERCALL_RETRYLATER
+      {0x80010001, FailureKind::NoAnswer},        // RPC_E_CALL_REJECTED: still busy when the wait ran out
+      {0x8001010A, FailureKind::NoAnswer},        // RPC_E_SERVERCALL_RETRYLATER
+      {0x80010002, FailureKind::Ordinary},        // RPC_E_CALL_CANCELED: a neighbour, no rejection
+      {0x80004002, FailureKind::Ordinary},        // E_NOINTERFACE: an answer, whatever wine means by it
       {0x80020009, FailureKind::Ordinary},        // DISP_E_EXCEPTION
       {0x80020003, FailureKind::Ordinary},        // DISP_E_MEMBERNOTFOUND
       {0x80004005, FailureKind::Ordinary},        // E_FAIL

@@ -215,6 +215,23 @@ INSTANTIATE_TEST_SUITE_P(
                                [&](const std::string&) { trace.push_back("body"); });
                          },
                          {"a", "lost"},
+                         0},
+                    Case{"NoAnswerStopsEveryLaterCallButNoOtherStep",
+                         [](ErrorState& errors, Trace& trace) {
+                           errors.call([&] { trace.push_back("first call"); });
+                           errors.call([] { throw Failure{-1, "busy", FailureKind::NoAnswer}; });
+                           errors.clear();
+                           trace.push_back(errors.no_answer() && !errors.connection_lost() ? "no answer" : "answered");
+                           trace.push_back(errors.call([&] { trace.push_back("later call"); }) ? "made" : "not made");
+                           errors.step([&] { trace.push_back("file step"); });
+                           errors.for_each(
+                               [&] {
+                                 trace.push_back("start");
+                                 return Start({"a"});
+                               },
+                               [&](const std::string&) { trace.push_back("body"); });
+                         },
+                         {"first call", "no answer", "not made", "file step"},
                          0}),
     [](const auto& info) { return info.param.name; });
 

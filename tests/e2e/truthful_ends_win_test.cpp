@@ -146,8 +146,9 @@ TEST(TruthfulEnds, ItemsLeftOutOfTheExportAreNamedAfterTheWindowCloses) {
 }
 
 // The stand-in answers the second batch of text boxes with an error and no
-// element: what that batch and the rest held is reported, not silently missing.
-TEST(TruthfulEnds, ABatchOfTheEnumerationFailingWithoutElementsIsReported) {
+// element, for the bad 21st: the items of that batch before it are still
+// written, as a walk one item at a time writes them, and the rest is reported.
+TEST(TruthfulEnds, ABatchOfTheEnumerationFailingWithoutElementsLosesNothingReadable) {
   cadsim::Drawing drawing;
   drawing.sheets.push_back({.name = "Blatt 1"});
   for (int n = 1; n <= 30; ++n) drawing.sheets[0].text_boxes.push_back({.id = Numbered("T", n), .text = "x"});
@@ -157,10 +158,10 @@ TEST(TruthfulEnds, ABatchOfTheEnumerationFailingWithoutElementsIsReported) {
   const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing});
   EXPECT_EQ(outcome.message_boxes,
             std::vector{OkBox("zelvik",
-                              "Ergebnisdatei geschrieben, aber 14 Einträge fehlen: weitere Einträge auf "
+                              "Ergebnisdatei geschrieben, aber 10 Einträge fehlen: weitere Einträge auf "
                               "Blatt = Blatt 1")});
   cadsim::Drawing written = drawing;
-  written.sheets[0].text_boxes.resize(16);
+  written.sheets[0].text_boxes.resize(20);
   EXPECT_EQ(outcome.title_block, FileOf(written));
 }
 

@@ -482,38 +482,42 @@ TEST(ExportRun, SurvivesAFaultInAnyOneCall) {
   }
 }
 
-// The CAD application ending at any one call: one message, the window gone,
-// and the earlier file exactly as it was.
-TEST(ExportRun, StopsAtALostConnectionInAnyCallAndKeepsTheEarlierFile) {
+// The CAD application ending at any one call, or turning every call away
+// from there on for longer than the busy wait: one message, the window gone,
+// the earlier file exactly as it was, and no call after the one that failed.
+TEST(ExportRun, StopsAtALostConnectionOrNoAnswerInAnyCallAndKeepsTheEarlierFile) {
   const Drawing drawing = TwoFullSheets();
   const std::string earlier = kHeader + "\"T9\",2004510816,\"Alt\",\"alt\"\r\n";
   Export clean{drawing};
   clean.Run();
   const std::vector<cadsim::Call> calls = clean.application.calls();
 
-  std::map<std::string, int> occurrences;
-  for (std::size_t k = 0; k < calls.size(); ++k) {
-    const cadsim::Call& call = calls[k];
-    const int occurrence = occurrences[call.object + " " + call.call]++;
-    SCOPED_TRACE("call " + std::to_string(k) + ": " + call.Text() + " #" + std::to_string(occurrence));
-    Export run{WithFault(drawing, Fault{.object = call.object,
-                                        .call = call.call,
-                                        .number = hresults::kDisconnected,
-                                        .from = occurrence,
-                                        .ends = true})};
-    run.platform.file_system.files[kPath] = earlier;
-    run.Run();
+  const struct {
+    std::int32_t number;
+    std::string_view message;
+  } stops[] = {{hresults::kDisconnected, kConnectionLostMessage}, {hresults::kCallRejected, kNoAnswerMessage}};
+  for (const auto& [number, message] : stops) {
+    std::map<std::string, int> occurrences;
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+      const cadsim::Call& call = calls[k];
+      const int occurrence = occurrences[call.object + " " + call.call]++;
+      SCOPED_TRACE(std::string{message} + ", call " + std::to_string(k) + ": " + call.Text() + " #" +
+                   std::to_string(occurrence));
+      Export run{WithFault(
+          drawing,
+          Fault{.object = call.object, .call = call.call, .number = number, .from = occurrence, .ends = true})};
+      run.platform.file_system.files[kPath] = earlier;
+      run.Run();
 
-    const std::string expected = k == 0 ? std::string{kNoConnectionMessage} : std::string{kConnectionLostMessage};
-    EXPECT_EQ(run.platform.messages, Texts{expected});
-    EXPECT_EQ(run.platform.window_open_at_message, (std::vector<bool>{false}));
-    EXPECT_EQ(run.platform.file_system.files, (std::map<std::string, std::string>{{kPath, earlier}}));
-    EXPECT_TRUE(run.platform.file_system.temporaries.empty());
-    // Once attached, the drawing connection reads the active document whatever fails before.
-    EXPECT_EQ(run.application.calls().size(), k == 0 ? 1 : std::max<std::size_t>(k + 1, 3))
-        << "a call after the first that failed";
-    if (run.WindowCreated()) {
-      EXPECT_EQ(run.platform.window_log.back(), "remove");
+      const std::string expected = k == 0 ? std::string{kNoConnectionMessage} : std::string{message};
+      EXPECT_EQ(run.platform.messages, Texts{expected});
+      EXPECT_EQ(run.platform.window_open_at_message, (std::vector<bool>{false}));
+      EXPECT_EQ(run.platform.file_system.files, (std::map<std::string, std::string>{{kPath, earlier}}));
+      EXPECT_TRUE(run.platform.file_system.temporaries.empty());
+      EXPECT_EQ(run.application.calls().size(), k + 1) << "a call after the first that failed";
+      if (run.WindowCreated()) {
+        EXPECT_EQ(run.platform.window_log.back(), "remove");
+      }
     }
   }
 }

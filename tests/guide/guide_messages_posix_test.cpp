@@ -68,6 +68,8 @@ const std::vector<Message> kMessages = {
          "42", "<n>")},
     {"AnotherRunMessage", AnotherRunMessage("<Programm>")},
     {"AnotherRunMessage", AnotherRunMessage("")},
+    {"kNoAnswerMessage", std::string{zelvik::kNoAnswerMessage}},
+    {"NoAnswerMessage", WithPlaceholder(pranmor::NoAnswerMessage(4711), "4711", "<n>")},
 };
 
 std::string ReadFile(const std::filesystem::path& path) {

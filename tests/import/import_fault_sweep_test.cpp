@@ -96,42 +96,49 @@ TEST(ImportFaultSweep, EveryFailingCallIsReportedOrHarmlessAndNoValueReachesAnot
   }
 }
 
-// The CAD application ending at any one call: the run stops there with the
-// one message, naming how many records it had applied, and leaves the window
-// open as its other stops do.
-TEST(ImportFaultSweep, ALostConnectionInAnyCallStopsTheRunThere) {
+// The CAD application ending at any one call, or turning every call away from
+// there on for longer than the busy wait: the run stops there with the one
+// message, naming how many records it had applied, makes no further call,
+// and leaves the window open as its other stops do.
+TEST(ImportFaultSweep, ALostConnectionOrNoAnswerInAnyCallStopsTheRunThere) {
   const cadsim::Drawing initial = TwoSheets();
   Import clean(initial, kHeader + kRecords);
   clean.Run();
   const std::vector<cadsim::Call> calls = clean.application.calls();
 
-  std::map<std::pair<std::string, std::string>, int> occurrences;
-  for (std::size_t k = 0; k < calls.size(); ++k) {
-    const cadsim::Call& call = calls[k];
-    const int occurrence = occurrences[{call.object, call.call}]++;
-    SCOPED_TRACE(call.Text() + " #" + std::to_string(occurrence));
-    cadsim::Drawing drawing = initial;
-    drawing.faults.push_back(cadsim::Fault{
-        .object = call.object, .call = call.call, .number = hresults::kDisconnected, .from = occurrence, .ends = true});
-    Import import(std::move(drawing), kHeader + kRecords);
-    import.Run();
+  const struct {
+    std::int32_t number;
+    std::string (*message)(std::int32_t applied);
+  } stops[] = {{hresults::kDisconnected, pranmor::ConnectionLostMessage},
+               {hresults::kCallRejected, pranmor::NoAnswerMessage}};
+  for (const auto& [number, message_for] : stops) {
+    std::map<std::pair<std::string, std::string>, int> occurrences;
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+      const cadsim::Call& call = calls[k];
+      const int occurrence = occurrences[{call.object, call.call}]++;
+      SCOPED_TRACE(message_for(0) + ", " + call.Text() + " #" + std::to_string(occurrence));
+      cadsim::Drawing drawing = initial;
+      drawing.faults.push_back(
+          cadsim::Fault{.object = call.object, .call = call.call, .number = number, .from = occurrence, .ends = true});
+      Import import(std::move(drawing), kHeader + kRecords);
+      import.Run();
 
-    ExpectOnlyNamedItemsChanged(initial.sheets, import.application.drawing().sheets);
-    ASSERT_EQ(import.platform.messages.size(), 1U);
-    const std::string& message = import.platform.messages[0];
-    if (k == 0) {
-      EXPECT_EQ(message, kNoConnectionMessage);
-      continue;
-    }
-    EXPECT_TRUE(message.starts_with("Verbindung zu Solid Edge verloren, ")) << message;
-    // Each record begins with reading the sheets afresh: the records before
-    // the one that met the loss are the ones applied.
-    const auto record = std::count_if(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(k) + 1,
-                                      [](const cadsim::Call& made) { return made.Text() == "document get 4197"; });
-    EXPECT_EQ(message,
-              pranmor::ConnectionLostMessage(std::max<std::int32_t>(static_cast<std::int32_t>(record) - 1, 0)));
-    if (import.platform.window) {
-      EXPECT_TRUE(import.WindowLeftOpen());
+      ExpectOnlyNamedItemsChanged(initial.sheets, import.application.drawing().sheets);
+      EXPECT_EQ(import.application.calls().size(), k + 1) << "a call after the first that failed";
+      ASSERT_EQ(import.platform.messages.size(), 1U);
+      const std::string& message = import.platform.messages[0];
+      if (k == 0) {
+        EXPECT_EQ(message, kNoConnectionMessage);
+        continue;
+      }
+      // Each record begins with reading the sheets afresh: the records before
+      // the one that met the stop are the ones applied.
+      const auto record = std::count_if(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                                        [](const cadsim::Call& made) { return made.Text() == "document get 4197"; });
+      EXPECT_EQ(message, message_for(std::max<std::int32_t>(static_cast<std::int32_t>(record) - 1, 0)));
+      if (import.platform.window) {
+        EXPECT_TRUE(import.WindowLeftOpen());
+      }
     }
   }
 }

@@ -134,6 +134,33 @@ TEST(UpdateTextBox, AnEmptyValueEmptiesTheTextAndKeepsTheValues) {
   EXPECT_FALSE(fixture.errors.failed());
 }
 
+// Solid Edge still busy when the wait for the format object or a kept value
+// ran out: nothing is written, so that the text write cannot reset values
+// that could not be put back, and no further call is made.
+TEST(UpdateTextBox, AReadWithoutAnswerStopsBeforeTheTextIsWritten) {
+  const cadsim::Fault faults[] = {
+      {.object = "textbox:Blatt 1/T1", .call = "get 10"},
+      {.object = "format:Blatt 1/T1", .call = "as TextBoxFormat"},
+      {.object = "format:Blatt 1/T1", .call = "get 8"},
+      {.object = "textbox:Blatt 1/T1", .call = "get 30"},
+  };
+  for (cadsim::Fault fault : faults) {
+    SCOPED_TRACE(fault.object + " " + fault.call);
+    fault.number = hresults::kCallRejected;
+    OneTextBox fixture;
+    fixture.application.drawing().faults = {fault};
+    const cadsim::TextBox before = fixture.Box();
+    fixture.Update("T1", "neu");
+
+    EXPECT_EQ(fixture.Box(), before);
+    EXPECT_EQ(fixture.Writes(), Texts{});
+    EXPECT_TRUE(fixture.errors.no_answer());
+    EXPECT_EQ(fixture.application.calls().back().object + " " + fixture.application.calls().back().call,
+              fault.object + " " + fault.call)
+        << "a call after the one that gave no answer";
+  }
+}
+
 // Whatever fails after the lookup, every further call is still made, only
 // values actually read are written back, and the failure stays pending.
 struct FailingCase {

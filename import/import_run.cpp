@@ -61,7 +61,6 @@ std::string ConnectionLostMessage(std::int32_t applied) {
 
 std::string NoAnswerMessage(std::int32_t applied) { return "Solid Edge antwortet nicht, " + RecordsApplied(applied); }
 
-
 std::string ChangedFileMessage(const std::string& path) {
   return "Schriftfelddatei = " + path + " wurde während des Lesens geändert, kein Datensatz übernommen (Abbruch)";
 }

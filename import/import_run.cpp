@@ -1,5 +1,6 @@
 #include "import/import_run.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,8 +10,8 @@
 #include "common/cad_model.h"
 #include "common/progress_view.h"
 #include "common/titleblock_file.h"
-#include "import/item_lookup.h"
-#include "import/textbox_update.h"
+#include "import/item_update.h"
+#include "import/sheet_lookup.h"
 
 namespace titleblock {
 
@@ -75,15 +76,22 @@ struct Pending {
   }
 };
 
-Object LookUpSheet(const Object& document, const std::string& sheet_name) {
-  const Object sheets = AsRole(GetObject(document, members::kSheets), roles::kSheetCollection);
-  Value name{sheet_name};
-  return AsRole(sheets->Get(members::kDefaultMember, name, PassBy::Value).ToObject(), roles::kDrawingSheet);
-}
+// The collection and role of each kind of item a record can name.
+struct ItemKind {
+  MemberId collection;
+  const Role& role;
+};
 
-void PutText(const Object& item, MemberId member, const std::string& text) {
-  Value argument{text};
-  item->Put(member, argument, PassBy::Reference);
+std::optional<ItemKind> ItemKindOf(std::int32_t type) {
+  switch (type) {
+    case TypeTextBox:
+      return ItemKind{members::kTextBoxes, roles::kTextBoxItem};
+    case TypeSingleText:
+      return ItemKind{members::kSingleTexts, roles::kSingleTextItem};
+    case TypeTripleText:
+      return ItemKind{members::kTripleTexts, roles::kTripleTextItem};
+  }
+  return std::nullopt;
 }
 
 class ImportRun {
@@ -91,7 +99,7 @@ class ImportRun {
   ImportRun(ErrorState& errors, Platform& platform, const DrawingConnection& connection)
       : errors_(errors),
         platform_(platform),
-        document_(connection.document),
+        sheets_(connection.document),
         path_(connection.title_block_path),
         file_(platform.Files()),
         progress_(errors, platform) {}
@@ -168,11 +176,20 @@ class ImportRun {
     if (!errors_.step([&] { file_.ReadRecord(record_); })) NoteUnreadable();
     errors_.step([&] { done_ = CheckedAdd(done_, 1); });
     progress_.Advance(done_, record_count_, record_.id);
-    Object sheet;
-    errors_.step([&] { sheet = LookUpSheet(document_, record_.sheet_name); });
-    if (StoppedByLostConnection() || !CheckSheet(sheet)) return false;
-    Dispatch(sheet);
+    if (!FindSheet()) return false;
+    if (!Dispatch()) {  // an object kept from an earlier record failed: once more, on the sheet looked up afresh
+      if (!FindSheet()) return false;
+      Dispatch();
+    }
     return !StoppedByLostConnection();
+  }
+
+  // The record's sheet, kept from the record before when that named the same
+  // one; gives false when the run stops here.
+  bool FindSheet() {
+    Object sheet;
+    errors_.step([&] { sheet = sheets_.Find(record_.sheet_name); });
+    return !StoppedByLostConnection() && CheckSheet(sheet);
   }
 
   // The sheet check: a sheet the drawing lacks, or anything pending since the
@@ -185,18 +202,25 @@ class ImportRun {
     return false;
   }
 
-  // A value that was not written stays pending for the next check.
-  void Dispatch(const Object& sheet) {
+  // Gives false, having written nothing, when the item's lookup met a
+  // failure on an object kept from an earlier record. A value that was not
+  // written stays pending for the next check.
+  bool Dispatch() {
+    const std::optional<ItemKind> kind = ItemKindOf(record_.type);
+    if (!kind) return true;  // any other type code: nothing more
+    const FoundItem found = sheets_.Item(errors_, kind->collection, record_.id, kind->role);
+    if (found.look_up_again) return false;
+    if (!found.item) return true;
     std::vector<std::string> not_kept;
     switch (record_.type) {
       case TypeTextBox:
-        not_kept = ApplyTextBox(sheet);
+        not_kept = ApplyTextBox(found.item);
         break;
       case TypeSingleText:
-        ApplySingleText(sheet);
+        UpdateSingleText(errors_, found.item, record_.value);
         break;
       case TypeTripleText:
-        ApplyTripleText(sheet);
+        ApplyTripleText(found.item);
         break;
     }
     if (errors_.failed())
@@ -205,29 +229,23 @@ class ImportRun {
             .id = record_.id,
             .sheet_name = record_.sheet_name,
             .not_kept = std::move(not_kept)});
+    return true;
   }
 
   // Gives the values a text box did not keep although its text was written.
-  std::vector<std::string> ApplyTextBox(const Object& sheet) {
-    TextBoxUpdate update = UpdateTextBox(errors_, sheet, record_.id, record_.value);
+  std::vector<std::string> ApplyTextBox(const Object& text_box) {
+    TextBoxUpdate update = UpdateChangedTextBox(errors_, text_box, record_.value);
     if (!update.text_written) return {};
     return std::move(update.not_kept);
   }
 
-  void ApplySingleText(const Object& sheet) {
-    const Object item = LookUpItem(errors_, sheet, members::kSingleTexts, record_.id, roles::kSingleTextItem);
-    if (item) errors_.step([&] { PutText(item, members::kSingleText, record_.value); });
-  }
-
   // The first part takes the record's value's place; a value without two
   // separators writes nothing.
-  void ApplyTripleText(const Object& sheet) {
-    const Object item = LookUpItem(errors_, sheet, members::kTripleTexts, record_.id, roles::kTripleTextItem);
-    std::string second_part, third_part;
-    if (!item || !DecodeTripleValue(record_.value, record_.value, second_part, third_part)) return;
-    errors_.step([&] { PutText(item, members::kTripleText1, record_.value); });
-    errors_.step([&] { PutText(item, members::kTripleText2, second_part); });
-    errors_.step([&] { PutText(item, members::kTripleText3, third_part); });
+  void ApplyTripleText(const Object& item) {
+    std::array<std::string, 3> parts;
+    if (!DecodeTripleValue(record_.value, record_.value, parts[1], parts[2])) return;
+    parts[0] = record_.value;
+    UpdateTripleText(errors_, item, parts);
   }
 
   // Every record before this one has been applied or passed over, but for
@@ -266,7 +284,7 @@ class ImportRun {
 
   ErrorState& errors_;
   Platform& platform_;
-  const Object& document_;
+  SheetLookup sheets_;
   const std::optional<std::string>& path_;
   TitleBlockReader file_;
   ProgressView progress_;

@@ -6,12 +6,11 @@ namespace titleblock {
 
 namespace pranmor {
 
-Object LookUpItem(ErrorState& errors, const Object& sheet, MemberId collection, const std::string& id,
-                  const Role& role) {
+Object LookUpItem(ErrorState& errors, const Object& items, const std::string& id, const Role& role) {
   Object item;
   errors.step([&] {
     Value argument{id};
-    item = AsRole(GetObject(sheet, collection)->Call(names::kItem, argument, PassBy::Reference).ToObject(), role);
+    item = AsRole(items->Call(names::kItem, argument, PassBy::Reference).ToObject(), role);
   });
   if (errors.failed() || !item) {
     errors.clear();

@@ -20,11 +20,10 @@ struct TextBoxUpdate {
   std::vector<std::string> not_kept{};
 };
 
-// Finds the text box `id` on `sheet` and writes `value` as its text. A sheet
-// without that text box changes nothing, silently, and leaves the error state
-// clear. Otherwise every read and write is made whatever failed before it,
+// Writes `value` as the text of `text_box`, the text box the record's ID
+// found on its sheet. Every read and write is made whatever failed before it,
 // and a failure among them stays pending for the caller.
-TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id, const std::string& value);
+TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& text_box, const std::string& value);
 
 }  // namespace pranmor
 

@@ -85,7 +85,8 @@ TEST(ImportFaultSweep, EveryFailingCallIsReportedOrHarmlessAndNoValueReachesAnot
     import.Run();
 
     const std::vector<cadsim::Sheet>& after = import.application.drawing().sheets;
-    ASSERT_EQ(import.application.drawing().faults[0].seen, occurrence + 1) << "the fault was met";
+    // A call on an object kept from an earlier record is made again after it failed.
+    ASSERT_GE(import.application.drawing().faults[0].seen, occurrence + 1) << "the fault was met";
     ExpectOnlyNamedItemsChanged(initial.sheets, after);
     EXPECT_LE(import.platform.messages.size(), 1u);
     const bool reported = !import.platform.messages.empty();
@@ -102,6 +103,11 @@ TEST(ImportFaultSweep, EveryFailingCallIsReportedOrHarmlessAndNoValueReachesAnot
 TEST(ImportFaultSweep, ALostConnectionInAnyCallStopsTheRunThere) {
   const cadsim::Drawing initial = TwoSheets();
   Import clean(initial, kHeader + kRecords);
+  std::vector<std::size_t> record_starts;  // the call log's length as each record is shown
+  clean.platform.refuse_window_call = [&](const std::string& call) {
+    if (call.starts_with("SetTxtBoxCaption ")) record_starts.push_back(clean.application.calls().size());
+    return false;
+  };
   clean.Run();
   const std::vector<cadsim::Call> calls = clean.application.calls();
 
@@ -124,10 +130,8 @@ TEST(ImportFaultSweep, ALostConnectionInAnyCallStopsTheRunThere) {
       continue;
     }
     EXPECT_TRUE(message.starts_with("Verbindung zu Solid Edge verloren, ")) << message;
-    // Each record begins with reading the sheets afresh: the records before
-    // the one that met the loss are the ones applied.
-    const auto record = std::count_if(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(k) + 1,
-                                      [](const cadsim::Call& made) { return made.Text() == "document get 4197"; });
+    // The records before the one that met the loss are the ones applied.
+    const auto record = std::ranges::count_if(record_starts, [&](std::size_t start) { return start <= k; });
     EXPECT_EQ(message,
               pranmor::ConnectionLostMessage(std::max<std::int32_t>(static_cast<std::int32_t>(record) - 1, 0)));
     if (import.platform.window) {

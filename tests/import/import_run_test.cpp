@@ -73,36 +73,41 @@ TEST(ImportRun, AppliesEveryRecordShowingItsProgressAndClosesTheWindowAtTheEnd) 
   EXPECT_EQ(import.platform.file_system.temporaries.size(), 0u);
 }
 
-TEST(ImportRun, LooksEverySheetAndItemUpAfreshSoThatTheLaterOfTwoValuesStays) {
+TEST(ImportRun, LooksTheSheetUpOnceForRecordsOnItAndEachItemAfreshSoThatTheLaterOfTwoValuesStays) {
   Import import(TwoSheets(), kHeader + Line("S1", TypeSingleText, "Blatt 1", "erst") +
                                  Line("S1", TypeSingleText, "Blatt 1", "zweit"));
   import.Run();
 
-  const Texts one_record = {
+  const Texts item_lookup = {
+      "singletexts:Blatt 1 call Item text:S1 byref",
+      "singletext:Blatt 1/S1 as SingleTextItem",
+      "singletext:Blatt 1/S1 get 7",
+  };
+  Texts expected = {
       "document get 4197",
       "sheets as SheetCollection",
       "sheets get 0 text:Blatt 1 byval",
       "sheet:Blatt 1 as DrawingSheet",
       "sheet:Blatt 1 get 6147",
-      "singletexts:Blatt 1 call Item text:S1 byref",
-      "singletext:Blatt 1/S1 as SingleTextItem",
   };
-  Texts expected = one_record;
+  expected.insert(expected.end(), item_lookup.begin(), item_lookup.end());
   expected.push_back("singletext:Blatt 1/S1 put 7 text:erst byref");
-  expected.insert(expected.end(), one_record.begin(), one_record.end());
+  expected.insert(expected.end(), item_lookup.begin(), item_lookup.end());
   expected.push_back("singletext:Blatt 1/S1 put 7 text:zweit byref");
   EXPECT_EQ(RunCalls(import), expected);
   EXPECT_EQ(SingleTexts(import), (Texts{"zweit", "alt"}));
 }
 
-TEST(ImportRun, ReachesATripleTextItemWithTwoCallsAndWritesItsThreePartsInOrder) {
+TEST(ImportRun, ReachesATripleTextItemWithTwoCallsReadsItsThreePartsAndWritesThemInOrder) {
   Import import(TwoSheets(), kHeader + Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C"));
   import.Run();
   const Texts calls = RunCalls(import);
-  EXPECT_EQ(Texts(calls.begin() + 4, calls.end()),
-            (Texts{"sheet:Blatt 1 get 22530", "tripletexts:Blatt 1 call Item text:Q1 byref",
-                   "tripletext:Blatt 1/Q1 as TripleTextItem", "tripletext:Blatt 1/Q1 put 35 text:A byref",
-                   "tripletext:Blatt 1/Q1 put 36 text:B byref", "tripletext:Blatt 1/Q1 put 37 text:C byref"}));
+  EXPECT_EQ(
+      Texts(calls.begin() + 4, calls.end()),
+      (Texts{"sheet:Blatt 1 get 22530", "tripletexts:Blatt 1 call Item text:Q1 byref",
+             "tripletext:Blatt 1/Q1 as TripleTextItem", "tripletext:Blatt 1/Q1 get 35", "tripletext:Blatt 1/Q1 get 36",
+             "tripletext:Blatt 1/Q1 get 37", "tripletext:Blatt 1/Q1 put 35 text:A byref",
+             "tripletext:Blatt 1/Q1 put 36 text:B byref", "tripletext:Blatt 1/Q1 put 37 text:C byref"}));
 }
 
 struct TripleCase {

@@ -76,20 +76,15 @@ struct Pending {
   }
 };
 
-// The collection and role of each kind of item a record can name.
-struct ItemKind {
-  MemberId collection;
-  const Role& role;
-};
-
-std::optional<ItemKind> ItemKindOf(std::int32_t type) {
+// The sheet's collection of the items of a record's type.
+std::optional<MemberId> CollectionOf(std::int32_t type) {
   switch (type) {
     case TypeTextBox:
-      return ItemKind{members::kTextBoxes, roles::kTextBoxItem};
+      return members::kTextBoxes;
     case TypeSingleText:
-      return ItemKind{members::kSingleTexts, roles::kSingleTextItem};
+      return members::kSingleTexts;
     case TypeTripleText:
-      return ItemKind{members::kTripleTexts, roles::kTripleTextItem};
+      return members::kTripleTexts;
   }
   return std::nullopt;
 }
@@ -206,9 +201,9 @@ class ImportRun {
   // failure on an object kept from an earlier record. A value that was not
   // written stays pending for the next check.
   bool Dispatch() {
-    const std::optional<ItemKind> kind = ItemKindOf(record_.type);
-    if (!kind) return true;  // any other type code: nothing more
-    const FoundItem found = sheets_.Item(errors_, kind->collection, record_.id, kind->role);
+    const std::optional<MemberId> collection = CollectionOf(record_.type);
+    if (!collection) return true;  // any other type code: nothing more
+    const FoundItem found = sheets_.Item(errors_, *collection, record_.id);
     if (found.look_up_again) return false;
     if (!found.item) return true;
     std::vector<std::string> not_kept;

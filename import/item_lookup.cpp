@@ -6,17 +6,30 @@ namespace titleblock {
 
 namespace pranmor {
 
-Object LookUpItem(ErrorState& errors, const Object& items, const std::string& id, const Role& role) {
+namespace {
+
+template <class Statement>
+Object ItemOrNothing(ErrorState& errors, Statement&& statement) {
   Object item;
-  errors.step([&] {
-    Value argument{id};
-    item = AsRole(items->Call(names::kItem, argument, PassBy::Reference).ToObject(), role);
-  });
+  errors.step([&] { item = statement(); });
   if (errors.failed() || !item) {
     errors.clear();
     return {};
   }
   return item;
+}
+
+}  // namespace
+
+Object LookUpItem(ErrorState& errors, const Object& items, const std::string& id) {
+  return ItemOrNothing(errors, [&] {
+    Value argument{id};
+    return items->Call(names::kItem, argument, PassBy::Reference).ToObject();
+  });
+}
+
+Object TakenAs(ErrorState& errors, const Object& item, const Role& role) {
+  return ItemOrNothing(errors, [&] { return AsRole(item, role); });
 }
 
 }  // namespace pranmor

@@ -1,10 +1,12 @@
 #include "import/item_update.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "common/cad_model.h"
+#include "import/item_lookup.h"
 
 namespace titleblock {
 
@@ -62,9 +64,10 @@ std::string InLineBreaksOf(const std::string& value, const std::string& current)
 }
 
 void UpdateSingleText(ErrorState& errors, const Object& item, const std::string& value) {
-  if (const auto text = TextToWrite(errors, item, members::kSingleText, value)) {
-    PutText(errors, item, members::kSingleText, *text);
-  }
+  const auto text = TextToWrite(errors, item, members::kSingleText, value);
+  if (!text) return;
+  if (const Object typed = TakenAs(errors, item, roles::kSingleTextItem))
+    PutText(errors, typed, members::kSingleText, *text);
 }
 
 void UpdateTripleText(ErrorState& errors, const Object& item, const std::array<std::string, 3>& parts) {
@@ -72,14 +75,19 @@ void UpdateTripleText(ErrorState& errors, const Object& item, const std::array<s
   std::array<std::optional<std::string>, 3> texts;
   for (std::size_t part = 0; part < kParts.size(); ++part)
     texts[part] = TextToWrite(errors, item, kParts[part], parts[part]);
+  if (std::ranges::none_of(texts, [](const auto& text) { return text.has_value(); })) return;
+  const Object typed = TakenAs(errors, item, roles::kTripleTextItem);
+  if (!typed) return;
   for (std::size_t part = 0; part < kParts.size(); ++part)
-    if (texts[part]) PutText(errors, item, kParts[part], *texts[part]);
+    if (texts[part]) PutText(errors, typed, kParts[part], *texts[part]);
 }
 
 TextBoxUpdate UpdateChangedTextBox(ErrorState& errors, const Object& text_box, const std::string& value) {
   const auto text = TextToWrite(errors, text_box, members::kTextBoxText, value);
   if (!text) return {};
-  return UpdateTextBox(errors, text_box, *text);
+  const Object typed = TakenAs(errors, text_box, roles::kTextBoxItem);
+  if (!typed) return {};
+  return UpdateTextBox(errors, typed, *text);
 }
 
 }  // namespace pranmor

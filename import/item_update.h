@@ -23,9 +23,10 @@ bool SameText(const std::string& a, const std::string& b);
 // has no line break or mixes forms.
 std::string InLineBreaksOf(const std::string& value, const std::string& current);
 
-// Each reads the item's text and writes the value where it differs; where the
-// read fails, the value is written. A failed write stays pending in the error
-// state, as each write of the item did before.
+// Each reads the text of `item`, as the item lookup gave it, and writes the
+// value where it differs; where the read fails, the value is written. Only an
+// item that is to be written is taken as its role: one that is not of it is
+// passed over without a word. A failed write stays pending in the error state.
 void UpdateSingleText(ErrorState& errors, const Object& item, const std::string& value);
 void UpdateTripleText(ErrorState& errors, const Object& item, const std::array<std::string, 3>& parts);
 // A text box that already holds the value is left alone: no text write, and

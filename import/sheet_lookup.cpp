@@ -21,10 +21,10 @@ Object SheetLookup::Find(const std::string& name) {
   return sheet;
 }
 
-FoundItem SheetLookup::Item(ErrorState& errors, MemberId collection, const std::string& id, const Role& role) {
+FoundItem SheetLookup::Item(ErrorState& errors, MemberId collection, const std::string& id) {
   Object& items = collections_[collection];
   if (!items) errors.step([&] { items = GetObject(sheet_, collection); });
-  const Object item = LookUpItem(errors, items, id, role);
+  const Object item = LookUpItem(errors, items, id);
   if (item) return {.item = item};
   // An object kept from an earlier record may have gone with its sheet: only
   // a lookup made afresh says that the sheet lacks the item.

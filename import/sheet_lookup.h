@@ -29,11 +29,11 @@ class SheetLookup {
   // nothing kept.
   Object Find(const std::string& name);
 
-  // The item `id` of the sheet's `collection`, taken as `role`. When the
-  // sheet lacks it or a call on an object of this record's own lookup fails,
-  // the error state is cleared and no item is given: the record is passed
-  // over without a word.
-  FoundItem Item(ErrorState& errors, MemberId collection, const std::string& id, const Role& role);
+  // The item `id` of the sheet's `collection`, not yet taken as its role.
+  // When the sheet lacks it or a call on an object of this record's own
+  // lookup fails, the error state is cleared and no item is given: the
+  // record is passed over without a word.
+  FoundItem Item(ErrorState& errors, MemberId collection, const std::string& id);
 
  private:
   void Drop();

@@ -78,10 +78,11 @@ TEST(ImportRun, LooksTheSheetUpOnceForRecordsOnItAndEachItemAfreshSoThatTheLater
                                  Line("S1", TypeSingleText, "Blatt 1", "zweit"));
   import.Run();
 
+  // The item is taken as its role only once its text is known to change.
   const Texts item_lookup = {
       "singletexts:Blatt 1 call Item text:S1 byref",
-      "singletext:Blatt 1/S1 as SingleTextItem",
       "singletext:Blatt 1/S1 get 7",
+      "singletext:Blatt 1/S1 as SingleTextItem",
   };
   Texts expected = {
       "document get 4197",
@@ -102,12 +103,11 @@ TEST(ImportRun, ReachesATripleTextItemWithTwoCallsReadsItsThreePartsAndWritesThe
   Import import(TwoSheets(), kHeader + Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C"));
   import.Run();
   const Texts calls = RunCalls(import);
-  EXPECT_EQ(
-      Texts(calls.begin() + 4, calls.end()),
-      (Texts{"sheet:Blatt 1 get 22530", "tripletexts:Blatt 1 call Item text:Q1 byref",
-             "tripletext:Blatt 1/Q1 as TripleTextItem", "tripletext:Blatt 1/Q1 get 35", "tripletext:Blatt 1/Q1 get 36",
-             "tripletext:Blatt 1/Q1 get 37", "tripletext:Blatt 1/Q1 put 35 text:A byref",
-             "tripletext:Blatt 1/Q1 put 36 text:B byref", "tripletext:Blatt 1/Q1 put 37 text:C byref"}));
+  EXPECT_EQ(Texts(calls.begin() + 4, calls.end()),
+            (Texts{"sheet:Blatt 1 get 22530", "tripletexts:Blatt 1 call Item text:Q1 byref",
+                   "tripletext:Blatt 1/Q1 get 35", "tripletext:Blatt 1/Q1 get 36", "tripletext:Blatt 1/Q1 get 37",
+                   "tripletext:Blatt 1/Q1 as TripleTextItem", "tripletext:Blatt 1/Q1 put 35 text:A byref",
+                   "tripletext:Blatt 1/Q1 put 36 text:B byref", "tripletext:Blatt 1/Q1 put 37 text:C byref"}));
 }
 
 struct TripleCase {

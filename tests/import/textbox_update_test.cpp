@@ -38,7 +38,8 @@ struct OneTextBox {
   void Update(const std::string& id, const std::string& value) {
     Object items;
     errors.step([&] { items = GetObject(sheet, members::kTextBoxes); });
-    const Object text_box = pranmor::LookUpItem(errors, items, id, roles::kTextBoxItem);
+    const Object found = pranmor::LookUpItem(errors, items, id);
+    const Object text_box = found ? pranmor::TakenAs(errors, found, roles::kTextBoxItem) : Object{};
     if (text_box) pranmor::UpdateTextBox(errors, text_box, value);
   }
   // The members written, as "format 19" or "textbox 20", in order.

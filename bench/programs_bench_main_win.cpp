@@ -86,26 +86,25 @@ cadsim::Drawing BenchDrawing(const Mix& mix, const std::string& full_name) {
   return drawing;
 }
 
-// What the import writes: every text with " neu" added.
-cadsim::Drawing Edited(cadsim::Drawing drawing) {
+// What the import writes: " neu" added to every text, or to those of every
+// `every`-th item only.
+cadsim::Drawing Edited(cadsim::Drawing drawing, int every = 1) {
+  int item = 0;
+  const auto edited = [&] { return item++ % every == 0; };
   for (cadsim::Sheet& sheet : drawing.sheets) {
-    for (cadsim::TextBox& box : sheet.text_boxes) box.text += " neu";
-    for (cadsim::SingleText& single : sheet.single_texts) single.text += " neu";
+    for (cadsim::TextBox& box : sheet.text_boxes)
+      if (edited()) box.text += " neu";
+    for (cadsim::SingleText& single : sheet.single_texts)
+      if (edited()) single.text += " neu";
     for (cadsim::TripleText& triple : sheet.triple_texts)
-      for (std::string& text : triple.texts) text += " neu";
+      if (edited())
+        for (std::string& text : triple.texts) text += " neu";
   }
   return drawing;
 }
 
 std::string TitleBlockFileOf(const cadsim::Drawing& drawing) {
-  MemoryFileSystem files;
-  TitleBlockWriter writer{files};
-  const std::string path = TitleBlockPath(drawing.full_name);
-  writer.Open(path);
-  writer.WriteHeader();
-  for (const TitleBlockRecord& record : TitleBlockRecordsOf(drawing)) writer.WriteRecord(record);
-  writer.Close();
-  return files.files.at(path);
+  return TitleBlockFileWith(TitleBlockRecordsOf(drawing));
 }
 
 std::string ReadBytes(const std::wstring& path) { return cadsim::ReadTextFile(Utf8FromWide(path)); }
@@ -228,14 +227,17 @@ struct Scenario {
   cadsim::Drawing expected_after;  // the drawing when the program is done
 };
 
-Scenario ScenarioOf(Which which, const cadsim::Drawing& drawing) {
+// The import's file changes every `every`-th item's texts.
+Scenario ScenarioOf(Which which, const cadsim::Drawing& drawing, int every = 1) {
   Scenario scenario{which, drawing, "", drawing};
   if (which == Which::Import) {
-    scenario.expected_after = Edited(drawing);
+    scenario.expected_after = Edited(drawing, every);
     scenario.title_block = TitleBlockFileOf(scenario.expected_after);
   }
   return scenario;
 }
+
+constexpr int kFewChanged = 20;  // of the import's records, for the run that changes only a few
 
 struct ServeTime {
   long long requests = 0;
@@ -419,9 +421,11 @@ int Bench(const std::string& full_name, int items, int rounds) {
               mix.Items(), kSheets, mix.name.c_str(), per_get, per_advance);
   std::fflush(stdout);
   bool all_as_expected = true;
+  Measured all_changed;
   for (const Which which : {Which::Export, Which::Import}) {
     const Scenario scenario = ScenarioOf(which, drawing);
     const Measured m = Measure(scenario, rounds);
+    if (which == Which::Import) all_changed = m;
     const double start_and_end = MillisecondsWithNothingToDo(which, full_name);
     const double window = per_advance * mix.Items();
     const double file = MillisecondsOfTheFile(scenario);
@@ -441,7 +445,23 @@ int Bench(const std::string& full_name, int items, int rounds) {
     std::fflush(stdout);
     all_as_expected = all_as_expected && m.as_expected;
   }
-  return all_as_expected ? 0 : 1;
+  const Scenario few = ScenarioOf(Which::Import, drawing, std::max(1, mix.Items() / kFewChanged));
+  Measured few_changed;
+  few_changed.wall_ms = std::numeric_limits<double>::infinity();
+  for (int round = 0; round < rounds; ++round)
+    few_changed.wall_ms = std::min(few_changed.wall_ms, TimeProgramRun(few, few_changed));
+  const auto per_record = [&](const Measured& m) {
+    return static_cast<double>(m.served.requests) / static_cast<double>(mix.Items());
+  };
+  std::printf("pranmor, all changed: wall %.2f s, %.1f requests per record\n", all_changed.wall_ms / 1000,
+              per_record(all_changed));
+  std::printf("pranmor, %d of %d changed: wall %.2f s, %.1f requests per record%s\n", kFewChanged, mix.Items(),
+              few_changed.wall_ms / 1000, per_record(few_changed),
+              few_changed.as_expected ? "" : "  (result not as expected!)");
+  std::printf("  the requests as the stand-in counts them, COM's own included; wall %.3f x the all-changed run's\n",
+              few_changed.wall_ms / all_changed.wall_ms);
+  std::fflush(stdout);
+  return all_as_expected && few_changed.as_expected ? 0 : 1;
 }
 
 void PrintTraceRow(const std::string& name, int items, const CallCount& calls, std::size_t trips) {
@@ -466,8 +486,14 @@ int Trace(const std::string& work_folder, const std::string& full_name, int item
                 which == Which::Export ? "export: zelvik.exe writes one record per item"
                                        : "import: pranmor.exe applies one record per item",
                 "drawing (10 sheets)", "items", "calls", "/item", "requests", "/item", "trips", "/item");
-    for (const Mix& mix : mixes) {
-      const Scenario scenario = ScenarioOf(which, BenchDrawing(mix, full_name));
+    std::vector<std::pair<Mix, int>> runs;  // each drawing, with every how-many-th item changed
+    for (const Mix& mix : mixes) runs.emplace_back(mix, 1);
+    if (which == Which::Import)
+      runs.emplace_back(
+          Mix{Numbered("", kFewChanged) + " changed", mixed.text_boxes, mixed.single_texts, mixed.triple_texts},
+          std::max(1, mixed.Items() / kFewChanged));
+    for (const auto& [mix, every] : runs) {
+      const Scenario scenario = ScenarioOf(which, BenchDrawing(mix, full_name), every);
       std::size_t trips = 0;
       CallCount calls;
       {

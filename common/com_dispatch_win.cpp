@@ -107,11 +107,13 @@ Variant ComDispatch::Invoke(DISPID member, WORD flags, Value* argument, PassBy p
 }
 
 DISPID ComDispatch::MemberNamed(std::string_view name) {
+  if (const auto known = numbers_of_names_.find(name); known != numbers_of_names_.end()) return known->second;
   const std::wstring wide = WideFromUtf8(name);
   LPOLESTR names[] = {const_cast<LPOLESTR>(wide.c_str())};
   DISPID member = DISPID_UNKNOWN;
   ThrowIfFailed(
       CallWhileBusy([&] { return dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member); }));
+  numbers_of_names_.emplace(name, member);
   return member;
 }
 

@@ -5,6 +5,9 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <functional>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "common/automation.h"
@@ -33,6 +36,9 @@ class ComDispatch final : public Dispatch {
   DISPID MemberNamed(std::string_view name);
 
   ComPtr<IDispatch> dispatch_;
+  // A name keeps its number for the object's lifetime, so each is asked for
+  // once: the import calls "Item" of one collection for every record on a sheet.
+  std::map<std::string, DISPID, std::less<>> numbers_of_names_;
 };
 
 // The object registered as running under `prog_id`, or under `clsid`; never

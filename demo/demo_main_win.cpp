@@ -9,7 +9,8 @@
 //   demo.exe import <folder> <id> <old text> <new text>
 //       opens that state again, runs pranmor on the title-block file beside
 //       the drawing (as LibreOffice Calc saved it) and checks that exactly
-//       that one text changed, apart from line breaks that Calc saved as LF
+//       that one text changed and that pranmor wrote into that item alone;
+//       the texts of several lines, which Calc saved with LF, stay as they were
 //
 // Exit code 0 when everything happened as expected, 1 otherwise.
 #include <windows.h>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -236,17 +238,35 @@ int Import(const std::string& folder, const std::string& id, const std::string& 
   for (const Change& change : changes)
     Say("  " + change.where + ":  " + Shown(change.before) + " → " + Shown(change.after));
   if (changes.empty()) Say("  nothing");
-  // Calc saves a line break inside a cell as LF alone; that change is Calc's.
-  const auto by_calc = [](const Change& change) { return WithLineFeeds(change.before) == change.after; };
-  for (const Change& change : changes)
-    if (by_calc(change)) Say("  (" + change.where + ": Calc saved its line break as LF)");
-  std::erase_if(changes, by_calc);
   const std::size_t items = TitleBlockRecordsOf(drawing).size();
   checks.Expect(SameItems(drawing, after), "the same sheets and items as before");
   checks.Expect(
       changes.size() == 1 && changes[0].id == id && changes[0].before == old_text && changes[0].after == new_text,
-      "exactly the edited text changed; the other " + std::to_string(items - 1) +
-          " items' texts as they were, but for Calc's line breaks");
+      "exactly the edited text changed; the other " + std::to_string(items - 1) + " items' texts as they were");
+  const std::size_t writes = std::ranges::count_if(
+      outcome.calls, [](const std::string& call) { return call.find(" put ") != std::string::npos; });
+  const std::size_t writes_elsewhere = std::ranges::count_if(outcome.calls, [&](const std::string& call) {
+    return call.find(" put ") != std::string::npos && call.find("/" + id + " put ") == std::string::npos;
+  });
+  checks.Expect(writes > 0 && writes_elsewhere == 0,
+                "pranmor wrote into the edited item alone (" + Plural(writes, "write", "writes") +
+                    ": its text and its kept values), not into the items the file left as they were");
+
+  // Calc saves a line break inside a cell as LF alone: a text of several
+  // lines comes back in another form, which is no change of it.
+  const std::vector<TitleBlockRecord> saved = RecordsInFile(Utf8FromWide(outcome.title_block_path.wstring()));
+  for (const TitleBlockRecord& record : TitleBlockRecordsOf(drawing)) {
+    if (record.value.find("\r\n") == std::string::npos) continue;
+    const auto in_file = std::ranges::find_if(saved, [&](const TitleBlockRecord& other) {
+      return other.id == record.id && other.sheet_name == record.sheet_name;
+    });
+    const bool saved_with_lf = in_file != saved.end() && in_file->value == WithLineFeeds(record.value);
+    const bool unchanged =
+        std::ranges::none_of(TextChanges(drawing, after), [&](const Change& change) { return change.id == record.id; });
+    checks.Expect(saved_with_lf && unchanged, record.sheet_name + " / " + record.id +
+                                                  ": Calc saved its line breaks as LF, and the text stays as it "
+                                                  "was, with CR LF");
+  }
 
   std::size_t boxes = 0, kept = 0;
   for (std::size_t s = 0; s < drawing.sheets.size() && s < after.sheets.size(); ++s)

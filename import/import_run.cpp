@@ -1,5 +1,6 @@
 #include "import/import_run.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -12,8 +13,8 @@
 #include "common/cad_model.h"
 #include "common/progress_view.h"
 #include "common/titleblock_file.h"
-#include "import/item_lookup.h"
-#include "import/textbox_update.h"
+#include "import/item_update.h"
+#include "import/sheet_lookup.h"
 
 namespace titleblock {
 
@@ -127,15 +128,17 @@ struct Pending {
   }
 };
 
-Object LookUpSheet(const Object& document, const std::string& sheet_name) {
-  const Object sheets = AsRole(GetObject(document, members::kSheets), roles::kSheetCollection);
-  Value name{sheet_name};
-  return AsRole(sheets->Get(members::kDefaultMember, name, PassBy::Value).ToObject(), roles::kDrawingSheet);
-}
-
-void PutText(const Object& item, MemberId member, const std::string& text) {
-  Value argument{text};
-  item->Put(member, argument, PassBy::Reference);
+// The sheet's collection of the items of a record's type.
+std::optional<MemberId> CollectionOf(std::int32_t type) {
+  switch (type) {
+    case TypeTextBox:
+      return members::kTextBoxes;
+    case TypeSingleText:
+      return members::kSingleTexts;
+    case TypeTripleText:
+      return members::kTripleTexts;
+  }
+  return std::nullopt;
 }
 
 bool KnownType(std::int32_t type) { return type == TypeTextBox || type == TypeSingleText || type == TypeTripleText; }
@@ -152,7 +155,7 @@ class ImportRun {
   ImportRun(ErrorState& errors, Platform& platform, const DrawingConnection& connection)
       : errors_(errors),
         platform_(platform),
-        document_(connection.document),
+        sheets_(connection.document),
         path_(connection.title_block_path),
         file_(platform.Files()),
         progress_(errors, platform) {}
@@ -257,11 +260,20 @@ class ImportRun {
     if (!errors_.step([&] { file_.ReadRecord(record_); })) NoteUnreadable();
     errors_.step([&] { done_ = CheckedAdd(done_, 1); });
     progress_.Advance(done_, record_count_, record_.id);
-    Object sheet;
-    errors_.call([&] { sheet = LookUpSheet(document_, record_.sheet_name); });
-    if (StoppedByCadApplication() || !CheckSheet(sheet)) return false;
-    ApplyByType(sheet);
+    if (!FindSheet()) return false;
+    if (!ApplyByType()) {  // an object kept from an earlier record failed: once more, on the sheet looked up afresh
+      if (!FindSheet()) return false;
+      ApplyByType();
+    }
     return !StoppedByCadApplication();
+  }
+
+  // The record's sheet, kept from the record before when that named the same
+  // one; gives false when the run stops here.
+  bool FindSheet() {
+    Object sheet;
+    errors_.call([&] { sheet = sheets_.Find(record_.sheet_name); });
+    return !StoppedByCadApplication() && CheckSheet(sheet);
   }
 
   // The sheet check: a sheet the drawing lacks, or anything pending since the
@@ -274,28 +286,24 @@ class ImportRun {
     return false;
   }
 
-  // A record is applied when every write it makes succeeds. One that names
-  // no item it could be written into is passed over and noted for the end;
-  // a value that was not written stays pending for the next check.
-  void ApplyByType(const Object& sheet) {
+  // Gives false, having written nothing, when the item's lookup met a
+  // failure on an object kept from an earlier record. A record is applied
+  // when its item holds its value already or every write it makes succeeds.
+  // One that names no item it could be written into is passed over and
+  // noted for the end; a value that was not written stays pending for the
+  // next check.
+  bool ApplyByType() {
     std::optional<PassedOver::Why> passed_over;
     std::vector<std::string> not_kept;
+    const std::optional<MemberId> collection = CollectionOf(record_.type);
     if (NamesAnItemOfOtherRecords()) {
       passed_over = PassedOver::Why::DuplicateId;
+    } else if (!collection) {
+      passed_over = PassedOver::Why::UnknownType;
     } else {
-      switch (record_.type) {
-        case TypeTextBox:
-          passed_over = ApplyTextBox(sheet, not_kept);
-          break;
-        case TypeSingleText:
-          passed_over = ApplySingleText(sheet);
-          break;
-        case TypeTripleText:
-          passed_over = ApplyTripleText(sheet);
-          break;
-        default:
-          passed_over = PassedOver::Why::UnknownType;
-      }
+      const FoundItem found = sheets_.Item(errors_, *collection, record_.id);
+      if (found.look_up_again) return false;
+      passed_over = found.item ? ApplyToItem(found.item, not_kept) : PassedOver::Why::IdNotOnSheet;
     }
     if (passed_over) {
       PassOver(*passed_over);
@@ -307,34 +315,34 @@ class ImportRun {
     } else {
       ++applied_;  // never more than done_, which has passed its overflow test
     }
+    return true;
   }
 
   // `not_kept` receives the values a text box did not keep although its text was written.
-  std::optional<PassedOver::Why> ApplyTextBox(const Object& sheet, std::vector<std::string>& not_kept) {
-    TextBoxUpdate update = UpdateTextBox(errors_, sheet, record_.id, record_.value);
-    if (!update.found) return PassedOver::Why::IdNotOnSheet;
-    if (update.text_written) not_kept = std::move(update.not_kept);
-    return std::nullopt;
-  }
-
-  std::optional<PassedOver::Why> ApplySingleText(const Object& sheet) {
-    const Object item = LookUpItem(errors_, sheet, members::kSingleTexts, record_.id, roles::kSingleTextItem);
-    if (!item) return PassedOver::Why::IdNotOnSheet;
-    errors_.call([&] { PutText(item, members::kSingleText, record_.value); });
-    return std::nullopt;
+  std::optional<PassedOver::Why> ApplyToItem(const Object& item, std::vector<std::string>& not_kept) {
+    switch (record_.type) {
+      case TypeTextBox: {
+        std::optional<TextBoxUpdate> update = UpdateChangedTextBox(errors_, item, record_.value);
+        if (!update) return PassedOver::Why::IdNotOnSheet;
+        if (update->text_written) not_kept = std::move(update->not_kept);
+        return std::nullopt;
+      }
+      case TypeSingleText:
+        if (!UpdateSingleText(errors_, item, record_.value)) return PassedOver::Why::IdNotOnSheet;
+        return std::nullopt;
+      default:
+        return ApplyTripleText(item);
+    }
   }
 
   // The first part takes the record's value's place; a value without two
   // separators writes nothing.
-  std::optional<PassedOver::Why> ApplyTripleText(const Object& sheet) {
-    const Object item = LookUpItem(errors_, sheet, members::kTripleTexts, record_.id, roles::kTripleTextItem);
-    if (!item) return PassedOver::Why::IdNotOnSheet;
-    std::string second_part, third_part;
-    if (!DecodeTripleValue(record_.value, record_.value, second_part, third_part))
+  std::optional<PassedOver::Why> ApplyTripleText(const Object& item) {
+    std::array<std::string, 3> parts;
+    if (!DecodeTripleValue(record_.value, record_.value, parts[1], parts[2]))
       return PassedOver::Why::TripleWithoutSeparators;
-    errors_.call([&] { PutText(item, members::kTripleText1, record_.value); });
-    errors_.call([&] { PutText(item, members::kTripleText2, second_part); });
-    errors_.call([&] { PutText(item, members::kTripleText3, third_part); });
+    parts[0] = record_.value;
+    if (!UpdateTripleText(errors_, item, parts)) return PassedOver::Why::IdNotOnSheet;
     return std::nullopt;
   }
 
@@ -393,7 +401,7 @@ class ImportRun {
 
   ErrorState& errors_;
   Platform& platform_;
-  const Object& document_;
+  SheetLookup sheets_;
   const std::optional<std::string>& path_;
   TitleBlockReader file_;
   ProgressView progress_;

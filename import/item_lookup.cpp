@@ -6,18 +6,30 @@ namespace titleblock {
 
 namespace pranmor {
 
-Object LookUpItem(ErrorState& errors, const Object& sheet, MemberId collection, const std::string& id,
-                  const Role& role) {
+namespace {
+
+template <class Statement>
+Object ItemOrNothing(ErrorState& errors, Statement&& statement) {
   Object item;
-  errors.call([&] {
-    Value argument{id};
-    item = AsRole(GetObject(sheet, collection)->Call(names::kItem, argument, PassBy::Reference).ToObject(), role);
-  });
+  errors.call([&] { item = statement(); });
   if (errors.failed() || !item) {
     errors.clear();
     return {};
   }
   return item;
+}
+
+}  // namespace
+
+Object LookUpItem(ErrorState& errors, const Object& items, const std::string& id) {
+  return ItemOrNothing(errors, [&] {
+    Value argument{id};
+    return items->Call(names::kItem, argument, PassBy::Reference).ToObject();
+  });
+}
+
+Object TakenAs(ErrorState& errors, const Object& item, const Role& role) {
+  return ItemOrNothing(errors, [&] { return AsRole(item, role); });
 }
 
 }  // namespace pranmor

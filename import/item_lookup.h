@@ -11,13 +11,16 @@ namespace titleblock {
 
 namespace pranmor {
 
-// Looks `id` up in the sheet's `collection` and takes the item as `role`.
-// A sheet without that item is no fault of the record's: when the lookup
-// fails or gives no item, the error state is cleared and no item is given,
-// so that the record is passed over without a word. A lost connection or no
-// answer stays known to the error state through the clearing, and stops the run.
-Object LookUpItem(ErrorState& errors, const Object& sheet, MemberId collection, const std::string& id,
-                  const Role& role);
+// Looks `id` up in the sheet's item collection `items`. A sheet without that
+// item is no fault of the record's: when the lookup fails or gives no item,
+// the error state is cleared and no item is given, so that the record is
+// passed over. A lost connection or no answer stays known to the error state
+// through the clearing, and stops the run.
+Object LookUpItem(ErrorState& errors, const Object& items, const std::string& id);
+
+// The item taken as `role`, as it is before anything is written into it; an
+// object that is not one is passed over in the same way.
+Object TakenAs(ErrorState& errors, const Object& item, const Role& role);
 
 }  // namespace pranmor
 

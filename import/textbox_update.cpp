@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "common/cad_model.h"
-#include "import/item_lookup.h"
 
 namespace titleblock {
 
@@ -104,12 +103,8 @@ std::string NameOf(const KeptValue& kept) {
 
 }  // namespace
 
-TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id, const std::string& value) {
+TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& text_box, const std::string& value) {
   TextBoxUpdate update;
-  const Object text_box = LookUpItem(errors, sheet, members::kTextBoxes, id, roles::kTextBoxItem);
-  if (!text_box) return update;
-  update.found = true;
-
   Object format;
   errors.call([&] { format = AsRole(GetObject(text_box, members::kTextBoxFormat), roles::kTextBoxFormat); });
   const auto holder = [&](Holder object) -> const Object& { return object == Holder::Format ? format : text_box; };

@@ -14,20 +14,18 @@ namespace pranmor {
 
 // What became of a text box's text and of the values kept around it.
 struct TextBoxUpdate {
-  bool found = false;  // the sheet has a text box of that ID
   bool text_written = false;
   // The kept values that could not be read or written back, in read order,
   // as the messages name them: "Format 8", "Textfeld 23".
   std::vector<std::string> not_kept{};
 };
 
-// Finds the text box `id` on `sheet` and writes `value` as its text. A sheet
-// without that text box changes nothing, silently, and leaves the error state
-// clear. Otherwise every read and write is made whatever failed before it,
+// Writes `value` as the text of `text_box`, the text box the record's ID
+// found on its sheet. Every read and write is made whatever failed before it,
 // and a failure among them stays pending for the caller; but after a lost
 // connection or no answer no further call is made, and the text is not
 // written when that came before it.
-TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& sheet, const std::string& id, const std::string& value);
+TextBoxUpdate UpdateTextBox(ErrorState& errors, const Object& text_box, const std::string& value);
 
 }  // namespace pranmor
 

@@ -174,6 +174,52 @@ TEST(ComDispatch, ACalleesChangeToAByReferenceArgumentComesBack) {
             (std::vector<PassBy>{PassBy::Reference, PassBy::Reference, PassBy::Reference, PassBy::Value}));
 }
 
+// An object that counts how often its names' numbers are asked for and
+// hands everything else on to the object it stands for.
+class CountingNames final : public IDispatch {
+ public:
+  explicit CountingNames(ComPtr<IDispatch> inner) : inner_(std::move(inner)) {}
+  int asked = 0;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (iid != IID_IUnknown && iid != IID_IDispatch) return inner_->QueryInterface(iid, object);
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references_; }  // lives on the test's stack
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return inner_->GetTypeInfoCount(count); }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override {
+    return inner_->GetTypeInfo(index, locale, info);
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                          DISPID* members) override {
+    ++asked;
+    return inner_->GetIDsOfNames(iid, names, count, locale, members);
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                                   VARIANT* result, EXCEPINFO* exception, UINT* argument_error) override {
+    return inner_->Invoke(member, iid, locale, flags, parameters, result, exception, argument_error);
+  }
+
+ private:
+  ComPtr<IDispatch> inner_;
+  ULONG references_ = 1;
+};
+
+TEST(ComDispatch, AsksForTheNumberOfEachNameOnce) {
+  CountingNames counting{cadsim::Serve(Object{std::make_shared<Amending>()})};
+  {
+    ComDispatch client{ComPtr<IDispatch>::Retain(&counting)};
+    for (int call = 0; call < 3; ++call) {
+      Value item{std::string{"T1"}};
+      client.Call("Item", item, PassBy::Reference);
+    }
+  }
+  EXPECT_EQ(counting.asked, 1);
+}
+
 }  // namespace
 
 }  // namespace titleblock

@@ -16,6 +16,7 @@
 #include "common/codepage_win.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/support/texts.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
@@ -151,9 +152,9 @@ TEST(Import, ARecordThatCannotBeReadIsNamedByItsLineAndNothingIsApplied) {
   }
 }
 
-// Every text box of the fixture keeps fourteen values of its own, which a
-// text write resets in the stand-in: only a complete write-back restores them.
-TEST(Import, TakesBackTheExportUnchangedWithEveryKeptValue) {
+// The export taken back as it was: nothing is written, and each sheet is
+// looked up once for all its records.
+TEST(Import, TakesBackTheExportUnchangedWithoutAWrite) {
   const cadsim::Drawing drawing = DrawingFile("title_block_texts.json");
   const Outcome exported = RunProgram(kZelvik, {.drawing = drawing});
   ASSERT_TRUE(exported.title_block);
@@ -164,6 +165,35 @@ TEST(Import, TakesBackTheExportUnchangedWithEveryKeptValue) {
   EXPECT_FALSE(outcome.kept_open);
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.final_drawing, outcome.drawing);
+  std::vector<std::string> writes, sheet_lookups;
+  for (const std::string& call : outcome.calls) {
+    if (call.find(" put ") != std::string::npos) writes.push_back(call);
+    if (call.starts_with("sheets get 0 ")) sheet_lookups.push_back(call);
+  }
+  EXPECT_EQ(writes, std::vector<std::string>{});
+  EXPECT_EQ(sheet_lookups,
+            (std::vector<std::string>{"sheets get 0 text:Blatt 1 byval", "sheets get 0 text:Blätter 2 byval"}));
+}
+
+// Every text box of the fixture keeps fourteen values of its own, which a
+// text write resets in the stand-in: only a complete write-back restores them.
+TEST(Import, WritesEveryChangedTextKeepingEveryKeptValue) {
+  const cadsim::Drawing drawing = DrawingFile("title_block_texts.json");
+  cadsim::Drawing edited = drawing;
+  for (cadsim::Sheet& sheet : edited.sheets) {
+    for (cadsim::TextBox& box : sheet.text_boxes) box.text += " neu";
+    for (cadsim::SingleText& single : sheet.single_texts) single.text += " neu";
+    for (cadsim::TripleText& triple : sheet.triple_texts)
+      for (std::string& text : triple.texts) text += " neu";
+  }
+
+  const Outcome outcome =
+      RunProgram(kPranmor, {.drawing = drawing, .title_block = TitleBlockFileWith(TitleBlockRecordsOf(edited))});
+  EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
+  EXPECT_FALSE(outcome.kept_open);
+  EXPECT_TRUE(outcome.ended);
+  ASSERT_TRUE(outcome.final_drawing);
+  EXPECT_EQ(outcome.final_drawing->sheets, edited.sheets);
   EXPECT_EQ(TextWrites(outcome.calls),
             (std::vector<std::string>{
                 "textbox:Blatt 1/T1 put 31", "textbox:Blatt 1/T2 put 31", "singletext:Blatt 1/S1 put 7",

@@ -86,10 +86,9 @@ TEST(Spreadsheet, WhatCalcSavesOfTheExportIsTakenBackAsTheDrawingWas) {
     const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing, .title_block = file});
     ExpectEndedQuietly(outcome);
     ASSERT_TRUE(outcome.drawing);
-    // What Calc itself changes: it saves a line break inside a cell as LF,
-    // and "⌀", which code page 1252 lacks, as "?".
+    // Calc saves a line break inside a cell as LF, which is no change of
+    // the text; "⌀", which code page 1252 lacks, it saves as "?".
     cadsim::Drawing expected = *outcome.drawing;
-    expected.sheets[0].text_boxes[1].text = "Geprüft:\nMüller";
     if (save.charset == 1) expected.sheets[0].single_texts[1].text = "? 20 H7";
     EXPECT_EQ(outcome.final_drawing, expected);
   }

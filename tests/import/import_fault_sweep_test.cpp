@@ -85,7 +85,8 @@ TEST(ImportFaultSweep, EveryFailingCallIsReportedOrHarmlessAndNoValueReachesAnot
     import.Run();
 
     const std::vector<cadsim::Sheet>& after = import.application.drawing().sheets;
-    ASSERT_EQ(import.application.drawing().faults[0].seen, occurrence + 1) << "the fault was met";
+    // A call on an object kept from an earlier record is made again after it failed.
+    ASSERT_GE(import.application.drawing().faults[0].seen, occurrence + 1) << "the fault was met";
     ExpectOnlyNamedItemsChanged(initial.sheets, after);
     EXPECT_LE(import.platform.messages.size(), 1U);
     const bool reported = !import.platform.messages.empty();
@@ -103,6 +104,11 @@ TEST(ImportFaultSweep, EveryFailingCallIsReportedOrHarmlessAndNoValueReachesAnot
 TEST(ImportFaultSweep, ALostConnectionOrNoAnswerInAnyCallStopsTheRunThere) {
   const cadsim::Drawing initial = TwoSheets();
   Import clean(initial, kHeader + kRecords);
+  std::vector<std::size_t> record_starts;  // the call log's length as each record is shown
+  clean.platform.refuse_window_call = [&](const std::string& call) {
+    if (call.starts_with("SetTxtBoxCaption ")) record_starts.push_back(clean.application.calls().size());
+    return false;
+  };
   clean.Run();
   const std::vector<cadsim::Call> calls = clean.application.calls();
 
@@ -131,10 +137,8 @@ TEST(ImportFaultSweep, ALostConnectionOrNoAnswerInAnyCallStopsTheRunThere) {
         EXPECT_EQ(message, kNoConnectionMessage);
         continue;
       }
-      // Each record begins with reading the sheets afresh: the records before
-      // the one that met the stop are the ones applied.
-      const auto record = std::count_if(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(k) + 1,
-                                        [](const cadsim::Call& made) { return made.Text() == "document get 4197"; });
+      // The records before the one that met the stop are the ones applied.
+      const auto record = std::ranges::count_if(record_starts, [&](std::size_t start) { return start <= k; });
       EXPECT_EQ(message, message_for(std::max<std::int32_t>(static_cast<std::int32_t>(record) - 1, 0)));
       if (import.platform.window) {
         EXPECT_TRUE(import.WindowLeftOpen());

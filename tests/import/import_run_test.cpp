@@ -77,34 +77,38 @@ TEST(ImportRun, AppliesEveryRecordShowingItsProgressAndClosesTheWindowAtTheEnd) 
   EXPECT_EQ(import.platform.file_system.temporaries.size(), 0U);
 }
 
-TEST(ImportRun, LooksTheSheetUpAfreshForEveryRecord) {
+TEST(ImportRun, LooksTheSheetUpOnceForConsecutiveRecordsOnIt) {
   Import import(TwoSheets(), kHeader + Line("S1", TypeSingleText, "Blatt 1", "erst") +
                                  Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C"));
   import.Run();
 
-  const Texts sheet_lookup = {
+  // The item is taken as its role only once its text is known to change.
+  const Texts expected = {
       "document get 4197",
       "sheets as SheetCollection",
       "sheets get 0 text:Blatt 1 byval",
       "sheet:Blatt 1 as DrawingSheet",
+      "sheet:Blatt 1 get 6147",
+      "singletexts:Blatt 1 call Item text:S1 byref",
+      "singletext:Blatt 1/S1 get 7",
+      "singletext:Blatt 1/S1 as SingleTextItem",
+      "singletext:Blatt 1/S1 put 7 text:erst byref",
+      "sheet:Blatt 1 get 22530",
   };
-  Texts expected = sheet_lookup;
-  expected.insert(expected.end(),
-                  {"sheet:Blatt 1 get 6147", "singletexts:Blatt 1 call Item text:S1 byref",
-                   "singletext:Blatt 1/S1 as SingleTextItem", "singletext:Blatt 1/S1 put 7 text:erst byref"});
-  expected.insert(expected.end(), sheet_lookup.begin(), sheet_lookup.end());
   const Texts calls = RunCalls(import);
   ASSERT_GE(calls.size(), expected.size());
   EXPECT_EQ(Texts(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+  EXPECT_EQ(std::ranges::count(calls, std::string{"sheets get 0 text:Blatt 1 byval"}), 1);
   EXPECT_EQ(SingleTexts(import), (Texts{"erst", "alt"}));
 }
 
-TEST(ImportRun, ReachesATripleTextItemWithTwoCallsAndWritesItsThreePartsInOrder) {
+TEST(ImportRun, ReachesATripleTextItemWithTwoCallsReadsItsThreePartsAndWritesThemInOrder) {
   Import import(TwoSheets(), kHeader + Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C"));
   import.Run();
   const Texts calls = RunCalls(import);
   EXPECT_EQ(Texts(calls.begin() + 4, calls.end()),
             (Texts{"sheet:Blatt 1 get 22530", "tripletexts:Blatt 1 call Item text:Q1 byref",
+                   "tripletext:Blatt 1/Q1 get 35", "tripletext:Blatt 1/Q1 get 36", "tripletext:Blatt 1/Q1 get 37",
                    "tripletext:Blatt 1/Q1 as TripleTextItem", "tripletext:Blatt 1/Q1 put 35 text:A byref",
                    "tripletext:Blatt 1/Q1 put 36 text:B byref", "tripletext:Blatt 1/Q1 put 37 text:C byref"}));
 }
@@ -390,7 +394,11 @@ TEST(ImportRun, ALostConnectionCountsOnlyTheRecordsWhoseValuesReachedTheDrawing)
   } cases[] = {
       {"two IDs the sheet lacks",
        Line("S8", TypeSingleText, "Blatt 1", "a") + Line("S9", TypeSingleText, "Blatt 1", "b") + kS1,
-       {kLostAtThirdSheetLookup},
+       {{.object = "singletexts:Blatt 1",
+         .call = "call Item",
+         .number = hresults::kDisconnected,
+         .from = 2,
+         .ends = true}},
        0,
        kUnchanged},
       {"a failed write",
@@ -400,12 +408,12 @@ TEST(ImportRun, ALostConnectionCountsOnlyTheRecordsWhoseValuesReachedTheDrawing)
        {"Neu S", "alt"}},
       {"an unknown type and a triple value without separators",
        Line("S1", 7, "Blatt 1", "a") + Line("Q1", TypeTripleText, "Blatt 1", "A@@B") + kS2 + kS1,
-       {{.object = "sheets", .call = "get 0", .number = hresults::kDisconnected, .from = 3, .ends = true}},
+       {kLostAtThirdSheetLookup},
        1,
        {"alt", "Zwei"}},
       {"records of one item",
        kS2 + kS1 + kS1 + kQ1,
-       {{.object = "sheets", .call = "get 0", .number = hresults::kDisconnected, .from = 3, .ends = true}},
+       {{.object = "sheet:Blatt 1", .call = "get 22530", .number = hresults::kDisconnected, .ends = true}},
        1,
        {"alt", "Zwei"}},
   };

@@ -7,6 +7,7 @@
 
 #include "cadsim/drawing.h"
 #include "common/cad_model.h"
+#include "import/item_lookup.h"
 
 namespace titleblock {
 
@@ -33,7 +34,14 @@ struct OneTextBox {
     return cadsim::Drawing{.sheets = {cadsim::Sheet{.name = "Blatt 1", .text_boxes = {box}}}};
   }
   cadsim::TextBox& Box() { return application.drawing().sheets[0].text_boxes[0]; }
-  void Update(const std::string& id, const std::string& value) { pranmor::UpdateTextBox(errors, sheet, id, value); }
+  // The text box found as the import run finds it, then updated.
+  void Update(const std::string& id, const std::string& value) {
+    Object items;
+    errors.step([&] { items = GetObject(sheet, members::kTextBoxes); });
+    const Object found = pranmor::LookUpItem(errors, items, id);
+    const Object text_box = found ? pranmor::TakenAs(errors, found, roles::kTextBoxItem) : Object{};
+    if (text_box) pranmor::UpdateTextBox(errors, text_box, value);
+  }
   // The members written, as "format 19" or "textbox 20", in order.
   Texts Writes() const {
     Texts writes;

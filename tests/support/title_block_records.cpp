@@ -1,6 +1,7 @@
 #include "tests/support/title_block_records.h"
 
 #include "common/cad_model.h"
+#include "tests/support/fake_platform.h"
 
 namespace titleblock {
 
@@ -15,6 +16,17 @@ std::vector<TitleBlockRecord> TitleBlockRecordsOf(const cadsim::Drawing& drawing
                          EncodeTripleValue(triple.texts[0], triple.texts[1], triple.texts[2])});
   }
   return records;
+}
+
+std::string TitleBlockFileWith(const std::vector<TitleBlockRecord>& records) {
+  const std::string path = "Schriftfeld.xls";
+  MemoryFileSystem files;
+  TitleBlockWriter writer{files};
+  writer.Open(path);
+  writer.WriteHeader();
+  for (const TitleBlockRecord& record : records) writer.WriteRecord(record);
+  writer.Close();
+  return files.files.at(path);
 }
 
 }  // namespace titleblock

@@ -1,0 +1,184 @@
+// What an import writes: only what the file changes, with one sheet lookup
+// for the records on a sheet.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "import/import_run.h"
+#include "import/item_update.h"
+#include "tests/import/import_fixture.h"
+#include "tests/support/title_block_records.h"
+
+namespace titleblock {
+
+namespace import_test {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Three sheets with text boxes (one of several lines), single and triple texts.
+cadsim::Drawing ThreeSheets() {
+  cadsim::Drawing drawing = TwoSheets();
+  drawing.sheets[0].text_boxes.push_back({.id = "T2", .text = "Zeile 1\r\nZeile 2"});
+  drawing.sheets[1].triple_texts.push_back({.id = "Q2", .texts = {"a\r\nb", "", "\"c\""}});
+  drawing.sheets.push_back(cadsim::Sheet{
+      .name = "Blatt 3", .text_boxes = {{.id = "T1", .text = ""}}, .single_texts = {{.id = "S1", .text = "drei"}}});
+  return drawing;
+}
+
+// The title-block file an export of `drawing` writes, with `edit` applied to its records first.
+std::string FileOf(const cadsim::Drawing& drawing,
+                   const std::function<void(std::vector<TitleBlockRecord>&)>& edit = {}) {
+  std::vector<TitleBlockRecord> records = TitleBlockRecordsOf(drawing);
+  if (edit) edit(records);
+  return TitleBlockFileWith(records);
+}
+
+Texts CallsContaining(const Import& import, const std::string& part) {
+  Texts found;
+  for (const std::string& call : import.application.CallTexts())
+    if (call.find(part) != std::string::npos) found.push_back(call);
+  return found;
+}
+
+TEST(ImportChanges, AnUnchangedFileWritesNothingAndLooksEachSheetUpOnce) {
+  const cadsim::Drawing drawing = ThreeSheets();
+  Import import(drawing, FileOf(drawing));
+  import.Run();
+
+  EXPECT_EQ(import.platform.messages, Texts{});
+  EXPECT_TRUE(import.WindowClosedNormally());
+  EXPECT_EQ(CallsContaining(import, " put "), Texts{});
+  EXPECT_EQ(
+      CallsContaining(import, "sheets get 0"),
+      (Texts{"sheets get 0 text:Blatt 1 byval", "sheets get 0 text:Blatt 2 byval", "sheets get 0 text:Blatt 3 byval"}));
+  EXPECT_EQ(CallsContaining(import, "format:"), Texts{}) << "no kept value read for a text box left alone";
+  EXPECT_EQ(import.application.drawing().sheets, drawing.sheets);
+}
+
+TEST(ImportChanges, WritesOnlyTheChangedTextsAndOfATripleTextOnlyItsChangedParts) {
+  const cadsim::Drawing drawing = ThreeSheets();
+  Import import(drawing, FileOf(drawing, [](std::vector<TitleBlockRecord>& records) {
+                  for (TitleBlockRecord& record : records) {
+                    if (record.sheet_name == "Blatt 1" && record.id == "S1") record.value = "neu";
+                    if (record.sheet_name == "Blatt 1" && record.id == "Q1") record.value = "x@@neu@@z";
+                    if (record.sheet_name == "Blatt 3" && record.id == "T1") record.value = "leer war";
+                  }
+                }));
+  import.Run();
+
+  EXPECT_EQ(import.platform.messages, Texts{});
+  EXPECT_EQ(CallsContaining(import, " put 7 "), Texts{"singletext:Blatt 1/S1 put 7 text:neu byref"});
+  EXPECT_EQ(CallsContaining(import, " put 3"),
+            (Texts{"tripletext:Blatt 1/Q1 put 36 text:neu byref", "textbox:Blatt 3/T1 put 31 text:leer war byref",
+                   "textbox:Blatt 3/T1 put 30 i4:0 byval"}));
+  const cadsim::TextBox& box = import.Sheet(2).text_boxes[0];
+  EXPECT_EQ(box.text, "leer war");
+  EXPECT_EQ(box.format, drawing.sheets[2].text_boxes[0].format);
+  EXPECT_EQ(box.own, drawing.sheets[2].text_boxes[0].own);
+  EXPECT_EQ(import.Sheet(0).triple_texts[0].texts[1], "neu");
+}
+
+// Spreadsheets save a line break inside a cell as LF: a text that differs
+// only in that is left as it is; an edited one takes the item's form.
+TEST(ImportChanges, LineBreaksOfAnotherFormAreNoChangeAndAnEditedTextKeepsTheItemsForm) {
+  const struct {
+    std::string current, value, written;  // empty `written`: nothing written
+  } cases[] = {
+      {"a\r\nb", "a\nb", ""},
+      {"a\r\nb", "a\rb", ""},
+      {"a\nb", "a\r\nb", ""},
+      {"a\r\nb", "a\nc", "a\r\nc"},
+      {"a\rb\rc", "a\nb\r\nd", "a\rb\rd"},
+      {"ab", "a\nb", "a\nb"},
+      {"a\r\nb\nc", "a\nb\nd", "a\nb\nd"},
+      {"a\r\nb", "a b", "a b"},
+      {"a\r\nb", "a\n\nb", "a\r\n\r\nb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.current) + " <- " + testing::PrintToString(c.value));
+    cadsim::Drawing drawing = TwoSheets();
+    drawing.sheets[0].single_texts[0].text = c.current;
+    drawing.sheets[0].text_boxes[0].text = c.current;
+    drawing.sheets[0].triple_texts[0].texts[2] = c.current;
+    Import import(drawing, FileOf(drawing, [&](std::vector<TitleBlockRecord>& records) {
+                    for (TitleBlockRecord& record : records)
+                      if (record.sheet_name == "Blatt 1")
+                        record.value = record.type == TypeTripleText ? "x@@y@@" + c.value : c.value;
+                  }));
+    import.Run();
+
+    EXPECT_EQ(import.platform.messages, Texts{});
+    const std::string expected = c.written.empty() ? c.current : c.written;
+    EXPECT_EQ(import.Sheet(0).single_texts[0].text, expected);
+    EXPECT_EQ(import.Sheet(0).text_boxes[0].text, expected);
+    EXPECT_EQ(import.Sheet(0).triple_texts[0].texts[2], expected);
+    EXPECT_EQ(CallsContaining(import, " put ").size(), c.written.empty() ? 0u : 1u + 15u + 1u);
+  }
+}
+
+// A failing call on the kept sheet or collection makes the record look its
+// sheet up afresh: where the sheet is still there the record is applied,
+// where it has gone the run stops with the sheet message, as for any sheet
+// the drawing lacks.
+TEST(ImportChanges, AFailureOnAKeptObjectLooksTheSheetUpAgain) {
+  const std::string file = kHeader + Line("S1", TypeSingleText, "Blatt 1", "eins") +
+                           Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") +
+                           Line("T1", TypeTextBox, "Blatt 1", "neu") + Line("S2", TypeSingleText, "Blatt 2", "zwei");
+  const struct {
+    const char* name;
+    std::vector<cadsim::Fault> faults;
+    Texts messages;
+    std::string triple_first;
+  } cases[] = {
+      {"kept sheet fails once", {{.object = "sheet:Blatt 1", .call = "get 22530"}}, {}, "A"},
+      {"kept collection fails once", {{.object = "singletexts:Blatt 1", .call = "call Item", .from = 1}}, {}, "A"},
+      {"sheet gone",
+       {{.object = "sheet:Blatt 1", .call = "get 22530", .times = 0},
+        {.object = "sheets", .call = "get 0", .from = 1, .times = 0, .argument = "text:Blatt 1"}},
+       {pranmor::SheetMessage("Blatt 1")},
+       "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cadsim::Drawing drawing = TwoSheets();
+    drawing.faults = c.faults;
+    Import import(drawing, file);
+    import.Run();
+    EXPECT_EQ(import.platform.messages, c.messages);
+    EXPECT_EQ(import.Sheet(0).single_texts[0].text, "eins");
+    EXPECT_EQ(import.Sheet(0).triple_texts[0].texts[0], c.triple_first);
+    EXPECT_EQ(import.Sheet(1).single_texts[0].text, c.messages.empty() ? "zwei" : "alt");
+  }
+}
+
+// The record's own read of the item failing: the value is written as it stands.
+TEST(ImportChanges, AnItemWhoseTextCannotBeReadIsWritten) {
+  for (const char* object : {"singletext:Blatt 1/S1", "textbox:Blatt 1/T1"}) {
+    SCOPED_TRACE(object);
+    cadsim::Drawing drawing = TwoSheets();
+    drawing.faults.push_back({.object = object, .call = object[0] == 's' ? "get 7" : "get 31"});
+    Import import(drawing,
+                  kHeader + Line("S1", TypeSingleText, "Blatt 1", "neu") + Line("T1", TypeTextBox, "Blatt 1", "neu"));
+    import.Run();
+    EXPECT_EQ(import.platform.messages, Texts{});
+    EXPECT_EQ(import.Sheet(0).single_texts[0].text, "neu");
+    EXPECT_EQ(import.Sheet(0).text_boxes[0].text, "neu");
+    EXPECT_EQ(import.Sheet(0).text_boxes[0].format, cadsim::InitialFormat());
+  }
+}
+
+TEST(ImportChanges, SameTextTakesTheThreeFormsOfLineBreakAlike) {
+  EXPECT_TRUE(pranmor::SameText("a\r\nb\rc\nd", "a\nb\nc\r\nd"));
+  EXPECT_TRUE(pranmor::SameText("", ""));
+  EXPECT_FALSE(pranmor::SameText("a\r\n", "a\n\n"));
+  EXPECT_FALSE(pranmor::SameText("a\n", "a"));
+  EXPECT_FALSE(pranmor::SameText("\"a\"", "a"));
+}
+
+}  // namespace
+}  // namespace import_test
+
+}  // namespace titleblock

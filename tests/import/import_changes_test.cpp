@@ -115,7 +115,7 @@ TEST(ImportChanges, LineBreaksOfAnotherFormAreNoChangeAndAnEditedTextKeepsTheIte
     EXPECT_EQ(import.Sheet(0).single_texts[0].text, expected);
     EXPECT_EQ(import.Sheet(0).text_boxes[0].text, expected);
     EXPECT_EQ(import.Sheet(0).triple_texts[0].texts[2], expected);
-    EXPECT_EQ(CallsContaining(import, " put ").size(), c.written.empty() ? 0u : 1u + 15u + 1u);
+    EXPECT_EQ(CallsContaining(import, " put ").size(), c.written.empty() ? 0U : 1U + 15U + 1U);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -138,6 +139,32 @@ struct EndState {
   std::map<std::string, bool> touched;
 };
 
+// One record's value in the item of its ID on `sheet`; gives why the
+// record is passed over where it names no item it could be written into.
+template <class Set>
+std::optional<pranmor::PassedOver::Why> ApplyToItem(cadsim::Sheet& sheet, const TitleBlockRecord& record,
+                                                    const Set& set) {
+  const std::string where = sheet.name + "/";
+  if (record.type == TypeTextBox) {
+    const auto box = std::ranges::find(sheet.text_boxes, record.id, &cadsim::TextBox::id);
+    if (box == sheet.text_boxes.end()) return pranmor::PassedOver::Why::IdNotOnSheet;
+    set(box->text, record.value, where + "textbox " + record.id);
+  } else if (record.type == TypeSingleText) {
+    const auto item = std::ranges::find(sheet.single_texts, record.id, &cadsim::SingleText::id);
+    if (item == sheet.single_texts.end()) return pranmor::PassedOver::Why::IdNotOnSheet;
+    set(item->text, record.value, where + "single " + record.id);
+  } else {
+    const auto item = std::ranges::find(sheet.triple_texts, record.id, &cadsim::TripleText::id);
+    if (item == sheet.triple_texts.end()) return pranmor::PassedOver::Why::IdNotOnSheet;
+    std::string parts[3];
+    if (!DecodeTripleValue(record.value, parts[0], parts[1], parts[2]))
+      return pranmor::PassedOver::Why::TripleWithoutSeparators;
+    for (int part = 0; part < 3; ++part)
+      set(item->texts[part], parts[part], where + "triple " + record.id + " " + std::to_string(part));
+  }
+  return std::nullopt;
+}
+
 EndState ApplyInOrder(cadsim::Drawing drawing, const std::vector<TitleBlockRecord>& records) {
   EndState end;
   const auto set = [&](std::string& text, const std::string& value, const std::string& name) {
@@ -166,29 +193,8 @@ EndState ApplyInOrder(cadsim::Drawing drawing, const std::vector<TitleBlockRecor
       pass_over(pranmor::PassedOver::Why::DuplicateId, record, record_line);
       continue;
     }
-    const std::string where = sheet->name + "/";
-    bool found = false;
-    if (record.type == TypeTextBox) {
-      const auto box = std::ranges::find(sheet->text_boxes, record.id, &cadsim::TextBox::id);
-      found = box != sheet->text_boxes.end();
-      if (found) set(box->text, record.value, where + "textbox " + record.id);
-    } else if (record.type == TypeSingleText) {
-      const auto item = std::ranges::find(sheet->single_texts, record.id, &cadsim::SingleText::id);
-      found = item != sheet->single_texts.end();
-      if (found) set(item->text, record.value, where + "single " + record.id);
-    } else {
-      const auto item = std::ranges::find(sheet->triple_texts, record.id, &cadsim::TripleText::id);
-      found = item != sheet->triple_texts.end();
-      std::string parts[3];
-      if (found && !DecodeTripleValue(record.value, parts[0], parts[1], parts[2])) {
-        pass_over(pranmor::PassedOver::Why::TripleWithoutSeparators, record, record_line);
-        continue;
-      }
-      if (found)
-        for (int part = 0; part < 3; ++part)
-          set(item->texts[part], parts[part], where + "triple " + record.id + " " + std::to_string(part));
-    }
-    if (!found) pass_over(pranmor::PassedOver::Why::IdNotOnSheet, record, record_line);
+    if (const std::optional<pranmor::PassedOver::Why> why = ApplyToItem(*sheet, record, set))
+      pass_over(*why, record, record_line);
   }
   if (passed_over_count > 0) end.messages = {pranmor::PassedOverMessage(passed_over_count, passed_over)};
   end.sheets = std::move(drawing.sheets);
@@ -305,6 +311,39 @@ bool MessageIsTrue(const std::string& message, const cadsim::Call& failed, const
   });
 }
 
+// Every text as it was or as some record of the file gives it to that very
+// item, and every kept value the box's own or what a text write left.
+void ExpectOnlyValuesOfTheFile(const std::vector<cadsim::Sheet>& after, const cadsim::Drawing& drawing,
+                               const std::vector<TitleBlockRecord>& records) {
+  for (std::size_t s = 0; s < after.size(); ++s) {
+    const std::string& sheet = after[s].name;
+    for (std::size_t i = 0; i < after[s].text_boxes.size(); ++i) {
+      const cadsim::TextBox& box = after[s].text_boxes[i];
+      const cadsim::TextBox& was = drawing.sheets[s].text_boxes[i];
+      EXPECT_TRUE(box.text == was.text || GivenBySomeRecord(records, sheet, TypeTextBox, box.id, 0, box.text))
+          << sheet << "/" << box.id;
+      // A kept value is the box's own, or what a text write left where its write-back failed.
+      for (const auto& [member, value] : box.format)
+        EXPECT_TRUE(value == was.format.at(member) || value == cadsim::DefaultFormat().at(member));
+      for (const auto& [member, value] : box.own)
+        EXPECT_TRUE(value == was.own.at(member) || value == cadsim::DefaultOwn().at(member));
+    }
+    for (std::size_t i = 0; i < after[s].single_texts.size(); ++i) {
+      const cadsim::SingleText& item = after[s].single_texts[i];
+      EXPECT_TRUE(item.text == drawing.sheets[s].single_texts[i].text ||
+                  GivenBySomeRecord(records, sheet, TypeSingleText, item.id, 0, item.text))
+          << sheet << "/" << item.id;
+    }
+    for (std::size_t i = 0; i < after[s].triple_texts.size(); ++i)
+      for (int part = 0; part < 3; ++part) {
+        const cadsim::TripleText& item = after[s].triple_texts[i];
+        EXPECT_TRUE(item.texts[part] == drawing.sheets[s].triple_texts[i].texts[part] ||
+                    GivenBySomeRecord(records, sheet, TypeTripleText, item.id, part, item.texts[part]))
+            << sheet << "/" << item.id << " " << part;
+      }
+  }
+}
+
 TEST(ImportProperty, AFaultAtARandomCallLetsNoValueReachAnotherItemAndShowsATrueMessage) {
   for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -331,34 +370,7 @@ TEST(ImportProperty, AFaultAtARandomCallLetsNoValueReachAnotherItemAndShowsATrue
     Import import(faulty, sample.File());
     import.Run();
 
-    const std::vector<cadsim::Sheet>& after = import.application.drawing().sheets;
-    for (std::size_t s = 0; s < after.size(); ++s) {
-      const std::string& sheet = after[s].name;
-      for (std::size_t i = 0; i < after[s].text_boxes.size(); ++i) {
-        const cadsim::TextBox& box = after[s].text_boxes[i];
-        const cadsim::TextBox& was = drawing.sheets[s].text_boxes[i];
-        EXPECT_TRUE(box.text == was.text || GivenBySomeRecord(records, sheet, TypeTextBox, box.id, 0, box.text))
-            << sheet << "/" << box.id;
-        // A kept value is the box's own, or what a text write left where its write-back failed.
-        for (const auto& [member, value] : box.format)
-          EXPECT_TRUE(value == was.format.at(member) || value == cadsim::DefaultFormat().at(member));
-        for (const auto& [member, value] : box.own)
-          EXPECT_TRUE(value == was.own.at(member) || value == cadsim::DefaultOwn().at(member));
-      }
-      for (std::size_t i = 0; i < after[s].single_texts.size(); ++i) {
-        const cadsim::SingleText& item = after[s].single_texts[i];
-        EXPECT_TRUE(item.text == drawing.sheets[s].single_texts[i].text ||
-                    GivenBySomeRecord(records, sheet, TypeSingleText, item.id, 0, item.text))
-            << sheet << "/" << item.id;
-      }
-      for (std::size_t i = 0; i < after[s].triple_texts.size(); ++i)
-        for (int part = 0; part < 3; ++part) {
-          const cadsim::TripleText& item = after[s].triple_texts[i];
-          EXPECT_TRUE(item.texts[part] == drawing.sheets[s].triple_texts[i].texts[part] ||
-                      GivenBySomeRecord(records, sheet, TypeTripleText, item.id, part, item.texts[part]))
-              << sheet << "/" << item.id << " " << part;
-        }
-    }
+    ExpectOnlyValuesOfTheFile(import.application.drawing().sheets, drawing, records);
     const EndState expected = ApplyInOrder(drawing, records);
     ASSERT_LE(import.platform.messages.size(), 1U);
     if (import.platform.messages.empty()) {

@@ -10,9 +10,6 @@
 
 namespace titleblock {
 
-// A view of a file mapping, unmapped on destruction.
-using MappedView = UniqueAny<void*, UnmapViewOfFile>;
-
 class OneRun {
  public:
   // Takes the lock for `program_name` unless another run holds it. The lock

@@ -13,7 +13,6 @@
 
 #include "common/com_resources_win.h"
 #include "common/platform.h"
-#include "common/window_resources_win.h"
 
 namespace titleblock {
 

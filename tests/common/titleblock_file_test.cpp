@@ -11,6 +11,7 @@
 #include "common/codepage.h"
 #include "common/unicode.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/title_block_records.h"
 #include "tests/support/failure_of.h"
 
 namespace titleblock {
@@ -58,18 +59,6 @@ int CountRecords(MemoryFileSystem& files, std::vector<int>* unreadable_lines = n
   }
   reader.Close();
   return count;
-}
-
-// The header, where there is one, then every record until the end.
-std::vector<TitleBlockRecord> ReadBack(MemoryFileSystem& files) {
-  TitleBlockReader reader(files);
-  reader.Open(kPath);
-  std::string scratch;
-  if (reader.AtHeader()) reader.ReadTextFields(scratch, scratch, scratch, scratch);
-  std::vector<TitleBlockRecord> records;
-  while (!reader.AtEnd()) reader.ReadRecord(records.emplace_back());
-  reader.Close();
-  return records;
 }
 
 MemoryFileSystem FileHolding(std::string content) {
@@ -144,7 +133,7 @@ TEST(TitleBlockWriter, WritesUtf8WithByteOrderMarkWhenTheCodePageBytesWouldReadA
   EXPECT_EQ(file,
             kByteOrderMark + std::string{kHeader} + "\"T\",2004510816,\"S\",\"\xC3\xA2\xC5\x92\xE2\x82\xAC\"\r\n");
   MemoryFileSystem files = FileHolding(file);
-  EXPECT_EQ(ReadBack(files), records);
+  EXPECT_EQ(ReadBack(files, kPath), records);
   EXPECT_TRUE(Written({{"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC \xC3\xA4"}}).starts_with(kHeader))
       << "with one byte that is not UTF-8 the file stays in the code page";
   EXPECT_TRUE(Written({{"T", TypeTextBox, "S", "\xC3\xA2\xC5\x92\xE2\x82\xAC"}, {"T", TypeTextBox, "S", "\xC3\xA4"}})
@@ -170,7 +159,7 @@ TEST(TitleBlockWriter, KeepsTheCodePageForBytesThatAreUtf8OnlyByChance) {
                       "\"T\",2004510816,\"S\",\"\xD8\xB1"
                       "0,1\"\r\n");
   MemoryFileSystem files = FileHolding(file);
-  EXPECT_EQ(ReadBack(files), records);
+  EXPECT_EQ(ReadBack(files, kPath), records);
 }
 
 TEST(TitleBlockWriter, ADrawingWithoutItemsLeavesAnEmptyFile) {
@@ -299,13 +288,7 @@ TEST(TitleBlockReader, ReadsTheHeaderAndRecordsBack) {
 TEST(TitleBlockReader, TakesAFileInUtf8WhenItBeginsWithAByteOrderMark) {
   MemoryFileSystem files =
       FileHolding(std::string{kByteOrderMark} + kHeader + "\"\xE2\x8C\x80\",1,\"\xC3\xA4\",\"\xCE\xA9\"\r\n");
-  TitleBlockReader reader(files);
-  reader.Open(kPath);
-  std::string scratch;
-  reader.ReadTextFields(scratch, scratch, scratch, scratch);
-  TitleBlockRecord record;
-  reader.ReadRecord(record);
-  EXPECT_EQ(record, (TitleBlockRecord{"\xE2\x8C\x80", 1, "\xC3\xA4", "\xCE\xA9"}));
+  EXPECT_EQ(ReadBack(files, kPath), (std::vector<TitleBlockRecord>{{"\xE2\x8C\x80", 1, "\xC3\xA4", "\xCE\xA9"}}));
 }
 
 TEST(TitleBlockReader, AcceptsLoneLineFeedsAndALastRecordWithoutLineEnd) {
@@ -461,7 +444,7 @@ TEST_P(ReadFile, GivesItsRecordsAndCountsThemAlone) {
   std::vector<int> unreadable;
   EXPECT_EQ(CountRecords(files, &unreadable), static_cast<int>(GetParam().records.size()));
   EXPECT_EQ(unreadable, std::vector<int>{});
-  EXPECT_EQ(ReadBack(files), GetParam().records);
+  EXPECT_EQ(ReadBack(files, kPath), GetParam().records);
 }
 
 const std::string kUnquotedHeader = "TextboxID,Type,Sheetname,Value";
@@ -628,7 +611,7 @@ TEST_P(FileWithoutMark, GivesTheTextAsItWasWritten) {
   }
   const std::string file = kHeader + std::string{R"("T1",2004510816,"Blatt 1",")"} + bytes + "\"\r\n";
   MemoryFileSystem files = FileHolding(file);
-  EXPECT_EQ(ReadBack(files), (std::vector<TitleBlockRecord>{{"T1", TypeTextBox, "Blatt 1", c.text}}));
+  EXPECT_EQ(ReadBack(files, kPath), (std::vector<TitleBlockRecord>{{"T1", TypeTextBox, "Blatt 1", c.text}}));
   EXPECT_EQ(ReadsAsUtf8(file), !c.in_code_page);
 }
 
@@ -794,7 +777,7 @@ TEST(TitleBlockFile, RandomRecordsComeBackAsTheyWereWrittenInEveryForm) {
         const std::string& file = files.files.at(kPath);
         SCOPED_TRACE(std::string{form.what} + ": " + testing::PrintToString(file));
         ASSERT_EQ(CountRecords(files), static_cast<int>(records.size()));
-        ASSERT_EQ(ReadBack(files), records);
+        ASSERT_EQ(ReadBack(files, kPath), records);
       }
     }
   }

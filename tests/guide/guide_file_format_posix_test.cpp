@@ -13,6 +13,7 @@
 #include "common/codepage.h"
 #include "common/titleblock_file.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
@@ -57,13 +58,9 @@ TEST(GuideFileFormat, TheTextsOfTheEncodingTableReadAsTheGuideSays) {
     files.files[kPath] =
         "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n\"T1\",2004510816,\"Blatt1\",\"" + bytes + "\"\r\n";
     EXPECT_EQ(ReadsAsUtf8(files.files[kPath]), row.read_as == "UTF-8");
-    TitleBlockReader reader(files);
-    reader.Open(kPath);
-    std::string scratch;
-    reader.ReadTextFields(scratch, scratch, scratch, scratch);
-    TitleBlockRecord record;
-    reader.ReadRecord(record);
-    EXPECT_EQ(record.value, row.text);
+    const std::vector<TitleBlockRecord> records = ReadBack(files, kPath);
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].value, row.text);
   }
 }
 
@@ -74,12 +71,9 @@ TEST(GuideFileFormat, AFileThatBeginsWithTheExampleRecordHasNoHeader) {
       << "the guide's example record is missing";
   MemoryFileSystem files;
   files.files[kPath] = match[1].str() + "\r\n";
-  TitleBlockReader reader(files);
-  reader.Open(kPath);
-  EXPECT_FALSE(reader.AtHeader());
-  TitleBlockRecord record;
-  reader.ReadRecord(record);
-  EXPECT_EQ(record, (TitleBlockRecord{"Zeichnungsnummer", 2004510816, "Blatt1", "ZN-4711-0815"}));
+  // Taken as a header, the line would give no record at all.
+  EXPECT_EQ(ReadBack(files, kPath),
+            (std::vector<TitleBlockRecord>{{"Zeichnungsnummer", 2004510816, "Blatt1", "ZN-4711-0815"}}));
 }
 
 }  // namespace

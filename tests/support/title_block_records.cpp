@@ -29,4 +29,15 @@ std::string TitleBlockFileWith(const std::vector<TitleBlockRecord>& records) {
   return files.files.at(path);
 }
 
+std::vector<TitleBlockRecord> ReadBack(FileSystem& files, const std::string& path) {
+  TitleBlockReader reader(files);
+  reader.Open(path);
+  std::string scratch;
+  if (reader.AtHeader()) reader.ReadTextFields(scratch, scratch, scratch, scratch);
+  std::vector<TitleBlockRecord> records;
+  while (!reader.AtEnd()) reader.ReadRecord(records.emplace_back());
+  reader.Close();
+  return records;
+}
+
 }  // namespace titleblock

@@ -47,12 +47,11 @@ std::string KeptValuesMessage(const std::string& id, const std::string& sheet_na
 
 namespace {
 
-std::string RecordsApplied(std::int32_t applied) {
-  const std::string records = applied == 0   ? "kein Datensatz"
-                              : applied == 1 ? "1 Datensatz"
-                                             : std::to_string(applied) + " Datensätze";
-  return records + " übernommen (Abbruch)";
+std::string RecordCount(std::int32_t count) {
+  return count == 0 ? "kein Datensatz" : count == 1 ? "1 Datensatz" : std::to_string(count) + " Datensätze";
 }
+
+std::string RecordsApplied(std::int32_t applied) { return RecordCount(applied) + " übernommen (Abbruch)"; }
 
 }  // namespace
 
@@ -63,7 +62,8 @@ std::string ConnectionLostMessage(std::int32_t applied) {
 std::string NoAnswerMessage(std::int32_t applied) { return "Solid Edge antwortet nicht, " + RecordsApplied(applied); }
 
 std::string ChangedFileMessage(const std::string& path) {
-  return "Schriftfelddatei = " + path + " wurde während des Lesens geändert, kein Datensatz übernommen (Abbruch)";
+  // Nothing of a changed file is applied.
+  return "Schriftfelddatei = " + path + " wurde während des Lesens geändert, " + RecordsApplied(0);
 }
 
 namespace {
@@ -94,8 +94,7 @@ std::string Described(const PassedOver& record) {
 }  // namespace
 
 std::string PassedOverMessage(std::int32_t count, const std::vector<PassedOver>& first) {
-  const std::string how_many = count == 1 ? "1 Datensatz" : std::to_string(count) + " Datensätze";
-  std::string message = "Schriftfelddatei übernommen, aber " + how_many + " übergangen: ";
+  std::string message = "Schriftfelddatei übernommen, aber " + RecordCount(count) + " übergangen: ";
   for (std::size_t at = 0; at < first.size() && at < kPassedOverNamed; ++at)
     message += (at > 0 ? ", " : "") + Described(first[at]);
   if (count > static_cast<std::int32_t>(kPassedOverNamed)) message += ", …";

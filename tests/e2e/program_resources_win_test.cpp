@@ -1,8 +1,9 @@
-// The programs' icon as Windows reads it: in each program's resources the
-// first icon group, which Explorer, the Start menu and the taskbar show, with
-// every size from 16 to 256 pixels in 32-bit colour and each image loadable at
-// its size; and on the progress window's title bar at 192 DPI, where the
-// screenshot <output>/screenshots/progress-window-icon-192dpi.png shows it.
+// The programs' resources as Windows reads them: the version information that
+// Explorer's details and the task manager show; the first icon group, which
+// Explorer, the Start menu and the taskbar show, with every size from 16 to
+// 256 pixels in 32-bit colour and each image loadable at its size; and the
+// icon on the progress window's title bar at 192 DPI, where the screenshot
+// <output>/screenshots/progress-window-icon-192dpi.png shows it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -25,6 +26,39 @@ namespace titleblock {
 
 namespace e2e {
 namespace {
+
+std::wstring ProgramPath(const Program& program) {
+  const char* path = std::getenv(program.environment.c_str());
+  if (!path) ADD_FAILURE() << program.environment << " is not set: run the driver through tools/e2e";
+  return path ? WideFromUtf8(path) : std::wstring{};
+}
+
+// One text of the version information's German block, as UTF-8.
+std::string VersionText(const std::vector<char>& information, const std::wstring& name) {
+  void* value = nullptr;
+  UINT length = 0;
+  const std::wstring key = L"\\StringFileInfo\\040704B0\\" + name;
+  if (!VerQueryValueW(information.data(), key.c_str(), &value, &length) || length == 0) return "(none)";
+  return Utf8FromWide(std::wstring{static_cast<const wchar_t*>(value), length - 1});
+}
+
+TEST(ProgramResources, TheVersionInformationNamesTheProductAndSaysInGermanWhatEachProgramDoes) {
+  const struct {
+    const Program* program;
+    std::string description;
+  } programs[] = {{&kZelvik, "zelvik – Schriftfeld-Export aus der aktiven Zeichnung"},
+                  {&kPranmor, "pranmor – Schriftfeld-Import in die aktive Zeichnung"}};
+  for (const auto& [program, description] : programs) {
+    SCOPED_TRACE(program->name);
+    const std::wstring path = ProgramPath(*program);
+    DWORD ignored = 0;
+    std::vector<char> information(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+    ASSERT_FALSE(information.empty()) << "no version information";
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(information.size()), information.data()));
+    EXPECT_EQ(VersionText(information, L"ProductName"), "zelvik und pranmor – Schriftfelder für Solid Edge");
+    EXPECT_EQ(VersionText(information, L"FileDescription"), description);
+  }
+}
 
 struct IconImage {
   int width = 0;
@@ -72,12 +106,11 @@ std::optional<std::string_view> Resource(HMODULE module, const wchar_t* name, co
 // The images of the program's first icon group as Windows itself makes icons
 // of them: each at the size its entry gives.
 std::vector<IconImage> ImagesOfFirstIconGroup(const Program& program, const wchar_t*& first_group) {
-  const char* path = std::getenv(program.environment.c_str());
-  if (!path) ADD_FAILURE() << program.environment << " is not set: run the driver through tools/e2e";
-  if (!path) return {};
+  const std::wstring path = ProgramPath(program);
+  if (path.empty()) return {};
   const ResourceModule module{
-      LoadLibraryExW(WideFromUtf8(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
-  if (!module) ADD_FAILURE() << "cannot open " << path << ": error " << GetLastError();
+      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
+  if (!module) ADD_FAILURE() << "cannot open " << program.name << ": error " << GetLastError();
   if (!module) return {};
   first_group = nullptr;
   EnumResourceNamesW(
@@ -121,7 +154,7 @@ std::vector<IconImage> ImagesOfFirstIconGroup(const Program& program, const wcha
   return images;
 }
 
-TEST(ProgramIcon, EachProgramShowsTheIconInEverySizeIn32BitColour) {
+TEST(ProgramResources, EachProgramShowsTheIconInEverySizeIn32BitColour) {
   for (const Program* program : {&kZelvik, &kPranmor}) {
     SCOPED_TRACE(program->name);
     const wchar_t* first_group = nullptr;
@@ -187,7 +220,7 @@ std::vector<Rgb> TopLeftSquare(const std::filesystem::path& bmp, int side) {
 // The title bar's icon shows the part and the title block in the colours
 // tools/draw-icon gives them, not a scaled-up 32-pixel image and not
 // Windows' default.
-TEST(ProgramIcon, TheProgressWindowShowsItOnItsTitleBarAt192Dpi) {
+TEST(ProgramResources, TheProgressWindowShowsItOnItsTitleBarAt192Dpi) {
   const LogPixels dpi{192};
   const std::string screenshot = "progress-window-icon-192dpi";
   const Outcome outcome =

@@ -5,6 +5,14 @@ enable_language(RC)
 # The version resources take the project's version from a header written here.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/program_version.h.in ${CMAKE_BINARY_DIR}/generated/program_version.h @ONLY)
 
+# The programs' icon (common/progress_window.rc), drawn by tools/draw-icon;
+# each resource script that holds it names it in OBJECT_DEPENDS, as the
+# resource compiler's dependencies are not scanned for icons.
+set(PROGRAM_ICON ${CMAKE_BINARY_DIR}/generated/program.ico)
+add_custom_command(OUTPUT ${PROGRAM_ICON} COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/draw-icon ${PROGRAM_ICON}
+                   DEPENDS ${CMAKE_SOURCE_DIR}/tools/draw-icon VERBATIM)
+set_source_files_properties(export/zelvik.rc import/pranmor.rc PROPERTIES OBJECT_DEPENDS ${PROGRAM_ICON})
+
 function(desktop_program name entry resources)
   add_executable(${name} WIN32 ${CMAKE_SOURCE_DIR}/${entry} ${CMAKE_SOURCE_DIR}/${resources})
   target_link_options(${name} PRIVATE -municode)

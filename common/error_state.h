@@ -123,6 +123,22 @@ class ErrorState {
     return !stopped() && step(std::forward<Statement>(statement));
   }
 
+  // A call whose ordinary failure is expected in common use (an ID the sheet
+  // lacks, an item that is not of its kind): gives whether it succeeded, and
+  // records only a failure that stops the run, so that nothing is left for a
+  // check to clear. Like call, it is not made once the run has stopped().
+  template <class Statement>
+  bool attempt(Statement&& statement) {
+    if (stopped()) return false;
+    try {
+      std::forward<Statement>(statement)();
+      return true;
+    } catch (const Failure& failure) {
+      if (failure.kind != FailureKind::Ordinary) record(failure);
+      return false;
+    }
+  }
+
   bool failed() const { return number_ != 0; }
   // Both stay set when the error state is cleared: a lost connection does
   // not come back, and an application that gave no answer is not asked again.

@@ -10,6 +10,7 @@
 #include "common/connection.h"
 #include "common/error_state.h"
 #include "common/platform.h"
+#include "import/record_write.h"
 
 namespace titleblock {
 
@@ -22,15 +23,6 @@ namespace pranmor {
 // progress window left open. A record that names no item of the drawing is
 // passed over, and the run's end names it.
 void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
-
-// A record the run passed over before going on with the next one.
-struct PassedOver {
-  enum class Why { IdNotOnSheet, UnknownType, TripleWithoutSeparators, DuplicateId };
-  Why why = Why::IdNotOnSheet;
-  std::int32_t line = 0;  // of the file, on which the record begins
-  std::string id{};
-  std::string sheet_name{};
-};
 
 // Said once after the window has closed: `count` records passed over, the
 // first few of them in `first`.

@@ -91,8 +91,12 @@ std::string Described(const PassedOver& record) {
 
 }  // namespace
 
-std::string PassedOverMessage(std::int32_t count, const std::vector<PassedOver>& first) {
-  std::string message = "Schriftfelddatei übernommen, aber " + RecordCount(count) + " übergangen: ";
+std::string PassedOverMessage(std::int32_t count, std::int32_t records, bool applied,
+                              const std::vector<PassedOver>& first) {
+  const std::string of_records =
+      std::to_string(count) + " von " + (records == 1 ? "1 Datensatz" : std::to_string(records) + " Datensätzen");
+  std::string message = (applied ? "Schriftfelddatei übernommen, aber " : "Schriftfelddatei nicht übernommen, ") +
+                        of_records + " übergangen: ";
   for (std::size_t at = 0; at < first.size() && at < kPassedOverNamed; ++at)
     message += (at > 0 ? ", " : "") + Described(first[at]);
   if (count > static_cast<std::int32_t>(kPassedOverNamed)) message += ", …";
@@ -315,7 +319,8 @@ class ImportRun {
   }
 
   void ReportPassedOver() {
-    if (passed_over_count_ > 0) platform_.ShowMessage(PassedOverMessage(passed_over_count_, passed_over_));
+    if (passed_over_count_ > 0)
+      platform_.ShowMessage(PassedOverMessage(passed_over_count_, record_count_, applied_ > 0, passed_over_));
   }
 
   void CloseFile() {

@@ -24,9 +24,12 @@ namespace pranmor {
 // passed over, and the run's end names it.
 void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
 
-// Said once after the window has closed: `count` records passed over, the
-// first few of them in `first`.
-std::string PassedOverMessage(std::int32_t count, const std::vector<PassedOver>& first);
+// Said once after the window has closed: `count` of the file's `records`
+// records passed over, the first few of them in `first`. `applied`: whether
+// any record was applied; a record whose item held its value already counts
+// as applied.
+std::string PassedOverMessage(std::int32_t count, std::int32_t records, bool applied,
+                              const std::vector<PassedOver>& first);
 
 std::string OpenMessage(const std::string& path);
 std::string SheetMessage(const std::string& sheet_name);

@@ -67,7 +67,7 @@ RecordWritten RecordWriter::Write(const TitleBlockRecord& record, bool one_of_se
   if (held_back) return {.end = RecordWritten::End::HeldBack};
   if (!sheet_found) return {.end = RecordWritten::End::SheetMissing};
   const std::optional<MemberId> collection = CollectionOf(record.type);
-  if (one_of_several && collection) return PassedOverFor(PassedOver::Why::DuplicateId);
+  if (one_of_several && collection) return OneOfSeveral(record, *collection);
   if (!collection) return PassedOverFor(PassedOver::Why::UnknownType);
   Object item = Item(*collection, record.id);
   if (!item && kept_for_an_earlier_record_ && !errors_.stopped()) {

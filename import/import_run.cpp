@@ -127,6 +127,8 @@ struct Pending {
     }
     return {};
   }
+
+  ExitCode Code() const { return what == What::UnreadableLine ? ExitCode::LineNotRead : ExitCode::ValueNotWritten; }
 };
 
 bool KnownType(std::int32_t type) { return type == TypeTextBox || type == TypeSingleText || type == TypeTripleText; }
@@ -148,21 +150,22 @@ class ImportRun {
         file_(platform.Files()),
         progress_(errors, platform) {}
 
-  void Run() {
-    if (StoppedBeforeTheFile()) return;
-    if (!OpenFile()) return;
+  ExitCode Run() {
+    if (StoppedBeforeTheFile()) return end_;
+    if (!OpenFile()) return end_;
     CountRecords();
-    if (record_count_ == 0 && !errors_.failed()) return;  // the header alone: nothing to apply
+    if (record_count_ == 0 && !errors_.failed()) return end_;  // the header alone: nothing to apply
     StartWindow();
-    if (!OpenFileAgain()) return;
+    if (!OpenFileAgain()) return end_;
     ReadHeader();
     while (errors_.test([&] { return !file_.AtEnd(); }))
-      if (!ApplyNextRecord()) return;
+      if (!ApplyNextRecord()) return end_;
     CloseFile();
     ReportUnwritten();
     progress_.Hide();
     progress_.Close();
     ReportPassedOver();
+    return end_;
   }
 
  private:
@@ -172,6 +175,7 @@ class ImportRun {
     if (!errors_.stopped() && path_) return false;
     errors_.clear();
     platform_.ShowMessage(errors_.stopped() ? StopByCadApplicationText(0) : std::string{kNoPathMessage});
+    end_ = errors_.stopped() ? StopByCadApplicationCode() : ExitCode::FileNotOpened;
     return true;
   }
 
@@ -186,6 +190,7 @@ class ImportRun {
     if (!errors_.failed()) return true;
     errors_.clear();
     platform_.ShowMessage(StopText(OpenMessage(*path_)));
+    end_ = StopCode(ExitCode::FileNotOpened);
     return false;
   }
 
@@ -200,6 +205,7 @@ class ImportRun {
     if (opened && file_.OpenedText() != counted_text_) {
       errors_.clear();
       platform_.ShowMessage(ChangedFileMessage(*path_));
+      end_ = ExitCode::FileChanged;
       CloseFile();
       return false;
     }
@@ -281,6 +287,7 @@ class ImportRun {
   void StopAtTheSheetCheck() {
     errors_.clear();
     platform_.ShowMessage(StopText(SheetMessage(record_.sheet_name)));
+    end_ = StopCode(ExitCode::SheetMissing);
     CloseFile();
   }
 
@@ -303,6 +310,7 @@ class ImportRun {
     if (!errors_.stopped()) return false;
     errors_.clear();
     platform_.ShowMessage(StopByCadApplicationText(applied_));
+    end_ = StopByCadApplicationCode();
     CloseFile();
     return true;
   }
@@ -311,16 +319,22 @@ class ImportRun {
     return errors_.no_answer() ? NoAnswerMessage(applied) : ConnectionLostMessage(applied);
   }
 
+  ExitCode StopByCadApplicationCode() const {
+    return errors_.no_answer() ? ExitCode::NoAnswer : ExitCode::ConnectionLost;
+  }
+
   // After the last record, a value that was not written is still reported.
   void ReportUnwritten() {
     if (pending_.what != Pending::What::UnwrittenRecord) return;
     errors_.clear();
     platform_.ShowMessage(pending_.Text(*path_, false));
+    end_ = ExitCode::Incomplete;
   }
 
   void ReportPassedOver() {
-    if (passed_over_count_ > 0)
-      platform_.ShowMessage(PassedOverMessage(passed_over_count_, record_count_, applied_ > 0, passed_over_));
+    if (passed_over_count_ == 0) return;
+    platform_.ShowMessage(PassedOverMessage(passed_over_count_, record_count_, applied_ > 0, passed_over_));
+    end_ = ExitCode::Incomplete;
   }
 
   void CloseFile() {
@@ -338,12 +352,16 @@ class ImportRun {
     return pending_.what == Pending::What::Nothing ? std::move(own) : pending_.Text(*path_, true);
   }
 
+  // And the exit code of that message.
+  ExitCode StopCode(ExitCode own) const { return pending_.what == Pending::What::Nothing ? own : pending_.Code(); }
+
   ErrorState& errors_;
   Platform& platform_;
   RecordWriter record_write_;
   const std::optional<std::string>& path_;
   TitleBlockReader file_;
   ProgressView progress_;
+  ExitCode end_ = ExitCode::Done;   // of the last message shown
   std::int32_t record_count_ = -1;  // -1 for a file of zero bytes: the header is not there to count
   std::int32_t done_ = 0;
   std::int32_t applied_ = 0;
@@ -357,8 +375,8 @@ class ImportRun {
 
 }  // namespace
 
-void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection) {
-  ImportRun{errors, platform, connection}.Run();
+ExitCode RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection) {
+  return ImportRun{errors, platform, connection}.Run();
 }
 
 }  // namespace pranmor

@@ -9,6 +9,7 @@
 
 #include "common/connection.h"
 #include "common/error_state.h"
+#include "common/exit_code.h"
 #include "common/platform.h"
 #include "import/record_write.h"
 
@@ -21,8 +22,8 @@ namespace pranmor {
 // changed between its two readings, a lost connection to the CAD application
 // and a call it did not answer within the busy wait stop the run with the
 // progress window left open. A record that names no item of the drawing is
-// passed over, and the run's end names it.
-void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
+// passed over, and the run's end names it. Gives the program's exit code.
+ExitCode RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
 
 // Said once after the window has closed: `count` of the file's `records`
 // records passed over, the first few of them in `first`. `applied`: whether

@@ -603,6 +603,66 @@ TEST(ImportRun, RecordsOfOneItemInSpreadsheetLineBreaksAskForNoChange) {
   EXPECT_EQ(import.Sheet(0).text_boxes, drawing.sheets[0].text_boxes);
 }
 
+// The exit code tells a caller how the run ended: 0 only when every record
+// is in the drawing, one code for a run that finished without some, one for
+// each stop, a stop's also where it follows records passed over.
+TEST(ImportRun, EndsWithTheExitCodeOfItsEnd) {
+  const std::string passed_over = Line("S9", TypeSingleText, "Blatt 1", "a");
+  cadsim::Drawing not_a_drawing = TwoSheets();
+  not_a_drawing.document_type = 1;
+  const auto Faulty = [](const cadsim::Fault& fault) {
+    cadsim::Drawing drawing = TwoSheets();
+    drawing.faults.push_back(fault);
+    return drawing;
+  };
+  const struct {
+    const char* name;
+    cadsim::Drawing drawing;
+    std::optional<std::string> file;
+    std::function<void(ImportPlatform&)> adjust;
+    ExitCode code;
+  } cases[] = {
+      {"every record applied", TwoSheets(), kHeader + kS1 + kS2, {}, ExitCode::Done},
+      {"the header alone", TwoSheets(), kHeader, {}, ExitCode::Done},
+      {"nothing to change", TwoSheets(), kHeader + Line("S1", TypeSingleText, "Blatt 1", "alt"), {}, ExitCode::Done},
+      {"a record passed over", TwoSheets(), kHeader + passed_over + kS1, {}, ExitCode::Incomplete},
+      {"the last value not written", Faulty(kS1Refused), kHeader + kS2 + kS1, {}, ExitCode::Incomplete},
+      {"no Solid Edge", TwoSheets(), kHeader + kS1, [](ImportPlatform& platform) { platform.application = {}; },
+       ExitCode::NoConnection},
+      {"not a drawing", not_a_drawing, kHeader + kS1, {}, ExitCode::NotADrawing},
+      {"no file", TwoSheets(), std::nullopt, {}, ExitCode::FileNotOpened},
+      {"a line not read",
+       TwoSheets(),
+       kHeader + kS1 + "\"S2\",zwei,\"Blatt 2\",\"Zwei\"\r\n",
+       {},
+       ExitCode::LineNotRead},
+      {"a sheet missing after records passed over",
+       TwoSheets(),
+       kHeader + passed_over + Line("S9", TypeSingleText, "Blatt 9", "Neun"),
+       {},
+       ExitCode::SheetMissing},
+      {"a value not written", Faulty(kS1Refused), kHeader + kS1 + kS2, {}, ExitCode::ValueNotWritten},
+      {"connection lost",
+       Faulty({.object = "singletext:Blatt 2/S2", .call = "get 7", .number = hresults::kDisconnected}),
+       kHeader + kS1 + kS2,
+       {},
+       ExitCode::ConnectionLost},
+      {"no answer",
+       Faulty({.object = "singletext:Blatt 2/S2", .call = "get 7", .number = hresults::kCallRejected}),
+       kHeader + kS1 + kS2,
+       {},
+       ExitCode::NoAnswer},
+      {"the file changed", TwoSheets(), kHeader + kS1,
+       [](ImportPlatform& platform) { platform.readings.second_content = kHeader + kS2; }, ExitCode::FileChanged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Import import(c.drawing, c.file);
+    if (c.adjust) c.adjust(import.platform);
+    EXPECT_EQ(import.Run(), c.code);
+  }
+}
+
 // The file saved anew between the counting and the applying pass: whatever
 // it holds now, the run stops before applying anything, with a message that
 // says why and never the sheet message of a sheet the drawing has.

@@ -15,7 +15,7 @@ int RunDesktopProgram(const char* program_name, const char* progress_caption, Ex
   WinPlatform platform{program_name, progress_caption};
   const OneRun one_run{program_name};
   if (one_run.AnotherRunHoldsIt()) {
-    platform.ShowMessage(AnotherRunMessage(one_run.RunningProgram()));
+    platform.ShowMessage(AnotherRunMessage(OneRun::RunningProgram()));
     return static_cast<int>(ExitCode::AnotherRun);
   }
   if (!ComStartedOrReported(com.result(), platform)) return static_cast<int>(ExitCode::NoConnection);

@@ -70,6 +70,8 @@ RecordWritten RecordWriter::Write(const TitleBlockRecord& record, bool one_of_se
   if (one_of_several && collection) return OneOfSeveral(record, *collection);
   if (!collection) return PassedOverFor(PassedOver::Why::UnknownType);
   Object item = Item(*collection, record.id);
+  // An object kept from an earlier record may have gone with its sheet: only
+  // a lookup made afresh says that the sheet lacks the item.
   if (!item && kept_for_an_earlier_record_ && !errors_.stopped()) {
     Drop();
     if (!Sheet(record.sheet_name)) {

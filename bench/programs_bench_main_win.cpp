@@ -440,8 +440,9 @@ int Bench(const std::string& full_name, int items, int rounds) {
     std::printf(
         "  the stand-in: %lld requests, %.0f us each in its process, COM's unpacking and packing included; its own "
         "code %.1f us per call (%zu calls, call log included)\n",
-        m.served.requests, m.served.requests ? 1000 * m.served.milliseconds / m.served.requests : 0.0,
-        own.calls ? 1000 * own.milliseconds / own.calls : 0.0, own.calls);
+        m.served.requests,
+        m.served.requests != 0 ? 1000 * m.served.milliseconds / static_cast<double>(m.served.requests) : 0.0,
+        own.calls != 0U ? 1000 * own.milliseconds / static_cast<double>(own.calls) : 0.0, own.calls);
     std::fflush(stdout);
     all_as_expected = all_as_expected && m.as_expected;
   }
@@ -465,7 +466,7 @@ int Bench(const std::string& full_name, int items, int rounds) {
 }
 
 void PrintTraceRow(const std::string& name, int items, const CallCount& calls, std::size_t trips) {
-  const double per = static_cast<double>(items);
+  const auto per = static_cast<double>(items);
   std::printf("  %-20s %5d %7zu %6.2f %8zu %6.2f %7zu %6.2f\n", name.c_str(), items, calls.logged,
               static_cast<double>(calls.logged) / per, calls.requests, static_cast<double>(calls.requests) / per, trips,
               static_cast<double>(trips) / per);
@@ -487,6 +488,7 @@ int Trace(const std::string& work_folder, const std::string& full_name, int item
                                        : "import: pranmor.exe applies one record per item",
                 "drawing (10 sheets)", "items", "calls", "/item", "requests", "/item", "trips", "/item");
     std::vector<std::pair<Mix, int>> runs;  // each drawing, with every how-many-th item changed
+    runs.reserve(std::size(mixes) + 1);
     for (const Mix& mix : mixes) runs.emplace_back(mix, 1);
     if (which == Which::Import)
       runs.emplace_back(

@@ -176,12 +176,12 @@ HRESULT ServerObject::GetTypeInfoCount(UINT* count) {
   return S_OK;
 }
 
-HRESULT ServerObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+HRESULT ServerObject::GetTypeInfo(UINT /*iTInfo*/, LCID /*lcid*/, ITypeInfo** info) {
   *info = nullptr;
   return DISP_E_BADINDEX;
 }
 
-HRESULT ServerObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* members) {
+HRESULT ServerObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID /*lcid*/, DISPID* members) {
   for (UINT index = 0; index < count; ++index) members[index] = DISPID_UNKNOWN;
   if (count == 0) return DISP_E_UNKNOWNNAME;
   members[0] = MemberNamed(names[0]);
@@ -196,7 +196,7 @@ DISPID ServerObject::MemberNamed(std::wstring_view name) {
 
 Value ServerObject::Perform(DISPID member, WORD flags, Value* argument, PassBy pass) {
   Dispatch& target = *target_;
-  if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+  if ((flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0) {
     if (!argument) Fail(static_cast<std::int32_t>(DISP_E_BADPARAMCOUNT), "a put needs its value");
     target.Put(member, *argument, pass);
     return Value{};
@@ -208,27 +208,34 @@ Value ServerObject::Perform(DISPID member, WORD flags, Value* argument, PassBy p
   return argument ? target.Get(member, *argument, pass) : target.Get(member);
 }
 
-HRESULT ServerObject::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
-                             EXCEPINFO* exception, UINT*) {
+namespace {
+
+// DISPID_NEWENUM's answer: an enumerator over `elements`, as IUnknown.
+HRESULT NewEnumerator(std::unique_ptr<ElementSource> elements, VARIANT* result) {
+  auto* enumerator = new ServerEnumerator(std::move(elements));
+  if (result) {
+    VariantInit(result);
+    V_VT(result) = VT_UNKNOWN;
+    V_UNKNOWN(result) = enumerator;
+  } else {
+    enumerator->Release();
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT ServerObject::Invoke(DISPID member, REFIID, LCID /*lcid*/, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                             EXCEPINFO* exception, UINT* /*puArgErr*/) {
   return ReportFailures(exception, [&]() -> HRESULT {
-    const bool put = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
+    const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
     const UINT named = put ? 1 : 0;
     if (parameters->cNamedArgs != named || (put && parameters->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT))
       return DISP_E_NONAMEDARGS;
     if (parameters->cArgs > 1) return DISP_E_BADPARAMCOUNT;
 
-    if (member == DISPID_NEWENUM) {
-      if (parameters->cArgs != 0) return DISP_E_BADPARAMCOUNT;
-      auto* enumerator = new ServerEnumerator(target_->Enumerate());
-      if (result) {
-        VariantInit(result);
-        V_VT(result) = VT_UNKNOWN;
-        V_UNKNOWN(result) = enumerator;
-      } else {
-        enumerator->Release();
-      }
-      return S_OK;
-    }
+    if (member == DISPID_NEWENUM)
+      return parameters->cArgs != 0 ? DISP_E_BADPARAMCOUNT : NewEnumerator(target_->Enumerate(), result);
 
     std::optional<Value> argument;
     PassBy pass = PassBy::Value;

@@ -48,7 +48,9 @@ struct SingleText {
   friend bool operator==(const SingleText&, const SingleText&) = default;
 };
 
-struct TripleText {
+// clang-tidy 14 takes "__i0", the loop that clang makes for comparing the
+// array, for a name of ours.
+struct TripleText {  // NOLINT(bugprone-reserved-identifier)
   std::string id{};
   std::string texts[3]{};  // members 35, 36, 37
   friend bool operator==(const TripleText&, const TripleText&) = default;

@@ -44,8 +44,8 @@ KernelHandle StartProcess(const std::wstring& executable, const std::vector<std:
   startup.hStdOutput = discard.get();
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(executable.c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                      nullptr, &startup, &started))
+  if (CreateProcessW(executable.c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                     nullptr, &startup, &started) == 0)
     LastError().Throw("cannot start " + Utf8FromWide(executable));
   KernelHandle thread{started.hThread};
   KernelHandle process{started.hProcess};

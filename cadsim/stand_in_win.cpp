@@ -86,7 +86,8 @@ HRESULT BusyFilter::QueryInterface(REFIID iid, void** object) {
   return S_OK;
 }
 
-DWORD BusyFilter::HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) {
+DWORD BusyFilter::HandleInComingCall(DWORD /*dwCallType*/, HTASK /*htaskCaller*/, DWORD /*dwTickCount*/,
+                                     LPINTERFACEINFO /*lpInterfaceInfo*/) {
   std::optional<Busy>& busy = application_.drawing().busy;
   if (!busy) return SERVERCALL_ISHANDLED;
   if (!busy_since_) {
@@ -113,7 +114,7 @@ std::string CallLogText(const Application& application) {
 std::string ReadTextFile(const std::string& path) {
   std::ifstream file(std::filesystem::path(WideFromUtf8(path)), std::ios::binary);
   if (!file) Fail(errors::kFileNotFound, "cannot open " + path);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 void WriteTextFile(const std::string& path, std::string_view text) {

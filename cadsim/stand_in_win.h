@@ -44,9 +44,16 @@ class BusyFilter final : public IMessageFilter {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives as long as its registration
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override;
-  DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD, DWORD) override { return static_cast<DWORD>(-1); }
-  DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override { return PENDINGMSG_WAITDEFPROCESS; }
+  DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD /*dwCallType*/, HTASK /*htaskCaller*/, DWORD /*dwTickCount*/,
+                                             LPINTERFACEINFO /*lpInterfaceInfo*/) override;
+  DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK /*htaskCallee*/, DWORD /*dwTickCount*/,
+                                            DWORD /*dwRejectType*/) override {
+    return static_cast<DWORD>(-1);
+  }
+  DWORD STDMETHODCALLTYPE MessagePending(HTASK /*htaskCallee*/, DWORD /*dwTickCount*/,
+                                         DWORD /*dwPendingType*/) override {
+    return PENDINGMSG_WAITDEFPROCESS;
+  }
 
   // For a newly loaded drawing: its busy spell has not begun.
   void Restart() { busy_since_.reset(); }

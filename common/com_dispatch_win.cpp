@@ -93,7 +93,7 @@ Variant ComDispatch::Invoke(DISPID member, WORD flags, Value* argument, PassBy p
   }
   DISPID put_name = DISPID_PROPERTYPUT;
   const bool put = flags == DISPATCH_PROPERTYPUT;
-  DISPPARAMS parameters{argument ? &passed : nullptr, put ? &put_name : nullptr, argument ? 1u : 0u, put ? 1u : 0u};
+  DISPPARAMS parameters{argument ? &passed : nullptr, put ? &put_name : nullptr, argument ? 1U : 0U, put ? 1U : 0U};
   Variant result;
   ExcepInfo exception;
   UINT argument_error = 0;

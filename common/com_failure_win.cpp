@@ -14,7 +14,7 @@ bool IsControlCode(HRESULT result) { return FAILED(result) && HRESULT_FACILITY(r
 
 }  // namespace
 
-void ThrowIfFailed(HRESULT result, ExcepInfo* exception) {
+void ThrowIfFailed(HRESULT result, ExcepInfo* exception, const char* file, int line) {
   if (SUCCEEDED(result)) return;
   std::string description;
   if (result == DISP_E_EXCEPTION && exception) {
@@ -25,7 +25,7 @@ void ThrowIfFailed(HRESULT result, ExcepInfo* exception) {
   }
   if (description.empty()) description = SystemText(static_cast<DWORD>(result));
   const std::int32_t number = IsControlCode(result) ? HRESULT_CODE(result) : static_cast<std::int32_t>(result);
-  throw AutomationFailure(number, std::move(description));
+  throw AutomationFailure(number, RaisedAt(std::move(description), file, line));
 }
 
 std::string SystemText(DWORD code) {
@@ -42,12 +42,12 @@ std::string SystemText(DWORD code) {
   return number;
 }
 
-void ThrowWindowsError(DWORD code, std::string_view what) {
-  ThrowWindowsError(code, code != ERROR_SUCCESS ? HRESULT_FROM_WIN32(code) : E_FAIL, what);
+void ThrowWindowsError(DWORD code, std::string_view what, const char* file, int line) {
+  ThrowWindowsError(code, code != ERROR_SUCCESS ? HRESULT_FROM_WIN32(code) : E_FAIL, what, file, line);
 }
 
-void ThrowWindowsError(DWORD code, std::int32_t number, std::string_view what) {
-  Fail(number, std::string{what} + ": " + SystemText(code));
+void ThrowWindowsError(DWORD code, std::int32_t number, std::string_view what, const char* file, int line) {
+  Fail(number, std::string{what} + ": " + SystemText(code), file, line);
 }
 
 }  // namespace titleblock

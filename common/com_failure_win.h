@@ -16,18 +16,23 @@ namespace titleblock {
 
 // Throws a Failure for a failed `result`: its number is the HRESULT (for
 // DISP_E_EXCEPTION the one in `exception`), its description the text the
-// callee gave, or else the system's text for the number. A server's own small
-// error numbers arrive as FACILITY_CONTROL codes and become small numbers again.
-void ThrowIfFailed(HRESULT result, ExcepInfo* exception = nullptr);
+// callee gave, or else the system's text for the number, and then the
+// caller's place. A server's own small error numbers arrive as
+// FACILITY_CONTROL codes and become small numbers again.
+void ThrowIfFailed(HRESULT result, ExcepInfo* exception = nullptr, const char* file = __builtin_FILE(),
+                   int line = __builtin_LINE());
 
 // The system's text for an HRESULT or a Windows error code, on one line;
 // "error 0x…" when the system has none.
 std::string SystemText(DWORD code);
 
 // Throws a Failure for the Windows error `code`: numbered `number`, by
-// default the code as an HRESULT, and described "<what>: <the system's text>".
-[[noreturn]] void ThrowWindowsError(DWORD code, std::string_view what);
-[[noreturn]] void ThrowWindowsError(DWORD code, std::int32_t number, std::string_view what);
+// default the code as an HRESULT, and described "<what>: <the system's text>"
+// with the caller's place.
+[[noreturn]] void ThrowWindowsError(DWORD code, std::string_view what, const char* file = __builtin_FILE(),
+                                    int line = __builtin_LINE());
+[[noreturn]] void ThrowWindowsError(DWORD code, std::int32_t number, std::string_view what,
+                                    const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // The calling thread's last Windows error, read when it is made, before
 // anything else can change it. In `LastError().Throw(..., "cannot open " +
@@ -36,8 +41,14 @@ class LastError {
  public:
   LastError() : code_(GetLastError()) {}
   DWORD code() const { return code_; }
-  [[noreturn]] void Throw(std::string_view what) const { ThrowWindowsError(code_, what); }
-  [[noreturn]] void Throw(std::int32_t number, std::string_view what) const { ThrowWindowsError(code_, number, what); }
+  [[noreturn]] void Throw(std::string_view what, const char* file = __builtin_FILE(),
+                          int line = __builtin_LINE()) const {
+    ThrowWindowsError(code_, what, file, line);
+  }
+  [[noreturn]] void Throw(std::int32_t number, std::string_view what, const char* file = __builtin_FILE(),
+                          int line = __builtin_LINE()) const {
+    ThrowWindowsError(code_, number, what, file, line);
+  }
 
  private:
   DWORD code_;

@@ -27,16 +27,21 @@ HRESULT RetryingMessageFilter::QueryInterface(REFIID iid, void** object) {
   return S_OK;
 }
 
-DWORD RetryingMessageFilter::HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) { return SERVERCALL_ISHANDLED; }
+DWORD RetryingMessageFilter::HandleInComingCall(DWORD /*dwCallType*/, HTASK /*htaskCaller*/, DWORD /*dwTickCount*/,
+                                                LPINTERFACEINFO /*lpInterfaceInfo*/) {
+  return SERVERCALL_ISHANDLED;
+}
 
 // Both kinds of rejection are waited out: a busy desktop application may
 // answer either, and CallWhileBusy treats the HRESULT they leave alike.
-DWORD RetryingMessageFilter::RetryRejectedCall(HTASK, DWORD waited_ms, DWORD) {
+DWORD RetryingMessageFilter::RetryRejectedCall(HTASK /*htaskCallee*/, DWORD waited_ms, DWORD /*dwRejectType*/) {
   ++retries_asked_;
   return RetryDelay(waited_ms).value_or(kCancel);
 }
 
-DWORD RetryingMessageFilter::MessagePending(HTASK, DWORD, DWORD) { return PENDINGMSG_WAITDEFPROCESS; }
+DWORD RetryingMessageFilter::MessagePending(HTASK /*htaskCallee*/, DWORD /*dwTickCount*/, DWORD /*dwPendingType*/) {
+  return PENDINGMSG_WAITDEFPROCESS;
+}
 
 MessageFilterRegistration::MessageFilterRegistration(IMessageFilter* filter) {
   CoRegisterMessageFilter(filter, &previous_);

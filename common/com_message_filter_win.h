@@ -24,9 +24,11 @@ class RetryingMessageFilter final : public IMessageFilter {
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives as long as its registration
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
-  DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override;
-  DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD waited_ms, DWORD reject_type) override;
-  DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override;
+  DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD /*dwCallType*/, HTASK /*htaskCaller*/, DWORD /*dwTickCount*/,
+                                             LPINTERFACEINFO /*lpInterfaceInfo*/) override;
+  DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK /*htaskCallee*/, DWORD waited_ms, DWORD reject_type) override;
+  DWORD STDMETHODCALLTYPE MessagePending(HTASK /*htaskCallee*/, DWORD /*dwTickCount*/,
+                                         DWORD /*dwPendingType*/) override;
 
   int retries_asked() const { return retries_asked_; }
 

@@ -44,8 +44,15 @@ class UniqueAny {
   explicit operator bool() const { return handle_ != invalid(); }
   // Hands the value on; the caller closes it.
   Handle release() { return std::exchange(handle_, invalid()); }
+  // The calling thread's last error is the same after the close as before,
+  // as WIL keeps it: a caller that reads GetLastError after an API call may
+  // have closed an earlier handle in between (`CreateMutexW` into a held owner).
   void reset(Handle handle = invalid()) {
-    if (*this) close(handle_);
+    if (*this) {
+      const DWORD last_error = GetLastError();
+      close(handle_);
+      SetLastError(last_error);
+    }
     handle_ = handle;
   }
 

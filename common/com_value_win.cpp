@@ -47,7 +47,7 @@ Value ValueFromVariant(const VARIANT& variant, DispatchBridge& objects) {
     case VT_R8:
       return Value{V_R8(&variant)};
     case VT_BSTR:
-      return Value{Utf8FromWide({V_BSTR(&variant), V_BSTR(&variant) ? SysStringLen(V_BSTR(&variant)) : 0u})};
+      return Value{Utf8FromWide({V_BSTR(&variant), V_BSTR(&variant) ? SysStringLen(V_BSTR(&variant)) : 0U})};
     case VT_DISPATCH:
       if (!V_DISPATCH(&variant)) return Value{Object{}};
       return Value{objects.FromDispatch(ComPtr<IDispatch>::Retain(V_DISPATCH(&variant)))};

@@ -7,6 +7,7 @@
 
 #include "common/automation.h"
 #include "common/error_state.h"
+#include "common/exit_code.h"
 #include "common/platform.h"
 
 namespace titleblock {
@@ -20,6 +21,11 @@ struct DrawingConnection {
 };
 
 enum class ConnectionOutcome { Ready, NoConnection, NotADrawing };
+
+// The exit code of a run that ends with the connection; not for Ready.
+constexpr ExitCode ExitCodeOf(ConnectionOutcome outcome) {
+  return outcome == ConnectionOutcome::NoConnection ? ExitCode::NoConnection : ExitCode::NotADrawing;
+}
 
 inline constexpr std::string_view kNoConnectionMessage = "Kein Verbindungsaufbau zu Solid Edge möglich";
 

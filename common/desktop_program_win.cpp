@@ -8,20 +8,20 @@
 
 namespace titleblock {
 
-int RunDesktopProgram(const char* program_name, const char* progress_caption, void (&main)(Platform&)) {
+int RunDesktopProgram(const char* program_name, const char* progress_caption, ExitCode (&main)(Platform&)) {
   ComInitialization com;
   RetryingMessageFilter busy_application;
   MessageFilterRegistration retry_while_busy{&busy_application};
   WinPlatform platform{program_name, progress_caption};
   const OneRun one_run{program_name};
   if (one_run.AnotherRunHoldsIt()) {
-    platform.ShowMessage(AnotherRunMessage(one_run.RunningProgram()));
-    return 0;
+    platform.ShowMessage(AnotherRunMessage(OneRun::RunningProgram()));
+    return static_cast<int>(ExitCode::AnotherRun);
   }
-  if (!ComStartedOrReported(com.result(), platform)) return 0;
-  main(platform);
+  if (!ComStartedOrReported(com.result(), platform)) return static_cast<int>(ExitCode::NoConnection);
+  const ExitCode end = main(platform);
   platform.WaitWhileProgressWindowShown();
-  return 0;
+  return static_cast<int>(end);
 }
 
 }  // namespace titleblock

@@ -3,12 +3,15 @@
 // its progress window is open.
 #pragma once
 
+#include "common/exit_code.h"
 #include "common/platform.h"
 
 namespace titleblock {
 
 // Runs `main` once as the program `program_name`, whose progress window is
-// captioned `progress_caption`; gives the program's exit code.
-int RunDesktopProgram(const char* program_name, const char* progress_caption, void (&main)(Platform&));
+// captioned `progress_caption`; gives the program's exit code, which is the
+// run's also where it returns only once the user has closed the window it
+// left open.
+int RunDesktopProgram(const char* program_name, const char* progress_caption, ExitCode (&main)(Platform&));
 
 }  // namespace titleblock

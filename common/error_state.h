@@ -41,15 +41,21 @@ inline std::string SourceLine(std::string_view file, int line) {
   return std::string{file} + ":" + std::to_string(line);
 }
 
-// Raises a failure of ours; its description ends with the line that raised it,
-// as "no item T9 (raised at cadsim/drawing.cpp:310)". The place is the
-// caller's, as std::source_location would give it; clang 14 (the linter's and
-// the fuzzer's compiler) lacks the builtin that libstdc++'s needs for that,
-// while both compilers have these two.
+// `description` ending with the place that raised it, as "no item T9 (raised
+// at cadsim/drawing.cpp:310)".
+inline std::string RaisedAt(std::string description, const char* file, int line) {
+  description += (description.empty() ? "(raised at " : " (raised at ") + SourceLine(file, line) + ")";
+  return description;
+}
+
+// Raises a failure of ours, described with the line that raised it. The
+// place is the caller's, as std::source_location would give it; clang 14 (the
+// linter's and the fuzzer's compiler) lacks the builtin that libstdc++'s needs
+// for that, while both compilers have these two. The Windows and HRESULT
+// failures (common/com_failure_win.h) take their caller's place the same way.
 [[noreturn]] inline void Fail(std::int32_t number, std::string description = {}, const char* file = __builtin_FILE(),
                               int line = __builtin_LINE()) {
-  description += (description.empty() ? "(raised at " : " (raised at ") + SourceLine(file, line) + ")";
-  throw Failure{number, std::move(description)};
+  throw Failure{number, RaisedAt(std::move(description), file, line)};
 }
 
 // Counters and totals are 32-bit: a sum beyond that fails instead of wrapping.
@@ -121,6 +127,22 @@ class ErrorState {
   template <class Statement>
   bool call(Statement&& statement) {
     return !stopped() && step(std::forward<Statement>(statement));
+  }
+
+  // A call whose ordinary failure is expected in common use (an ID the sheet
+  // lacks, an item that is not of its kind): gives whether it succeeded, and
+  // records only a failure that stops the run, so that nothing is left for a
+  // check to clear. Like call, it is not made once the run has stopped().
+  template <class Statement>
+  bool attempt(Statement&& statement) {
+    if (stopped()) return false;
+    try {
+      std::forward<Statement>(statement)();
+      return true;
+    } catch (const Failure& failure) {
+      if (failure.kind != FailureKind::Ordinary) record(failure);
+      return false;
+    }
   }
 
   bool failed() const { return number_ != 0; }

@@ -26,8 +26,8 @@ std::wstring FileFunctionPath(const std::string& path) { return ExtendedLengthPa
 void WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0)
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+    if ((WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0) || written == 0)
       LastError().Throw(errors::kFileWriteFailed, "cannot write the file");
     bytes.remove_prefix(written);
   }
@@ -46,16 +46,16 @@ class ReplacementFile : public OutputFile {
   void Write(std::string_view bytes) override { WriteAll(file_.get(), bytes); }
 
   void Rewrite(std::string_view bytes) override {
-    if (!SetFilePointerEx(file_.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(file_.get()))
+    if ((SetFilePointerEx(file_.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) == 0) || (SetEndOfFile(file_.get()) == 0))
       LastError().Throw(errors::kFileWriteFailed, "cannot write the file again");
     WriteAll(file_.get(), bytes);
   }
 
   void Commit() override {
-    if (!FlushFileBuffers(file_.get()) || !CloseHandle(file_.release()))
+    if ((FlushFileBuffers(file_.get()) == 0) || (CloseHandle(file_.release()) == 0))
       LastError().Throw(errors::kFileWriteFailed, "cannot finish " + temporary_);
-    if (!MoveFileExW(FileFunctionPath(temporary_).c_str(), FileFunctionPath(target_).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(FileFunctionPath(temporary_).c_str(), FileFunctionPath(target_).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
       LastError().Throw(errors::kFileWriteFailed, "cannot put the new file in place of " + target_);
     committed_ = true;
   }
@@ -75,8 +75,8 @@ void RequireReplaceable(const std::string& target) {
   const std::wstring path = FileFunctionPath(target);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;  // nothing there yet
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail(errors::kFileWriteFailed, target + " is a folder");
-  if (attributes & FILE_ATTRIBUTE_READONLY) Fail(errors::kFileWriteFailed, target + " is read-only");
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0U) Fail(errors::kFileWriteFailed, target + " is a folder");
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0U) Fail(errors::kFileWriteFailed, target + " is read-only");
   const FileHandle replaceable{CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (!replaceable) LastError().Throw(errors::kFileWriteFailed, target + " cannot be replaced");
@@ -110,7 +110,7 @@ class WindowsFileSystem : public FileSystem {
     char buffer[65536];
     for (;;) {
       DWORD got = 0;
-      if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
+      if (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) == 0)
         LastError().Throw(errors::kFileWriteFailed, "cannot read " + path);
       if (got == 0) return content;
       content.append(buffer, got);

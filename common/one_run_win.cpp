@@ -31,7 +31,7 @@ OneRun::OneRun(std::string_view program_name) {
   std::memcpy(name_view_.get(), program_name.data(), std::min<std::size_t>(program_name.size(), kNameBytes - 1));
 }
 
-std::string OneRun::RunningProgram() const {
+std::string OneRun::RunningProgram() {
   const KernelHandle mapping{OpenFileMappingW(FILE_MAP_READ, FALSE, kNameMappingName)};
   if (!mapping) return {};
   const MappedView view{MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, kNameBytes)};

@@ -18,8 +18,9 @@ class OneRun {
 
   bool AnotherRunHoldsIt() const { return another_run_; }
   // The program whose run holds the lock, empty when it cannot be told (the
-  // other run has only just begun, or the name cannot be read).
-  std::string RunningProgram() const;
+  // other run has only just begun, or the name cannot be read). Whichever
+  // run holds it, so it is asked of no object in particular.
+  static std::string RunningProgram();
 
  private:
   KernelHandle mutex_;

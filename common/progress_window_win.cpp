@@ -80,7 +80,7 @@ SIZE FrameSize(int dpi) noexcept {
   static const auto adjust_for_dpi =
       User32Function<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
   RECT frame{0, 0, Pixels(kClientWidth, dpi), Pixels(kClientHeight, dpi)};
-  if (!adjust_for_dpi || !adjust_for_dpi(&frame, kStyle, FALSE, 0, static_cast<UINT>(dpi)))
+  if (!adjust_for_dpi || (adjust_for_dpi(&frame, kStyle, FALSE, 0, static_cast<UINT>(dpi)) == 0))
     AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
   return {frame.right - frame.left, frame.bottom - frame.top};
 }
@@ -90,7 +90,7 @@ SIZE FrameSize(int dpi) noexcept {
 GdiObject LabelFont(int dpi) noexcept {
   const int system_dpi = SystemDpi();
   LOGFONTW font{};
-  if (dpi == system_dpi || !GetObjectW(GetStockObject(SYSTEM_FONT), sizeof font, &font)) return GdiObject{};
+  if (dpi == system_dpi || (GetObjectW(GetStockObject(SYSTEM_FONT), sizeof font, &font) == 0)) return GdiObject{};
   font.lfHeight = MulDiv(font.lfHeight, dpi, system_dpi);
   font.lfWidth = MulDiv(font.lfWidth, dpi, system_dpi);
   return GdiObject{CreateFontIndirectW(&font)};
@@ -120,7 +120,7 @@ const wchar_t* RegisteredClass(HINSTANCE instance, WNDPROC procedure) {
 constexpr UINT_PTR kWithoutPaint = 1;
 
 LRESULT CALLBACK BarWithoutPaint(HWND bar, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR subclass,
-                                 DWORD_PTR) noexcept {
+                                 DWORD_PTR /*unused*/) noexcept {
   switch (message) {
     case WM_PAINT:
       ValidateRect(bar, nullptr);
@@ -206,7 +206,7 @@ bool FrmProgress::OnCreate() noexcept {
     if (!child) return false;
     if (control.id == IDC_PROGRESSBAR1) {
       SetWindowTheme(child, L" ", L" ");
-      if (!SetWindowSubclass(child, BarWithoutPaint, kWithoutPaint, 0)) return false;
+      if (SetWindowSubclass(child, BarWithoutPaint, kWithoutPaint, 0) == 0) return false;
     }
     controls_[index] = child;
   }
@@ -329,7 +329,7 @@ void FrmProgress::SetCaption(int id, const std::string& text) {
   const std::wstring wide = WideFromUtf8(text);
   const HWND label = Control(id);
   SetLastError(0);
-  if (!DefWindowProcW(label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str())))
+  if (DefWindowProcW(label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str())) == 0)
     LastError().Throw("a label refuses its caption");
 }
 
@@ -355,7 +355,7 @@ void FrmProgress::Hide() { ShowWindow(Live(), SW_HIDE); }
 
 void FrmProgress::RunUntilClosed() {
   MSG message;
-  while (window_ && IsWindowVisible(window_) && GetMessageW(&message, nullptr, 0, 0) > 0) {
+  while (window_ && (IsWindowVisible(window_) != 0) && GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -121,7 +121,7 @@ void TellRun(Checks& checks, const e2e::Outcome& outcome, double seconds) {
   for (const e2e::MessageBoxSeen& box : outcome.message_boxes)
     Say("  message box \"" + box.title + "\": " + box.text + "  → OK pressed");
   checks.ExpectNoHarnessFailure();
-  checks.Expect(outcome.ended && outcome.exit_code == 0u, "ended by itself");
+  checks.Expect(outcome.ended && outcome.exit_code == 0U, "ended by itself");
   checks.Expect(outcome.message_boxes.empty(), "no message box");
   if (!outcome.progress_states.empty()) {
     const e2e::ProgressState& last = outcome.progress_states.back();
@@ -186,8 +186,10 @@ std::vector<Change> TextChanges(const cadsim::Drawing& before, const cadsim::Dra
     const cadsim::Sheet &old_sheet = before.sheets[s], &new_sheet = after.sheets[s];
     const auto note = [&](const std::string& id, const std::string& kind, const std::string& old_text,
                           const std::string& new_text) {
-      if (old_text != new_text)
-        changes.push_back({old_sheet.name + " / " + id + " (" + kind + ")", id, old_text, new_text});
+      if (old_text == new_text) return;
+      std::string where = old_sheet.name;
+      where.append(" / ").append(id).append(" (").append(kind).append(")");
+      changes.push_back({std::move(where), id, old_text, new_text});
     };
     for (std::size_t i = 0; i < old_sheet.text_boxes.size() && i < new_sheet.text_boxes.size(); ++i)
       note(old_sheet.text_boxes[i].id, "text box", old_sheet.text_boxes[i].text, new_sheet.text_boxes[i].text);

@@ -62,28 +62,28 @@ class ExportRun {
         file_(platform.Files()),
         progress_(errors, platform) {}
 
-  void Run() {
-    if (StoppedByCadApplication()) return;
-    if (!OpenFile()) return;
+  ExitCode Run() {
+    if (StoppedByCadApplication()) return StopCode();
+    if (!OpenFile()) return ExitCode::FileNotWritten;
     CountItems();
-    if (StoppedByCadApplication()) return;
+    if (StoppedByCadApplication()) return StopCode();
     if (total_ == 0) {
       if (counting_failed_) {
         platform_.ShowMessage(std::string{kCannotWriteMessage});
-      } else {
-        CloseFile();
-        ReportFileFailure();
+        return ExitCode::FileNotWritten;
       }
-      return;
+      CloseFile();
+      return ReportFileFailure() ? ExitCode::FileNotWritten : ExitCode::Done;
     }
     progress_.Start(total_);
     done_ = 0;
     FileStep([&] { file_.WriteHeader(); });
     WriteSheets();
-    if (StoppedByCadApplication()) return;
+    if (StoppedByCadApplication()) return StopCode();
     CloseFile();
     progress_.Close();
-    if (!ReportFileFailure()) ReportLeftOut();
+    if (ReportFileFailure()) return ExitCode::FileNotWritten;
+    return ReportLeftOut() ? ExitCode::Incomplete : ExitCode::Done;
   }
 
  private:
@@ -185,14 +185,16 @@ class ExportRun {
 
   // The counting pass's total less the records written, and never fewer
   // than were named: an enumeration cut short leaves out items unseen.
-  void ReportLeftOut() {
-    if (left_out_.empty()) return;
+  // Gives whether anything was left out.
+  bool ReportLeftOut() {
+    if (left_out_.empty()) return false;
     std::int32_t named = 0;
     for (const LeftOut& part : left_out_)
       if (part.what == LeftOut::What::Item || part.what == LeftOut::What::ItemWithoutId) ++named;
     const std::int64_t unwritten = std::int64_t{total_} - done_;
     const std::int32_t missing = unwritten > named ? static_cast<std::int32_t>(unwritten) : named;
     platform_.ShowMessage(LeftOutMessage(missing, left_out_));
+    return true;
   }
 
   // A lost connection or an application that gave no answer: nothing is put
@@ -205,6 +207,8 @@ class ExportRun {
     platform_.ShowMessage(std::string{errors_.no_answer() ? kNoAnswerMessage : kConnectionLostMessage});
     return true;
   }
+
+  ExitCode StopCode() const { return errors_.no_answer() ? ExitCode::NoAnswer : ExitCode::ConnectionLost; }
 
   ErrorState& errors_;
   Platform& platform_;
@@ -252,8 +256,8 @@ std::string LeftOutMessage(std::int32_t missing, const std::vector<LeftOut>& lef
   return message;
 }
 
-void RunExport(ErrorState& errors, Platform& platform, const DrawingConnection& connection) {
-  ExportRun{errors, platform, connection}.Run();
+ExitCode RunExport(ErrorState& errors, Platform& platform, const DrawingConnection& connection) {
+  return ExportRun{errors, platform, connection}.Run();
 }
 
 }  // namespace zelvik

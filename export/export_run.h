@@ -9,6 +9,7 @@
 
 #include "common/connection.h"
 #include "common/error_state.h"
+#include "common/exit_code.h"
 #include "common/platform.h"
 
 namespace titleblock {
@@ -38,8 +39,9 @@ std::string LeftOutMessage(std::int32_t missing, const std::vector<LeftOut>& lef
 // only by a complete new one; a file that cannot be written is reported once.
 // A lost connection to the CAD application, or a call it did not answer
 // within the busy wait, stops the run at once, with the earlier file as it
-// was; items that could not be read are reported at the end.
-void RunExport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
+// was; items that could not be read are reported at the end. Gives the
+// program's exit code.
+ExitCode RunExport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
 
 }  // namespace zelvik
 

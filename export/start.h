@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/exit_code.h"
 #include "common/platform.h"
 
 namespace titleblock {
@@ -8,7 +9,7 @@ namespace zelvik {
 inline constexpr const char* kProgramName = "zelvik";
 inline constexpr const char* kProgressCaption = "Drimlok";
 // The whole program: the drawing connection, then the export run.
-void Main(Platform& platform);
+ExitCode Main(Platform& platform);
 }  // namespace zelvik
 
 }  // namespace titleblock

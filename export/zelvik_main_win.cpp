@@ -4,7 +4,7 @@
 #include "common/desktop_program_win.h"
 #include "export/start.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE /*unused*/, HINSTANCE /*unused*/, PWSTR /*unused*/, int /*unused*/) {
   using namespace titleblock;
   return RunDesktopProgram(zelvik::kProgramName, zelvik::kProgressCaption, zelvik::Main);
 }

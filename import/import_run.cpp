@@ -1,6 +1,5 @@
 #include "import/import_run.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -13,8 +12,7 @@
 #include "common/cad_model.h"
 #include "common/progress_view.h"
 #include "common/titleblock_file.h"
-#include "import/item_update.h"
-#include "import/sheet_lookup.h"
+#include "import/record_write.h"
 
 namespace titleblock {
 
@@ -93,8 +91,12 @@ std::string Described(const PassedOver& record) {
 
 }  // namespace
 
-std::string PassedOverMessage(std::int32_t count, const std::vector<PassedOver>& first) {
-  std::string message = "Schriftfelddatei übernommen, aber " + RecordCount(count) + " übergangen: ";
+std::string PassedOverMessage(std::int32_t count, std::int32_t records, bool applied,
+                              const std::vector<PassedOver>& first) {
+  const std::string of_records =
+      std::to_string(count) + " von " + (records == 1 ? "1 Datensatz" : std::to_string(records) + " Datensätzen");
+  std::string message = (applied ? "Schriftfelddatei übernommen, aber " : "Schriftfelddatei nicht übernommen, ") +
+                        of_records + " übergangen: ";
   for (std::size_t at = 0; at < first.size() && at < kPassedOverNamed; ++at)
     message += (at > 0 ? ", " : "") + Described(first[at]);
   if (count > static_cast<std::int32_t>(kPassedOverNamed)) message += ", …";
@@ -125,20 +127,9 @@ struct Pending {
     }
     return {};
   }
-};
 
-// The sheet's collection of the items of a record's type.
-std::optional<MemberId> CollectionOf(std::int32_t type) {
-  switch (type) {
-    case TypeTextBox:
-      return members::kTextBoxes;
-    case TypeSingleText:
-      return members::kSingleTexts;
-    case TypeTripleText:
-      return members::kTripleTexts;
-  }
-  return std::nullopt;
-}
+  ExitCode Code() const { return what == What::UnreadableLine ? ExitCode::LineNotRead : ExitCode::ValueNotWritten; }
+};
 
 bool KnownType(std::int32_t type) { return type == TypeTextBox || type == TypeSingleText || type == TypeTripleText; }
 
@@ -154,26 +145,27 @@ class ImportRun {
   ImportRun(ErrorState& errors, Platform& platform, const DrawingConnection& connection)
       : errors_(errors),
         platform_(platform),
-        sheets_(connection.document),
+        record_write_(errors, connection.document),
         path_(connection.title_block_path),
         file_(platform.Files()),
         progress_(errors, platform) {}
 
-  void Run() {
-    if (StoppedBeforeTheFile()) return;
-    if (!OpenFile()) return;
+  ExitCode Run() {
+    if (StoppedBeforeTheFile()) return end_;
+    if (!OpenFile()) return end_;
     CountRecords();
-    if (record_count_ == 0 && !errors_.failed()) return;  // the header alone: nothing to apply
+    if (record_count_ == 0 && !errors_.failed()) return end_;  // the header alone: nothing to apply
     StartWindow();
-    if (!OpenFileAgain()) return;
+    if (!OpenFileAgain()) return end_;
     ReadHeader();
     while (errors_.test([&] { return !file_.AtEnd(); }))
-      if (!ApplyNextRecord()) return;
+      if (!ApplyNextRecord()) return end_;
     CloseFile();
     ReportUnwritten();
     progress_.Hide();
     progress_.Close();
     ReportPassedOver();
+    return end_;
   }
 
  private:
@@ -183,6 +175,7 @@ class ImportRun {
     if (!errors_.stopped() && path_) return false;
     errors_.clear();
     platform_.ShowMessage(errors_.stopped() ? StopByCadApplicationText(0) : std::string{kNoPathMessage});
+    end_ = errors_.stopped() ? StopByCadApplicationCode() : ExitCode::FileNotOpened;
     return true;
   }
 
@@ -197,6 +190,7 @@ class ImportRun {
     if (!errors_.failed()) return true;
     errors_.clear();
     platform_.ShowMessage(StopText(OpenMessage(*path_)));
+    end_ = StopCode(ExitCode::FileNotOpened);
     return false;
   }
 
@@ -211,6 +205,7 @@ class ImportRun {
     if (opened && file_.OpenedText() != counted_text_) {
       errors_.clear();
       platform_.ShowMessage(ChangedFileMessage(*path_));
+      end_ = ExitCode::FileChanged;
       CloseFile();
       return false;
     }
@@ -254,95 +249,46 @@ class ImportRun {
       NoteUnreadable();
   }
 
-  // Gives false when the run stops at this record.
+  // Gives false when the run stops at this record. Records applied and
+  // records whose items held their values already count alike as applied.
   bool ApplyNextRecord() {
     if (!errors_.step([&] { file_.ReadRecord(record_); })) NoteUnreadable();
     errors_.step([&] { done_ = CheckedAdd(done_, 1); });
     progress_.Advance(done_, record_count_, record_.id);
-    if (!FindSheet()) return false;
-    if (!ApplyByType()) {  // an object kept from an earlier record failed: once more, on the sheet looked up afresh
-      if (!FindSheet()) return false;
-      ApplyByType();
+    RecordWritten written = record_write_.Write(record_, NamesAnItemOfOtherRecords());
+    switch (written.end) {
+      case RecordWritten::End::Applied:
+      case RecordWritten::End::Unchanged:
+        ++applied_;  // never more than done_, which has passed its overflow test
+        return true;
+      case RecordWritten::End::PassedOver:
+        PassOver(written.why);
+        return true;
+      case RecordWritten::End::NotWritten:
+        Note({.what = Pending::What::UnwrittenRecord,
+              .id = record_.id,
+              .sheet_name = record_.sheet_name,
+              .not_kept = std::move(written.not_kept)});
+        return true;
+      case RecordWritten::End::SheetMissing:
+      case RecordWritten::End::HeldBack:
+        StopAtTheSheetCheck();
+        return false;
+      case RecordWritten::End::Stop:
+        break;
     }
-    return !StoppedByCadApplication();
-  }
-
-  // The record's sheet, kept from the record before when that named the same
-  // one; gives false when the run stops here.
-  bool FindSheet() {
-    Object sheet;
-    errors_.call([&] { sheet = sheets_.Find(record_.sheet_name); });
-    return !StoppedByCadApplication() && CheckSheet(sheet);
-  }
-
-  // The sheet check: a sheet the drawing lacks, or anything pending since the
-  // last check, which a failed write leaves for the next record.
-  bool CheckSheet(const Object& sheet) {
-    if (!errors_.failed() && sheet) return true;
-    errors_.clear();
-    platform_.ShowMessage(StopText(SheetMessage(record_.sheet_name)));
-    CloseFile();
+    StoppedByCadApplication();
     return false;
   }
 
-  // Gives false, having written nothing, when the item's lookup met a
-  // failure on an object kept from an earlier record. A record is applied
-  // when its item holds its value already or every write it makes succeeds.
-  // One that names no item it could be written into is passed over and
-  // noted for the end; a value that was not written stays pending for the
-  // next check.
-  bool ApplyByType() {
-    std::optional<PassedOver::Why> passed_over;
-    std::vector<std::string> not_kept;
-    const std::optional<MemberId> collection = CollectionOf(record_.type);
-    if (NamesAnItemOfOtherRecords()) {
-      passed_over = PassedOver::Why::DuplicateId;
-    } else if (!collection) {
-      passed_over = PassedOver::Why::UnknownType;
-    } else {
-      const FoundItem found = sheets_.Item(errors_, *collection, record_.id);
-      if (found.look_up_again) return false;
-      passed_over = found.item ? ApplyToItem(found.item, not_kept) : PassedOver::Why::IdNotOnSheet;
-    }
-    if (passed_over) {
-      PassOver(*passed_over);
-    } else if (errors_.failed()) {
-      Note({.what = Pending::What::UnwrittenRecord,
-            .id = record_.id,
-            .sheet_name = record_.sheet_name,
-            .not_kept = std::move(not_kept)});
-    } else {
-      ++applied_;  // never more than done_, which has passed its overflow test
-    }
-    return true;
-  }
-
-  // `not_kept` receives the values a text box did not keep although its text was written.
-  std::optional<PassedOver::Why> ApplyToItem(const Object& item, std::vector<std::string>& not_kept) {
-    switch (record_.type) {
-      case TypeTextBox: {
-        std::optional<TextBoxUpdate> update = UpdateChangedTextBox(errors_, item, record_.value);
-        if (!update) return PassedOver::Why::IdNotOnSheet;
-        if (update->text_written) not_kept = std::move(update->not_kept);
-        return std::nullopt;
-      }
-      case TypeSingleText:
-        if (!UpdateSingleText(errors_, item, record_.value)) return PassedOver::Why::IdNotOnSheet;
-        return std::nullopt;
-      default:
-        return ApplyTripleText(item);
-    }
-  }
-
-  // The first part takes the record's value's place; a value without two
-  // separators writes nothing.
-  std::optional<PassedOver::Why> ApplyTripleText(const Object& item) {
-    std::array<std::string, 3> parts;
-    if (!DecodeTripleValue(record_.value, record_.value, parts[1], parts[2]))
-      return PassedOver::Why::TripleWithoutSeparators;
-    parts[0] = record_.value;
-    if (!UpdateTripleText(errors_, item, parts)) return PassedOver::Why::IdNotOnSheet;
-    return std::nullopt;
+  // The sheet check stops the run at a sheet the drawing lacks, or at
+  // anything pending since the last check, which a failed write leaves for
+  // the next record.
+  void StopAtTheSheetCheck() {
+    errors_.clear();
+    platform_.ShowMessage(StopText(SheetMessage(record_.sheet_name)));
+    end_ = StopCode(ExitCode::SheetMissing);
+    CloseFile();
   }
 
   bool NamesAnItemOfOtherRecords() const {
@@ -364,6 +310,7 @@ class ImportRun {
     if (!errors_.stopped()) return false;
     errors_.clear();
     platform_.ShowMessage(StopByCadApplicationText(applied_));
+    end_ = StopByCadApplicationCode();
     CloseFile();
     return true;
   }
@@ -372,15 +319,22 @@ class ImportRun {
     return errors_.no_answer() ? NoAnswerMessage(applied) : ConnectionLostMessage(applied);
   }
 
+  ExitCode StopByCadApplicationCode() const {
+    return errors_.no_answer() ? ExitCode::NoAnswer : ExitCode::ConnectionLost;
+  }
+
   // After the last record, a value that was not written is still reported.
   void ReportUnwritten() {
     if (pending_.what != Pending::What::UnwrittenRecord) return;
     errors_.clear();
     platform_.ShowMessage(pending_.Text(*path_, false));
+    end_ = ExitCode::Incomplete;
   }
 
   void ReportPassedOver() {
-    if (passed_over_count_ > 0) platform_.ShowMessage(PassedOverMessage(passed_over_count_, passed_over_));
+    if (passed_over_count_ == 0) return;
+    platform_.ShowMessage(PassedOverMessage(passed_over_count_, record_count_, applied_ > 0, passed_over_));
+    end_ = ExitCode::Incomplete;
   }
 
   void CloseFile() {
@@ -398,12 +352,16 @@ class ImportRun {
     return pending_.what == Pending::What::Nothing ? std::move(own) : pending_.Text(*path_, true);
   }
 
+  // And the exit code of that message.
+  ExitCode StopCode(ExitCode own) const { return pending_.what == Pending::What::Nothing ? own : pending_.Code(); }
+
   ErrorState& errors_;
   Platform& platform_;
-  SheetLookup sheets_;
+  RecordWriter record_write_;
   const std::optional<std::string>& path_;
   TitleBlockReader file_;
   ProgressView progress_;
+  ExitCode end_ = ExitCode::Done;   // of the last message shown
   std::int32_t record_count_ = -1;  // -1 for a file of zero bytes: the header is not there to count
   std::int32_t done_ = 0;
   std::int32_t applied_ = 0;
@@ -417,8 +375,8 @@ class ImportRun {
 
 }  // namespace
 
-void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection) {
-  ImportRun{errors, platform, connection}.Run();
+ExitCode RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection) {
+  return ImportRun{errors, platform, connection}.Run();
 }
 
 }  // namespace pranmor

@@ -9,7 +9,9 @@
 
 #include "common/connection.h"
 #include "common/error_state.h"
+#include "common/exit_code.h"
 #include "common/platform.h"
+#include "import/record_write.h"
 
 namespace titleblock {
 
@@ -20,21 +22,15 @@ namespace pranmor {
 // changed between its two readings, a lost connection to the CAD application
 // and a call it did not answer within the busy wait stop the run with the
 // progress window left open. A record that names no item of the drawing is
-// passed over, and the run's end names it.
-void RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
+// passed over, and the run's end names it. Gives the program's exit code.
+ExitCode RunImport(ErrorState& errors, Platform& platform, const DrawingConnection& connection);
 
-// A record the run passed over before going on with the next one.
-struct PassedOver {
-  enum class Why { IdNotOnSheet, UnknownType, TripleWithoutSeparators, DuplicateId };
-  Why why = Why::IdNotOnSheet;
-  std::int32_t line = 0;  // of the file, on which the record begins
-  std::string id{};
-  std::string sheet_name{};
-};
-
-// Said once after the window has closed: `count` records passed over, the
-// first few of them in `first`.
-std::string PassedOverMessage(std::int32_t count, const std::vector<PassedOver>& first);
+// Said once after the window has closed: `count` of the file's `records`
+// records passed over, the first few of them in `first`. `applied`: whether
+// any record was applied; a record whose item held its value already counts
+// as applied.
+std::string PassedOverMessage(std::int32_t count, std::int32_t records, bool applied,
+                              const std::vector<PassedOver>& first);
 
 std::string OpenMessage(const std::string& path);
 std::string SheetMessage(const std::string& sheet_name);

@@ -7,11 +7,12 @@ namespace titleblock {
 
 namespace pranmor {
 
-void Main(Platform& platform) {
+ExitCode Main(Platform& platform) {
   ErrorState errors;
   DrawingConnection connection;
-  if (OpenDrawingConnection(errors, platform, connection) != ConnectionOutcome::Ready) return;
-  RunImport(errors, platform, connection);
+  const ConnectionOutcome outcome = OpenDrawingConnection(errors, platform, connection);
+  if (outcome != ConnectionOutcome::Ready) return ExitCodeOf(outcome);
+  return RunImport(errors, platform, connection);
 }
 
 }  // namespace pranmor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/exit_code.h"
 #include "common/platform.h"
 
 namespace titleblock {
@@ -8,7 +9,7 @@ namespace pranmor {
 inline constexpr const char* kProgramName = "pranmor";
 inline constexpr const char* kProgressCaption = "Castrin";
 // The whole program: the drawing connection, then the import run.
-void Main(Platform& platform);
+ExitCode Main(Platform& platform);
 }  // namespace pranmor
 
 }  // namespace titleblock

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "cadsim/com_boundary_win.h"
 #include "cadsim/com_server_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
+#include "common/com_resources_win.h"
 #include "common/com_value_win.h"
 #include "tests/support/failure_of.h"
 
@@ -94,18 +96,55 @@ TEST(VariantFromValue, KeepsEachKind) {
   EXPECT_EQ(V_BOOL(&VariantFromValue(Value{true}, objects).get()), VARIANT_TRUE);
 }
 
-TEST(ThrowIfFailed, KeepsTheNumberAndTheTextTheCalleeGave) {
+// "tests/com/com_value_win_test.cpp:12", a line of this file.
+std::string Here(int line) { return "tests/com/com_value_win_test.cpp:" + std::to_string(line); }
+
+TEST(ThrowIfFailed, KeepsTheNumberAndTheTextTheCalleeGaveAndNamesItsCallersPlace) {
   ExcepInfo exception;
   exception.put()->scode = E_FAIL;
   exception.get().bstrDescription = SysAllocString(L"Zeichnung gesperrt: ä");
+  const int line = __LINE__ + 1;
   const Failure failure = FailureOf([&] { ThrowIfFailed(DISP_E_EXCEPTION, &exception); });
   EXPECT_EQ(failure.number, hresults::kFail);
-  EXPECT_EQ(failure.description, "Zeichnung gesperrt: ä");
+  EXPECT_EQ(failure.description, "Zeichnung gesperrt: ä (raised at " + Here(line) + ")");
 
   const Failure plain = FailureOf([] { ThrowIfFailed(MK_E_UNAVAILABLE); });
   EXPECT_EQ(plain.number, static_cast<std::int32_t>(MK_E_UNAVAILABLE));
   EXPECT_FALSE(plain.description.empty());
   EXPECT_NO_THROW(ThrowIfFailed(S_FALSE));
+}
+
+// Every Windows error names the line that raised it, not the one place
+// where the failures of Windows are made.
+TEST(ThrowWindowsError, NamesItsCallersPlaceAndTheSystemsText) {
+  const int line = __LINE__ + 1;
+  const Failure failure = FailureOf([] { ThrowWindowsError(ERROR_FILE_NOT_FOUND, "cannot open D:\\x"); });
+  EXPECT_EQ(failure.number, static_cast<std::int32_t>(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)));
+  EXPECT_TRUE(failure.description.starts_with("cannot open D:\\x: ")) << failure.description;
+  EXPECT_TRUE(failure.description.ends_with(" (raised at " + Here(line) + ")")) << failure.description;
+
+  SetLastError(ERROR_ACCESS_DENIED);
+  const int last_error_line = __LINE__ + 1;
+  const Failure last = FailureOf([] { LastError().Throw(errors::kFileWriteFailed, "cannot write"); });
+  EXPECT_EQ(last.number, errors::kFileWriteFailed);
+  EXPECT_TRUE(last.description.ends_with(" (raised at " + Here(last_error_line) + ")")) << last.description;
+}
+
+// A close that changes the thread's last error, as a close may.
+void CloseChangingTheLastError(int) { SetLastError(ERROR_INVALID_HANDLE); }
+
+// Closing a held handle leaves the thread's last error as it was, so that a
+// call's error is still there to read after its result took an owner's
+// place: CreateMutexW's ERROR_ALREADY_EXISTS, say.
+TEST(UniqueAny, KeepsTheLastErrorAcrossTheClose) {
+  UniqueAny<int, CloseChangingTheLastError> owner{1};
+  SetLastError(ERROR_ALREADY_EXISTS);
+  owner.reset(2);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "replaced";
+  owner = UniqueAny<int, CloseChangingTheLastError>{3};
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "moved into";
+  owner.reset();
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "emptied";
 }
 
 TEST(HResultFromFailure, SendsSmallNumbersAsControlCodesThatComeBackSmall) {
@@ -118,7 +157,7 @@ TEST(HResultFromFailure, SendsSmallNumbersAsControlCodesThatComeBackSmall) {
     EXPECT_EQ(result, DISP_E_EXCEPTION);
     const Failure arrived = FailureOf([&] { ThrowIfFailed(result, &exception); });
     EXPECT_EQ(arrived.number, number);
-    EXPECT_EQ(arrived.description, "kaputt");
+    EXPECT_TRUE(arrived.description.starts_with("kaputt (raised at ")) << arrived.description;
   }
   EXPECT_EQ(HResultFromFailure(Failure{errors::kTypeMismatch, ""}, nullptr), static_cast<HRESULT>(0x800A000D));
 }

@@ -235,6 +235,43 @@ INSTANTIATE_TEST_SUITE_P(
                          0}),
     [](const auto& info) { return info.param.name; });
 
+// An attempt: a failure expected in common use leaves nothing for a check
+// to clear; one that stops the run is kept as by call.
+void AttemptsWithoutAFailure(ErrorState& errors, Trace& trace) {
+  trace.push_back(errors.attempt([] {}) ? "ok" : "failed");
+  trace.push_back(errors.attempt([] { Fail(errors::kTypeMismatch); }) ? "ok" : "failed");
+  trace.push_back(errors.failed() ? "recorded" : "nothing recorded");
+}
+
+void AttemptKeepsAnEarlierFailure(ErrorState& errors, Trace& trace) {
+  errors.step([] { Fail(errors::kOverflow); });
+  errors.attempt([] { Fail(errors::kTypeMismatch); });
+  trace.push_back("pending " + Int(errors.number()));
+}
+
+void AttemptRecordsALostConnectionAndIsNotMadeAfterIt(ErrorState& errors, Trace& trace) {
+  trace.push_back(errors.attempt([] { throw Failure{-1, "gone", FailureKind::ConnectionLost}; }) ? "ok" : "failed");
+  trace.push_back(errors.connection_lost() ? "lost" : "connected");
+  trace.push_back(errors.attempt([&] { trace.push_back("later attempt"); }) ? "made" : "not made");
+}
+
+void AttemptRecordsNoAnswer(ErrorState& errors, Trace& trace) {
+  errors.attempt([] { throw Failure{-1, "busy", FailureKind::NoAnswer}; });
+  trace.push_back(errors.no_answer() ? "no answer" : "answered");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attempts, ErrorStateTest,
+    testing::Values(
+        Case{"AnExpectedFailureRecordsNothing", AttemptsWithoutAFailure, {"ok", "failed", "nothing recorded"}, 0},
+        Case{"AnEarlierFailureStaysPending", AttemptKeepsAnEarlierFailure, {"pending 6"}, errors::kOverflow},
+        Case{"ALostConnectionIsRecordedAndStopsLaterAttempts",
+             AttemptRecordsALostConnectionAndIsNotMadeAfterIt,
+             {"failed", "lost", "not made"},
+             -1},
+        Case{"NoAnswerIsRecorded", AttemptRecordsNoAnswer, {"no answer"}, -1}),
+    [](const auto& info) { return info.param.name; });
+
 // For the developer: the line of the Fail, named from the source tree's root.
 TEST(Fail, TheDescriptionNamesTheLineThatRaisedIt) {
   const std::string here = "tests/common/error_state_test.cpp:" + std::to_string(__LINE__ + 1);

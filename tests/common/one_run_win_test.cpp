@@ -15,13 +15,14 @@ TEST(OneRun, ASecondStartFindsTheFirstAndItsProgramUntilTheFirstEnds) {
   {
     const OneRun second{"zelvik"};
     EXPECT_TRUE(second.AnotherRunHoldsIt());
-    EXPECT_EQ(second.RunningProgram(), "pranmor");
-    EXPECT_EQ(AnotherRunMessage(second.RunningProgram()), "pranmor läuft noch, dieser Start ändert nichts");
+    EXPECT_EQ(OneRun::RunningProgram(), "pranmor");
+    EXPECT_EQ(AnotherRunMessage(OneRun::RunningProgram()), "pranmor läuft noch, dieser Start ändert nichts");
   }
   first.reset();
   const OneRun after{"zelvik"};
   EXPECT_FALSE(after.AnotherRunHoldsIt()) << "the lock went with the first run";
-  EXPECT_EQ(OneRun{"pranmor"}.RunningProgram(), "zelvik");
+  const OneRun refused{"pranmor"};
+  EXPECT_EQ(OneRun::RunningProgram(), "zelvik");
 }
 
 TEST(OneRun, WithoutAProgramNameTheMessageSaysAnotherRunIsGoing) {

@@ -37,8 +37,8 @@ ChildProcess ChildProcess::Start(const std::wstring& program, const std::wstring
   startup.hStdOutput = nothing.get();
   startup.hStdError = errors.get();
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                      &startup, &started)) {
+  if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
+                     &started) == 0) {
     const DWORD code = GetLastError();
     throw std::runtime_error("cannot start " + Utf8FromWide(program) + ": error " + std::to_string(code));
   }
@@ -57,7 +57,7 @@ bool ChildProcess::WaitForEnd(std::chrono::milliseconds limit) const {
 
 std::optional<DWORD> ChildProcess::exit_code() const {
   DWORD code = 0;
-  if (running() || !GetExitCodeProcess(process_.get(), &code)) return std::nullopt;
+  if (running() || (GetExitCodeProcess(process_.get(), &code) == 0)) return std::nullopt;
   return code;
 }
 

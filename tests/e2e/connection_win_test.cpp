@@ -2,6 +2,7 @@
 // check its active document, and give up with one message or without a word.
 #include <gtest/gtest.h>
 
+#include "common/exit_code.h"
 #include "tests/e2e/harness_win.h"
 
 namespace titleblock {
@@ -17,7 +18,7 @@ TEST_P(Connection, WithoutTheCadApplicationShowsOneMessageAndEnds) {
   EXPECT_EQ(outcome.message_boxes, std::vector{OkBox(program.name, "Kein Verbindungsaufbau zu Solid Edge möglich")});
   EXPECT_EQ(outcome.progress_states, std::vector<ProgressState>{});
   EXPECT_TRUE(outcome.ended);
-  EXPECT_EQ(outcome.exit_code, 0u);
+  EXPECT_EQ(outcome.exit_code, static_cast<DWORD>(ExitCode::NoConnection));
   EXPECT_EQ(outcome.files, std::vector<std::string>{});
 }
 
@@ -28,6 +29,7 @@ TEST_P(Connection, AnActiveDocumentThatIsNoDrawingEndsWithoutAWord) {
   EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
   EXPECT_EQ(outcome.progress_states, std::vector<ProgressState>{});
   EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.exit_code, static_cast<DWORD>(ExitCode::NotADrawing));
   EXPECT_EQ(outcome.files, std::vector<std::string>{});
   EXPECT_EQ(outcome.calls, (std::vector<std::string>{"application as CadApplication", "application get 76"}));
   EXPECT_EQ(outcome.final_drawing, outcome.drawing);

@@ -41,7 +41,7 @@ constexpr auto kEndAfterCloseWithin = 10s;
 
 std::filesystem::path Variable(const std::string& name) {
   const char* value = std::getenv(name.c_str());
-  if (!value || !*value) throw std::runtime_error(name + " is not set: run the driver through tools/e2e");
+  if (!value || (*value == 0)) throw std::runtime_error(name + " is not set: run the driver through tools/e2e");
   return std::filesystem::path{WideFromUtf8(value)};
 }
 
@@ -51,7 +51,7 @@ std::filesystem::path FreshCaseFolder(const Program& program) {
   std::string test_name = HarnessReporting().case_name();
   std::replace(test_name.begin(), test_name.end(), '/', '-');
   const int run = ++runs_of_test[test_name];
-  const auto folder = OutputFolder() / "cases" / test_name / (std::to_string(run) + "-" + program.name);
+  auto folder = OutputFolder() / "cases" / test_name / (std::to_string(run) + "-" + program.name);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder / "drawing");
   return folder;
@@ -90,7 +90,7 @@ class Watcher {
       }
       if (window) Follow(window, now);
       CountCalls(now);
-      if (window && !box_open && !outcome_.progress_states.empty() && now - last_news_ > kQuietFor) {
+      if ((window != nullptr) && !box_open && !outcome_.progress_states.empty() && now - last_news_ > kQuietFor) {
         LeftOpen(window, name);
         return;
       }
@@ -159,8 +159,8 @@ class Watcher {
 void SetReadOnly(const std::filesystem::path& path, bool read_only) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
-      !SetFileAttributesW(path.c_str(), read_only ? attributes | FILE_ATTRIBUTE_READONLY
-                                                  : attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}))
+      (SetFileAttributesW(path.c_str(), read_only ? attributes | FILE_ATTRIBUTE_READONLY
+                                                  : attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) == 0))
     throw std::runtime_error("cannot change the read-only attribute of " + Utf8FromWide(path.wstring()));
 }
 
@@ -201,7 +201,7 @@ class StandIn {
   void QuitInto(Outcome& outcome, bool ended_by_fault) {
     application_ = Object{};
     const DWORD exit_code = process_->Quit();
-    const DWORD expected = ended_by_fault ? cadsim::kExitCrashed : 0u;
+    const DWORD expected = ended_by_fault ? cadsim::kExitCrashed : 0U;
     if (exit_code != expected)
       HarnessReporting().problem("the stand-in did not end as its drawing says: exit code " +
                                  std::to_string(exit_code) + ", not " + std::to_string(expected));
@@ -292,6 +292,7 @@ std::vector<Outcome> RunTogether(const std::vector<Program>& programs, const Sce
   std::vector<Outcome> outcomes(programs.size(), outcome);
   {
     std::vector<ChildProcess> running;
+    running.reserve(programs.size());
     for (const Program& program : programs)
       running.push_back(ChildProcess::Start(Variable(program.environment).wstring(), scene.arguments,
                                             outcome.drawing_folder.wstring()));

@@ -14,6 +14,7 @@
 
 #include "cadsim/drawing.h"
 #include "common/codepage_win.h"
+#include "common/exit_code.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/support/texts.h"
 #include "tests/support/title_block_records.h"
@@ -104,7 +105,8 @@ TEST(Import, AMissingSheetStopsTheRunAndTheWindowStaysUntilClosed) {
   EXPECT_EQ(std::tie(outcome.kept_open->bar_minimum, outcome.kept_open->bar_maximum, outcome.kept_open->bar_position),
             std::make_tuple(1, 3, 2));
   EXPECT_TRUE(outcome.ended);
-  EXPECT_EQ(outcome.exit_code, 0u);
+  EXPECT_EQ(outcome.exit_code, static_cast<DWORD>(ExitCode::SheetMissing))
+      << "the stop's, though the program ended only when its window was closed";
 
   cadsim::Drawing expected = *outcome.drawing;
   expected.sheets[0].text_boxes[0].text = "neu";
@@ -305,11 +307,12 @@ TEST(Import, RecordsPassedOverAreNamedOnceAndEverythingElseIsApplied) {
                            Line("S1", "12345", "Blatt 2", "nie") + Line("Q1", kTripleText, "Blatt 2", "nur@@zwei") +
                            Line("Q1", kTripleText, "Blatt 1", "x@@y@@z") + Line("T2", kTextBox, "Blatt 2", "neu 2");
   const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing, .title_block = file});
-  EXPECT_EQ(outcome.message_boxes,
-            std::vector{OkBox("pranmor",
-                              "Schriftfelddatei übernommen, aber 3 Datensätze übergangen: 815 auf Blatt = Blatt 1 "
-                              "(Zeile 3, ID nicht auf dem Blatt), S1 auf Blatt = Blatt 2 (Zeile 5, unbekannter Typ), "
-                              "Q1 auf Blatt = Blatt 2 (Zeile 6, Dreifachtext ohne zwei @@)")});
+  EXPECT_EQ(
+      outcome.message_boxes,
+      std::vector{OkBox("pranmor",
+                        "Schriftfelddatei übernommen, aber 3 von 7 Datensätzen übergangen: 815 auf Blatt = Blatt 1 "
+                        "(Zeile 3, ID nicht auf dem Blatt), S1 auf Blatt = Blatt 2 (Zeile 5, unbekannter Typ), "
+                        "Q1 auf Blatt = Blatt 2 (Zeile 6, Dreifachtext ohne zwei @@)")});
   EXPECT_FALSE(outcome.kept_open) << "the message comes after the window has closed";
   EXPECT_TRUE(outcome.ended);
   ASSERT_TRUE(outcome.drawing);
@@ -322,8 +325,10 @@ TEST(Import, RecordsPassedOverAreNamedOnceAndEverythingElseIsApplied) {
 }
 
 // Two unnamed text boxes and two single texts of one name: the export writes
-// each, the import of that very file writes none of them, and names them.
-TEST(Import, ADrawingWithItemsOfOneNameComesBackUnchangedAndTheyAreNamed) {
+// each, and the import of that very file writes none of them and says
+// nothing, as the file asks for no change; where it asks for one, the import
+// names that record alone.
+TEST(Import, ADrawingWithItemsOfOneNameRoundTripsUnchangedWithoutAMessage) {
   cadsim::Drawing drawing = TwoFullSheets();
   drawing.sheets[0].text_boxes.push_back({.id = "", .text = "ohne Namen 1"});
   drawing.sheets[0].text_boxes.push_back({.id = "", .text = "ohne Namen 2"});
@@ -333,16 +338,21 @@ TEST(Import, ADrawingWithItemsOfOneNameComesBackUnchangedAndTheyAreNamed) {
   ASSERT_TRUE(exported.title_block);
 
   const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing, .title_block = exported.title_block});
+  EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.exit_code, static_cast<DWORD>(ExitCode::Done));
+  EXPECT_EQ(outcome.final_drawing, outcome.drawing) << "every kept value and text as before";
+
   // Text boxes, single texts, triple texts, sheet by sheet: 12 lines a sheet
   // with the header first, the first sheet's unnamed boxes on lines 12 and 13.
-  EXPECT_EQ(
-      outcome.message_boxes,
-      std::vector{OkBox("pranmor",
-                        "Schriftfelddatei übernommen, aber 4 Datensätze übergangen: \"\" auf Blatt = Blatt 1 "
-                        "(Zeile 12, doppelte ID), \"\" auf Blatt = Blatt 1 (Zeile 13, doppelte ID), S1 auf "
-                        "Blatt = Blatt 2 (Zeile 26, doppelte ID), S1 auf Blatt = Blatt 2 (Zeile 27, doppelte ID)")});
-  EXPECT_TRUE(outcome.ended);
-  EXPECT_EQ(outcome.final_drawing, outcome.drawing) << "every kept value and text as before";
+  const Outcome edited = RunProgram(
+      kPranmor, {.drawing = drawing, .title_block = Replaced(*exported.title_block, "ohne Namen 2", "geändert")});
+  EXPECT_EQ(edited.message_boxes,
+            std::vector{OkBox("pranmor",
+                              "Schriftfelddatei übernommen, aber 1 von 27 Datensätzen übergangen: \"\" auf Blatt = "
+                              "Blatt 1 (Zeile 13, doppelte ID)")});
+  EXPECT_EQ(edited.exit_code, static_cast<DWORD>(ExitCode::Incomplete));
+  EXPECT_EQ(edited.final_drawing, edited.drawing) << "neither unnamed box written";
 }
 
 // A double click too many: one pranmor runs, the other says so and ends;

@@ -48,8 +48,8 @@ void RunOnLinux(const std::string& script, const std::filesystem::path& folder, 
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(L"Z:\\bin\\sh", command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &started))
+  if (CreateProcessW(L"Z:\\bin\\sh", command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                     &started) == 0)
     throw std::runtime_error("cannot start /bin/sh: error " + std::to_string(GetLastError()));
   // Nothing to wait for on either handle: they are only closed.
   const KernelHandle thread{started.hThread}, process{started.hProcess};

@@ -31,11 +31,12 @@ int ShowWindowUntilClosed(HINSTANCE instance) {
   HWND window =
       CreateWindowExW(0, L"E2eProbe", L"Sonde", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                       frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
-  CreateWindowW(L"STATIC", L"In Progress", WS_CHILD | WS_VISIBLE, 16, 40, 89, 25, window, nullptr, instance, nullptr);
-  CreateWindowW(L"STATIC", L"Ä1", WS_CHILD | WS_VISIBLE, 128, 40, 177, 25, window, nullptr, instance, nullptr);
-  HWND bar = CreateWindowW(PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 16, 72, 289, 33, window, nullptr, instance,
-                           nullptr);
-  CreateWindowW(L"STATIC", L" 40 %", WS_CHILD | WS_VISIBLE, 312, 72, 49, 33, window, nullptr, instance, nullptr);
+  CreateWindowExW(0, L"STATIC", L"In Progress", WS_CHILD | WS_VISIBLE, 16, 40, 89, 25, window, nullptr, instance,
+                  nullptr);
+  CreateWindowExW(0, L"STATIC", L"Ä1", WS_CHILD | WS_VISIBLE, 128, 40, 177, 25, window, nullptr, instance, nullptr);
+  HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 16, 72, 289, 33, window, nullptr,
+                             instance, nullptr);
+  CreateWindowExW(0, L"STATIC", L" 40 %", WS_CHILD | WS_VISIBLE, 312, 72, 49, 33, window, nullptr, instance, nullptr);
   SendMessageW(bar, PBM_SETRANGE32, 1, 10);
   SendMessageW(bar, PBM_SETPOS, 4, 0);
   ShowWindow(window, SW_SHOWNORMAL);
@@ -46,9 +47,10 @@ int ShowWindowUntilClosed(HINSTANCE instance) {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
+// The command line under the name the system's declaration gives it.
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*unused*/, PWSTR lpCmdLine, int /*unused*/) {
   int count = 0;
-  LPWSTR* arguments = CommandLineToArgvW(command_line, &count);
+  LPWSTR* arguments = CommandLineToArgvW(lpCmdLine, &count);
   const std::wstring_view mode = count > 0 ? arguments[0] : L"";
   if (mode == L"box" && count > 1)
     return MessageBoxW(nullptr, L"Prüfung läuft", L"probe", static_cast<UINT>(std::wcstoul(arguments[1], nullptr, 0)));

@@ -46,14 +46,14 @@ std::vector<HWND> Children(HWND parent) {
 
 std::optional<LRESULT> Ask(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
   DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, kAnswerWithinMs, &answer))
+  if (SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, kAnswerWithinMs, &answer) == 0)
     return std::nullopt;
   return static_cast<LRESULT>(answer);
 }
 
 // An icon control that does not say whether it holds an icon counts as one.
 bool ShowsIcon(HWND control) {
-  if (!IsWindowVisible(control) || !ClassIs(control, "Static")) return false;
+  if ((IsWindowVisible(control) == 0) || !ClassIs(control, "Static")) return false;
   if ((GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) return false;
   return Ask(control, STM_GETICON).value_or(1) != 0;
 }
@@ -103,7 +103,7 @@ std::vector<HWND> VisibleWindowsOf(DWORD process_id) {
         auto& search = *reinterpret_cast<Search*>(context);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
-        if (owner == search.process_id && IsWindowVisible(window)) search.found.push_back(window);
+        if (owner == search.process_id && (IsWindowVisible(window) != 0)) search.found.push_back(window);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
@@ -116,7 +116,7 @@ MessageBoxSeen ReadMessageBox(HWND box) {
   MessageBoxSeen seen{.title = StoredText(box)};
   std::optional<std::string> text_by_id, first_static_text;
   for (HWND child : Children(box)) {
-    if (!IsWindowVisible(child)) continue;
+    if (IsWindowVisible(child) == 0) continue;
     if (ClassIs(child, "Button")) {
       seen.buttons.push_back(WithoutAccelerator(StoredText(child)));
     } else if (ShowsIcon(child)) {
@@ -134,7 +134,7 @@ MessageBoxSeen ReadMessageBox(HWND box) {
 void PressOk(HWND box) {
   HWND first = nullptr;
   for (HWND child : Children(box)) {
-    if (!IsWindowVisible(child) || !ClassIs(child, "Button")) continue;
+    if ((IsWindowVisible(child) == 0) || !ClassIs(child, "Button")) continue;
     if (WithoutAccelerator(StoredText(child)) == "OK") {
       PostMessageW(child, BM_CLICK, 0, 0);
       return;
@@ -181,14 +181,14 @@ void AskToClose(HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); }
 
 bool SaveScreenshot(HWND window, const std::filesystem::path& bmp_path) {
   RECT bounds{};
-  if (!GetWindowRect(window, &bounds)) return false;
+  if (GetWindowRect(window, &bounds) == 0) return false;
   const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
   if (width <= 0 || height <= 0) return false;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
   HGDIOBJ previous = SelectObject(memory, bitmap);
-  const bool copied = BitBlt(memory, 0, 0, width, height, screen, bounds.left, bounds.top, SRCCOPY | CAPTUREBLT);
+  const bool copied = BitBlt(memory, 0, 0, width, height, screen, bounds.left, bounds.top, SRCCOPY | CAPTUREBLT) != 0;
   SelectObject(memory, previous);
   const int row = (width * 3 + 3) & ~3;
   BITMAPINFO info{};

@@ -31,7 +31,7 @@ struct Control {
   std::string text{};
   RECT bounds{};  // in the parent's client coordinates
   friend bool operator==(const Control& a, const Control& b) {
-    return a.class_name == b.class_name && a.text == b.text && EqualRect(&a.bounds, &b.bounds);
+    return a.class_name == b.class_name && a.text == b.text && (EqualRect(&a.bounds, &b.bounds) != 0);
   }
 };
 

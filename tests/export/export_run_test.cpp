@@ -49,7 +49,7 @@ class OrderedPlatform : public FakePlatform {
 struct Export {
   explicit Export(Drawing drawing) : application(std::move(drawing)) { platform.application = application.Root(); }
 
-  void Run() { Main(platform); }
+  ExitCode Run() { return Main(platform); }
 
   // The calls after those of the drawing connection, which ends by reading the full name.
   Texts RunCalls() const {
@@ -585,6 +585,50 @@ TEST(ExportRun, DiscardsAFailureLeftByTheConnection) {
   run.Run();
   EXPECT_TRUE(run.platform.messages.empty());
   EXPECT_EQ(Records(run.platform.file_system.files.at(kPath)), RecordsOf(run.application.drawing()));
+}
+
+// The exit code tells a caller how the run ended: 0 only when the file holds
+// every item, one code for a file written without some, one for each stop.
+TEST(ExportRun, EndsWithTheExitCodeOfItsEnd) {
+  Drawing not_a_drawing = TwoFullSheets();
+  not_a_drawing.document_type = 1;
+  Drawing without_path = TwoFullSheets();
+  without_path.full_name = "";
+  const struct {
+    const char* name;
+    Drawing drawing;
+    std::function<void(FakePlatform&)> adjust;
+    ExitCode code;
+  } cases[] = {
+      {"every item written", TwoFullSheets(), {}, ExitCode::Done},
+      {"a drawing without items", WithSheets({Sheet{.name = "Blatt 1"}}), {}, ExitCode::Done},
+      {"an item left out",
+       WithFault(TwoFullSheets(), Fault{.object = "textbox:Blatt 1/T1", .call = "get 16487"}),
+       {},
+       ExitCode::Incomplete},
+      {"no Solid Edge", TwoFullSheets(), [](FakePlatform& platform) { platform.application = {}; },
+       ExitCode::NoConnection},
+      {"not a drawing", not_a_drawing, {}, ExitCode::NotADrawing},
+      {"no path", without_path, {}, ExitCode::FileNotWritten},
+      {"the file not put in place", TwoFullSheets(),
+       [](FakePlatform& platform) { platform.file_system.fail_commit = true; }, ExitCode::FileNotWritten},
+      {"connection lost",
+       WithFault(TwoFullSheets(),
+                 Fault{.object = "textbox:Blatt 1/T2", .call = "get 16487", .number = hresults::kDisconnected}),
+       {},
+       ExitCode::ConnectionLost},
+      {"no answer",
+       WithFault(TwoFullSheets(),
+                 Fault{.object = "textbox:Blatt 1/T2", .call = "get 16487", .number = hresults::kCallRejected}),
+       {},
+       ExitCode::NoAnswer},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Export run{c.drawing};
+    if (c.adjust) c.adjust(run.platform);
+    EXPECT_EQ(run.Run(), c.code);
+  }
 }
 
 }  // namespace

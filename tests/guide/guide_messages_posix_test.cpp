@@ -40,6 +40,16 @@ std::string WithPlaceholder(std::string text, const std::string& number, const s
   return at == std::string::npos ? text : text.replace(at, number.size(), placeholder);
 }
 
+// `applied`: whether any record was applied.
+std::string PassedOverText(bool applied) {
+  const pranmor::PassedOver first{
+      .why = pranmor::PassedOver::Why::IdNotOnSheet, .line = 42, .id = "<ID>", .sheet_name = "<Blatt>"};
+  return WithPlaceholder(
+      WithPlaceholder(WithPlaceholder(pranmor::PassedOverMessage(3, 4711, applied, {first}), "4711", "<m>"), "3",
+                      "<n>"),
+      "42", "<n>");
+}
+
 const std::vector<Message> kMessages = {
     {"kNoConnectionMessage", std::string{kNoConnectionMessage}},
     {"kCannotWriteMessage", std::string{zelvik::kCannotWriteMessage}},
@@ -58,14 +68,8 @@ const std::vector<Message> kMessages = {
     {"KeptValuesMessage", pranmor::KeptValuesMessage("<ID>", "<Blatt>", {"<Werte>"}, false)},
     {"ConnectionLostMessage", WithPlaceholder(pranmor::ConnectionLostMessage(4711), "4711", "<n>")},
     {"ChangedFileMessage", pranmor::ChangedFileMessage("<Pfad>")},
-    {"PassedOverMessage",
-     WithPlaceholder(
-         WithPlaceholder(
-             pranmor::PassedOverMessage(
-                 3,
-                 {{.why = pranmor::PassedOver::Why::IdNotOnSheet, .line = 42, .id = "<ID>", .sheet_name = "<Blatt>"}}),
-             "3", "<n>"),
-         "42", "<n>")},
+    {"PassedOverMessage", PassedOverText(true)},
+    {"PassedOverMessage", PassedOverText(false)},
     {"AnotherRunMessage", AnotherRunMessage("<Programm>")},
     {"AnotherRunMessage", AnotherRunMessage("")},
     {"kNoAnswerMessage", std::string{zelvik::kNoAnswerMessage}},

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "import/import_run.h"
-#include "import/item_update.h"
+#include "import/record_write.h"
 #include "tests/import/import_fixture.h"
 #include "tests/support/title_block_records.h"
 

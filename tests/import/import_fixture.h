@@ -82,7 +82,7 @@ struct Import {
     platform.application = application.Root();
     if (file) platform.file_system.files[kPath] = *file;
   }
-  void Run() { pranmor::Main(platform); }
+  ExitCode Run() { return pranmor::Main(platform); }
 
   cadsim::Sheet& Sheet(std::size_t index) { return application.drawing().sheets.at(index); }
   bool WindowLeftOpen() const { return platform.window && platform.window->shown; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <optional>
 #include <random>
 #include <string>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "import/import_run.h"
-#include "import/item_update.h"
+#include "import/record_write.h"
 #include "tests/import/import_fixture.h"
 #include "tests/support/texts.h"
 #include "tests/support/title_block_records.h"
@@ -129,8 +130,10 @@ std::int32_t LineBreaksIn(const std::string& text) {
 // The oracle: every record applied in order, its value into the item of its
 // ID on the sheet of its name, a triple value split into three parts; a sheet
 // the drawing lacks stops there with its message. Records that name no item
-// (an ID the sheet lacks, a triple value without two separators, an item that
-// several records name) are passed over and named at the end. `touched` names
+// (an ID the sheet lacks, a triple value without two separators) are passed
+// over and named at the end; so are records of an item that several records
+// name, except where a record's value is the text of one of the items of that
+// name that no record before it matched. `touched` names
 // the texts ("Blatt 1/textbox T1", "Blatt 1/triple Q1 2") that some record
 // gave a value they did not hold already.
 struct EndState {
@@ -165,6 +168,35 @@ std::optional<pranmor::PassedOver::Why> ApplyToItem(cadsim::Sheet& sheet, const 
   return std::nullopt;
 }
 
+// Whether `record`, one of several of its item, holds the text of an item of
+// its name that no record before it matched; if so, it now matches that one.
+bool MatchesAnUnmatchedItem(const cadsim::Sheet& sheet, const TitleBlockRecord& record,
+                            std::set<std::tuple<std::string, std::int32_t, std::size_t>>& matched) {
+  std::vector<std::vector<std::string>> texts;
+  if (record.type == TypeTextBox)
+    for (const cadsim::TextBox& box : sheet.text_boxes)
+      texts.push_back(box.id == record.id ? Texts{box.text} : Texts{});
+  if (record.type == TypeSingleText)
+    for (const cadsim::SingleText& item : sheet.single_texts)
+      texts.push_back(item.id == record.id ? Texts{item.text} : Texts{});
+  if (record.type == TypeTripleText)
+    for (const cadsim::TripleText& item : sheet.triple_texts)
+      texts.push_back(item.id == record.id ? Texts{item.texts[0], item.texts[1], item.texts[2]} : Texts{});
+  Texts parts{record.value};
+  if (record.type == TypeTripleText) {
+    parts.assign(3, {});
+    if (!DecodeTripleValue(record.value, parts[0], parts[1], parts[2])) return false;
+  }
+  for (std::size_t at = 0; at < texts.size(); ++at) {
+    if (texts[at].empty() || matched.contains({sheet.name, record.type, at})) continue;
+    if (std::ranges::equal(texts[at], parts, SameText)) {
+      matched.insert({sheet.name, record.type, at});
+      return true;
+    }
+  }
+  return false;
+}
+
 EndState ApplyInOrder(cadsim::Drawing drawing, const std::vector<TitleBlockRecord>& records) {
   EndState end;
   const auto set = [&](std::string& text, const std::string& value, const std::string& name) {
@@ -173,7 +205,9 @@ EndState ApplyInOrder(cadsim::Drawing drawing, const std::vector<TitleBlockRecor
   };
   std::map<std::tuple<std::int32_t, std::string, std::string>, int> records_of_item;
   for (const TitleBlockRecord& record : records) ++records_of_item[{record.type, record.sheet_name, record.id}];
+  std::set<std::tuple<std::string, std::int32_t, std::size_t>> matched;  // sheet, type, index of the item
   std::int32_t passed_over_count = 0;
+  std::int32_t applied = 0;
   std::vector<pranmor::PassedOver> passed_over;
   const auto pass_over = [&](pranmor::PassedOver::Why why, const TitleBlockRecord& record, std::int32_t line) {
     ++passed_over_count;
@@ -190,13 +224,20 @@ EndState ApplyInOrder(cadsim::Drawing drawing, const std::vector<TitleBlockRecor
       return end;
     }
     if (records_of_item[{record.type, record.sheet_name, record.id}] > 1) {
-      pass_over(pranmor::PassedOver::Why::DuplicateId, record, record_line);
+      if (MatchesAnUnmatchedItem(*sheet, record, matched))
+        ++applied;
+      else
+        pass_over(pranmor::PassedOver::Why::DuplicateId, record, record_line);
       continue;
     }
     if (const std::optional<pranmor::PassedOver::Why> why = ApplyToItem(*sheet, record, set))
       pass_over(*why, record, record_line);
+    else
+      ++applied;
   }
-  if (passed_over_count > 0) end.messages = {pranmor::PassedOverMessage(passed_over_count, passed_over)};
+  if (passed_over_count > 0)
+    end.messages = {pranmor::PassedOverMessage(passed_over_count, static_cast<std::int32_t>(records.size()),
+                                               applied > 0, passed_over)};
   end.sheets = std::move(drawing.sheets);
   return end;
 }
@@ -293,13 +334,28 @@ bool IsItemLookup(const cadsim::Call& call) {
          call.call.starts_with("get 6147") || call.call.starts_with("get 22530") || call.call.starts_with("as ");
 }
 
+// A call on an item of a sheet where several records name one item of that
+// kind: the records of such an item read the texts of every item of its kind.
+bool OnAnItemBesideRecordsOfOneItem(const cadsim::Call& failed, const std::vector<TitleBlockRecord>& records) {
+  std::map<std::tuple<std::int32_t, std::string, std::string>, int> records_of_item;
+  for (const TitleBlockRecord& record : records) ++records_of_item[{record.type, record.sheet_name, record.id}];
+  return std::ranges::any_of(records_of_item, [&](const auto& counted) {
+    const auto& [type, sheet, id] = counted.first;
+    const std::string kind = type == TypeTextBox ? "textbox:" : type == TypeSingleText ? "singletext:" : "tripletext:";
+    return counted.second > 1 && failed.object.starts_with(kind + sheet + "/");
+  });
+}
+
 // A message is true when it names what went wrong: the sheet the drawing
 // lacks or whose lookup failed, or the record whose item the failing call was
-// made on. An item whose lookup failed is passed over as one the sheet lacks.
+// made on. An item whose lookup failed is passed over as one the sheet lacks,
+// and the records of one item as records of one item.
 bool MessageIsTrue(const std::string& message, const cadsim::Call& failed, const EndState& expected,
                    const std::vector<TitleBlockRecord>& records) {
   if (expected.messages == Texts{message}) return true;
-  if (message.starts_with("Schriftfelddatei übernommen, aber ")) return IsItemLookup(failed);
+  if (message.starts_with("Schriftfelddatei übernommen, aber ") ||
+      message.starts_with("Schriftfelddatei nicht übernommen, "))
+    return IsItemLookup(failed) || OnAnItemBesideRecordsOfOneItem(failed, records);
   return std::ranges::any_of(records, [&](const TitleBlockRecord& record) {
     const std::string item = record.sheet_name + "/" + record.id;
     if (message == pranmor::SheetMessage(record.sheet_name)) return IsSheetLookup(failed);

@@ -129,7 +129,8 @@ TEST_P(ImportTriple, SplitsTheValueAtItsFirstTwoSeparators) {
   const cadsim::TripleText& item = import.Sheet(0).triple_texts[0];
   EXPECT_EQ((std::array<std::string, 3>{item.texts[0], item.texts[1], item.texts[2]}), c.texts);
   const PassedOver without_separators{Why::TripleWithoutSeparators, 2, "Q1", "Blatt 1"};
-  EXPECT_EQ(import.platform.messages, c.passed_over ? Texts{PassedOverMessage(1, {without_separators})} : Texts{});
+  EXPECT_EQ(import.platform.messages,
+            c.passed_over ? Texts{PassedOverMessage(1, 1, false, {without_separators})} : Texts{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ImportTriple,
@@ -225,14 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {SheetMessage("Blatt 9")}, WindowEnd::LeftOpen, {"Neu S", "alt"}, {}, "X1"},
         RunCase{"UnknownTypeOnASheetThatExists",
                 kHeader + Line("S1", 7, "Blatt 1", "Neun") + kS2,
-                {PassedOverMessage(1, {{Why::UnknownType, 2, "S1", "Blatt 1"}})},
+                {PassedOverMessage(1, 2, true, {{Why::UnknownType, 2, "S1", "Blatt 1"}})},
                 WindowEnd::Closed,
                 {"alt", "Zwei"}},
         RunCase{"MissingItemsArePassedOver",
                 kHeader + Line("S9", TypeSingleText, "Blatt 1", "Neun") +
                     Line("Q9", TypeTripleText, "Blatt 1", "A@@B@@C") + Line("T9", TypeTextBox, "Blatt 1", "T") +
                     Line("S2", TypeSingleText, "Blatt 1", "S2 liegt auf Blatt 2") + kS1 + kS2,
-                {PassedOverMessage(4, {{Why::IdNotOnSheet, 2, "S9", "Blatt 1"},
+                {PassedOverMessage(4, 6, true, {{Why::IdNotOnSheet, 2, "S9", "Blatt 1"},
                                        {Why::IdNotOnSheet, 3, "Q9", "Blatt 1"},
                                        {Why::IdNotOnSheet, 4, "T9", "Blatt 1"},
                                        {Why::IdNotOnSheet, 5, "S2", "Blatt 1"}})},
@@ -436,6 +437,7 @@ TEST(ImportRun, RecordsPassedOverAreNamedOnceAfterTheWindowHasClosed) {
     const char* name;
     std::string records;
     std::int32_t count;
+    std::int32_t of;  // the records of the file
     std::vector<PassedOver> named;
     Texts single_texts;
   } cases[] = {
@@ -444,6 +446,7 @@ TEST(ImportRun, RecordsPassedOverAreNamedOnceAfterTheWindowHasClosed) {
            Line("Q1", TypeTripleText, "Blatt 1", "A@@B") + kS2 + Line("S3", TypeSingleText, "Blatt 2", "c") +
            Line("S3", TypeSingleText, "Blatt 2", "d"),
        5,
+       7,
        {{Why::IdNotOnSheet, 2, "0815", "Blatt 1"},
         {Why::UnknownType, 4, "S1", "Blatt 2"},
         {Why::TripleWithoutSeparators, 5, "Q1", "Blatt 1"},
@@ -455,6 +458,7 @@ TEST(ImportRun, RecordsPassedOverAreNamedOnceAfterTheWindowHasClosed) {
            Line("C", TypeSingleText, "Blatt 1", "c") + Line("D", TypeSingleText, "Blatt 1", "d") + kS1 +
            Line("E", TypeSingleText, "Blatt 1", "e") + Line("F", TypeTripleText, "Blatt 2", "f") + kS2,
        6,
+       8,
        {{Why::IdNotOnSheet, 2, "A", "Blatt 1"},
         {Why::IdNotOnSheet, 3, "B", "Blatt 1"},
         {Why::IdNotOnSheet, 4, "C", "Blatt 1"},
@@ -464,6 +468,7 @@ TEST(ImportRun, RecordsPassedOverAreNamedOnceAfterTheWindowHasClosed) {
       {"a record spanning lines, then one without an ID",
        "\"S1\",384307874,\"Blatt 1\",\"zwei\r\nZeilen\"\r\n" + Line("", TypeSingleText, "Blatt 2", "x"),
        1,
+       2,
        {{Why::IdNotOnSheet, 4, "", "Blatt 2"}},
        {"zwei\r\nZeilen", "alt"}},
   };
@@ -471,7 +476,7 @@ TEST(ImportRun, RecordsPassedOverAreNamedOnceAfterTheWindowHasClosed) {
     SCOPED_TRACE(c.name);
     Import import(TwoSheets(), kHeader + c.records);
     import.Run();
-    const std::string message = PassedOverMessage(c.count, c.named);
+    const std::string message = PassedOverMessage(c.count, c.of, true, c.named);
     EXPECT_EQ(import.platform.messages, Texts{message});
     EXPECT_EQ(SingleTexts(import), c.single_texts);
     const Texts& log = import.platform.window_log;
@@ -481,14 +486,19 @@ TEST(ImportRun, RecordsPassedOverAreNamedOnceAfterTheWindowHasClosed) {
 }
 
 TEST(ImportRun, PassedOverMessageNamesEachRecordAndWhy) {
-  EXPECT_EQ(PassedOverMessage(1, {{Why::IdNotOnSheet, 4, "815", "Blatt 1"}}),
-            "Schriftfelddatei übernommen, aber 1 Datensatz übergangen: 815 auf Blatt = Blatt 1 (Zeile 4, ID nicht "
-            "auf dem Blatt)");
-  EXPECT_EQ(PassedOverMessage(7, {{Why::UnknownType, 2, "X", "B"},
-                                  {Why::TripleWithoutSeparators, 3, "Q1", "B"},
-                                  {Why::DuplicateId, 5, "", "B"}}),
-            "Schriftfelddatei übernommen, aber 7 Datensätze übergangen: X auf Blatt = B (Zeile 2, unbekannter Typ), "
-            "Q1 auf Blatt = B (Zeile 3, Dreifachtext ohne zwei @@), \"\" auf Blatt = B (Zeile 5, doppelte ID), …");
+  EXPECT_EQ(PassedOverMessage(1, 40, true, {{Why::IdNotOnSheet, 4, "815", "Blatt 1"}}),
+            "Schriftfelddatei übernommen, aber 1 von 40 Datensätzen übergangen: 815 auf Blatt = Blatt 1 (Zeile 4, ID "
+            "nicht auf dem Blatt)");
+  EXPECT_EQ(PassedOverMessage(1, 1, false, {{Why::IdNotOnSheet, 2, "815", "Blatt 1"}}),
+            "Schriftfelddatei nicht übernommen, 1 von 1 Datensatz übergangen: 815 auf Blatt = Blatt 1 (Zeile 2, ID "
+            "nicht auf dem Blatt)");
+  EXPECT_EQ(
+      PassedOverMessage(7, 7, false,
+                        {{Why::UnknownType, 2, "X", "B"},
+                         {Why::TripleWithoutSeparators, 3, "Q1", "B"},
+                         {Why::DuplicateId, 5, "", "B"}}),
+      "Schriftfelddatei nicht übernommen, 7 von 7 Datensätzen übergangen: X auf Blatt = B (Zeile 2, unbekannter "
+      "Typ), Q1 auf Blatt = B (Zeile 3, Dreifachtext ohne zwei @@), \"\" auf Blatt = B (Zeile 5, doppelte ID), …");
 }
 
 // A stop names only what stopped the run, however many records were passed over before it.
@@ -530,8 +540,9 @@ TEST(ImportRun, AStopAfterRecordsPassedOverShowsOnlyItsOwnMessage) {
     if (std::string{c.name} == "a write refused at the last record") {
       // Not a stop: the last record's write is reported, and then the records passed over.
       EXPECT_EQ(import.platform.messages,
-                (Texts{c.message, PassedOverMessage(2, {{Why::IdNotOnSheet, 2, "S9", "Blatt 1"},
-                                                        {Why::UnknownType, 3, "S1", "Blatt 1"}})}));
+                (Texts{c.message, PassedOverMessage(2, 3, false,
+                                                    {{Why::IdNotOnSheet, 2, "S9", "Blatt 1"},
+                                                     {Why::UnknownType, 3, "S1", "Blatt 1"}})}));
     } else {
       EXPECT_EQ(import.platform.messages, Texts{c.message});
     }
@@ -540,24 +551,116 @@ TEST(ImportRun, AStopAfterRecordsPassedOverShowsOnlyItsOwnMessage) {
 
 // Two items of one kind and one name on a sheet (two unnamed text boxes,
 // say) give two records the lookup by ID cannot tell apart: the export
-// writes both, and the import writes neither, naming both.
-TEST(ImportRun, RecordsOfOneItemAreEachPassedOverAndNamed) {
+// writes both, and the import writes neither. Where each record's value is
+// the text of one of those items, the file asks for no change, and nothing
+// is said; a record that asks for a change is passed over and named. Each
+// item matches one record only.
+TEST(ImportRun, RecordsOfOneItemWriteNothingAndAreNamedOnlyWhereTheyAskForAChange) {
+  const std::string others = Line("S1", TypeTextBox, "Blatt 1", "x") + Line("S2", TypeSingleText, "Blatt 1", "y");
+  const std::vector<PassedOver> others_named = {{Why::IdNotOnSheet, 5, "S1", "Blatt 1"},
+                                                {Why::IdNotOnSheet, 6, "S2", "Blatt 1"}};
+  const struct {
+    const char* name;
+    std::string first, second;  // the values of the two records of the unnamed boxes
+    std::vector<PassedOver> named;
+  } cases[] = {
+      {"unchanged", "erster", "zweiter", others_named},
+      {"unchanged, the other way round", "zweiter", "erster", others_named},
+      {"one changed", "erster", "geändert", {{Why::DuplicateId, 4, "", "Blatt 1"}, others_named[0], others_named[1]}},
+      {"both the text of one box",
+       "erster",
+       "erster",
+       {{Why::DuplicateId, 4, "", "Blatt 1"}, others_named[0], others_named[1]}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cadsim::Drawing drawing = TwoSheets();
+    drawing.sheets[0].text_boxes.push_back({.id = "", .text = "erster"});
+    drawing.sheets[0].text_boxes.push_back({.id = "", .text = "zweiter"});
+    Import import(drawing, kHeader + Line("", TypeTextBox, "Blatt 1", c.first) + kS1 +
+                               Line("", TypeTextBox, "Blatt 1", c.second) + others + kS2);
+    import.Run();
+    EXPECT_EQ(import.platform.messages,
+              Texts{PassedOverMessage(static_cast<std::int32_t>(c.named.size()), 6, true, c.named)})
+        << "one ID of another kind or on another sheet is no duplicate";
+    EXPECT_EQ(import.Sheet(0).text_boxes, drawing.sheets[0].text_boxes) << "neither text box was written";
+    EXPECT_EQ(SingleTexts(import), kApplied);
+    EXPECT_EQ(std::ranges::count(RunCalls(import), "textboxes:Blatt 1 call Item text: byref"), 0)
+        << "no item is looked up for a record of several";
+  }
+}
+
+// An unnamed box whose text spans lines, exported and saved by a spreadsheet
+// with LF line breaks, is no change either.
+TEST(ImportRun, RecordsOfOneItemInSpreadsheetLineBreaksAskForNoChange) {
   cadsim::Drawing drawing = TwoSheets();
-  drawing.sheets[0].text_boxes.push_back({.id = "", .text = "erster"});
+  drawing.sheets[0].text_boxes.push_back({.id = "", .text = "zwei\r\nZeilen"});
   drawing.sheets[0].text_boxes.push_back({.id = "", .text = "zweiter"});
-  Import import(drawing, kHeader + Line("", TypeTextBox, "Blatt 1", "erster") + kS1 +
-                             Line("", TypeTextBox, "Blatt 1", "zweiter") + Line("S1", TypeTextBox, "Blatt 1", "x") +
-                             Line("S2", TypeSingleText, "Blatt 1", "y") + kS2);
+  Import import(drawing, kHeader + Line("", TypeTextBox, "Blatt 1", "zweiter") +
+                             Line("", TypeTextBox, "Blatt 1", "zwei\nZeilen"));
   import.Run();
-  EXPECT_EQ(import.platform.messages, Texts{PassedOverMessage(4, {{Why::DuplicateId, 2, "", "Blatt 1"},
-                                                                  {Why::DuplicateId, 4, "", "Blatt 1"},
-                                                                  {Why::IdNotOnSheet, 5, "S1", "Blatt 1"},
-                                                                  {Why::IdNotOnSheet, 6, "S2", "Blatt 1"}})})
-      << "one ID of another kind or on another sheet is no duplicate";
-  EXPECT_EQ(import.Sheet(0).text_boxes, drawing.sheets[0].text_boxes) << "neither text box was written";
-  EXPECT_EQ(SingleTexts(import), kApplied);
-  EXPECT_EQ(std::ranges::count(RunCalls(import), "textboxes:Blatt 1 call Item text: byref"), 0)
-      << "no item is looked up for a record of several";
+  EXPECT_EQ(import.platform.messages, Texts{});
+  EXPECT_EQ(import.Sheet(0).text_boxes, drawing.sheets[0].text_boxes);
+}
+
+// The exit code tells a caller how the run ended: 0 only when every record
+// is in the drawing, one code for a run that finished without some, one for
+// each stop, a stop's also where it follows records passed over.
+TEST(ImportRun, EndsWithTheExitCodeOfItsEnd) {
+  const std::string passed_over = Line("S9", TypeSingleText, "Blatt 1", "a");
+  cadsim::Drawing not_a_drawing = TwoSheets();
+  not_a_drawing.document_type = 1;
+  const auto Faulty = [](const cadsim::Fault& fault) {
+    cadsim::Drawing drawing = TwoSheets();
+    drawing.faults.push_back(fault);
+    return drawing;
+  };
+  const struct {
+    const char* name;
+    cadsim::Drawing drawing;
+    std::optional<std::string> file;
+    std::function<void(ImportPlatform&)> adjust;
+    ExitCode code;
+  } cases[] = {
+      {"every record applied", TwoSheets(), kHeader + kS1 + kS2, {}, ExitCode::Done},
+      {"the header alone", TwoSheets(), kHeader, {}, ExitCode::Done},
+      {"nothing to change", TwoSheets(), kHeader + Line("S1", TypeSingleText, "Blatt 1", "alt"), {}, ExitCode::Done},
+      {"a record passed over", TwoSheets(), kHeader + passed_over + kS1, {}, ExitCode::Incomplete},
+      {"the last value not written", Faulty(kS1Refused), kHeader + kS2 + kS1, {}, ExitCode::Incomplete},
+      {"no Solid Edge", TwoSheets(), kHeader + kS1, [](ImportPlatform& platform) { platform.application = {}; },
+       ExitCode::NoConnection},
+      {"not a drawing", not_a_drawing, kHeader + kS1, {}, ExitCode::NotADrawing},
+      {"no file", TwoSheets(), std::nullopt, {}, ExitCode::FileNotOpened},
+      {"a line not read",
+       TwoSheets(),
+       kHeader + kS1 + "\"S2\",zwei,\"Blatt 2\",\"Zwei\"\r\n",
+       {},
+       ExitCode::LineNotRead},
+      {"a sheet missing after records passed over",
+       TwoSheets(),
+       kHeader + passed_over + Line("S9", TypeSingleText, "Blatt 9", "Neun"),
+       {},
+       ExitCode::SheetMissing},
+      {"a value not written", Faulty(kS1Refused), kHeader + kS1 + kS2, {}, ExitCode::ValueNotWritten},
+      {"connection lost",
+       Faulty({.object = "singletext:Blatt 2/S2", .call = "get 7", .number = hresults::kDisconnected}),
+       kHeader + kS1 + kS2,
+       {},
+       ExitCode::ConnectionLost},
+      {"no answer",
+       Faulty({.object = "singletext:Blatt 2/S2", .call = "get 7", .number = hresults::kCallRejected}),
+       kHeader + kS1 + kS2,
+       {},
+       ExitCode::NoAnswer},
+      {"the file changed", TwoSheets(), kHeader + kS1,
+       [](ImportPlatform& platform) { platform.readings.second_content = kHeader + kS2; }, ExitCode::FileChanged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Import import(c.drawing, c.file);
+    if (c.adjust) c.adjust(import.platform);
+    EXPECT_EQ(import.Run(), c.code);
+  }
 }
 
 // The file saved anew between the counting and the applying pass: whatever

@@ -7,7 +7,6 @@
 
 #include "cadsim/drawing.h"
 #include "common/cad_model.h"
-#include "import/item_lookup.h"
 
 namespace titleblock {
 
@@ -36,10 +35,13 @@ struct OneTextBox {
   cadsim::TextBox& Box() { return application.drawing().sheets[0].text_boxes[0]; }
   // The text box found as the import run finds it, then updated.
   void Update(const std::string& id, const std::string& value) {
-    Object items;
-    errors.step([&] { items = GetObject(sheet, members::kTextBoxes); });
-    const Object found = pranmor::LookUpItem(errors, items, id);
-    const Object text_box = found ? pranmor::TakenAs(errors, found, roles::kTextBoxItem) : Object{};
+    Object text_box;
+    errors.attempt([&] {
+      Value argument{id};
+      const Object found =
+          GetObject(sheet, members::kTextBoxes)->Call(names::kItem, argument, PassBy::Reference).ToObject();
+      text_box = AsRole(found, roles::kTextBoxItem);
+    });
     if (text_box) pranmor::UpdateTextBox(errors, text_box, value);
   }
   // The members written, as "format 19" or "textbox 20", in order.

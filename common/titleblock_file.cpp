@@ -11,6 +11,7 @@
 #include "common/codepage.h"
 #include "common/error_state.h"
 #include "common/stringhelper.h"
+#include "common/text_judgment.h"
 #include "common/unicode.h"
 
 namespace titleblock {
@@ -194,42 +195,30 @@ bool BeyondAscii(std::string_view bytes) {
   return std::ranges::any_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
 }
 
-// The characters of two-byte UTF-8 that code-page bytes fall into when a
-// capital letter of Latin-1 or "ß" stands before a sign: "ß²" is DF B2, which
-// is also NKo U+07F2, "Ø±" an Arabic letter, "Â€" a control character.
-bool IsControlBeyondAscii(char32_t c) { return c >= 0x80 && c <= 0x9F; }
-bool IsCombiningMark(char32_t c) { return c >= 0x300 && c <= 0x36F; }
-bool IsOfArmenianToNko(char32_t c) { return c >= 0x530 && c <= 0x7FF; }
-bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A character no text of a title block holds: a control character of
-// U+0080 to U+009F, a combining mark that follows no letter (at the start or
-// after any other character of ASCII), or a character of the scripts from
-// Armenian to NKo (U+0530 to U+07FF) with none of these scripts beside it.
-// Real text in these scripts has its letters side by side.
-bool HoldsStrayCharacter(const std::u32string& text) {
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const char32_t c = text[at];
-    const char32_t before = at > 0 ? text[at - 1] : U' ';
-    const char32_t after = at + 1 < text.size() ? text[at + 1] : U' ';
-    if (IsControlBeyondAscii(c)) return true;
-    if (IsCombiningMark(c) && before < 0x80 && !IsAsciiLetter(before)) return true;
-    if (IsOfArmenianToNko(c) && !IsOfArmenianToNko(before) && !IsOfArmenianToNko(after)) return true;
+// The characters of UTF-8 text, or nothing where it is not well-formed.
+std::optional<std::u32string> Utf8Characters(std::string_view bytes) {
+  std::u32string text;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::optional<char32_t> character = NextUtf8Character(bytes, at);
+    if (!character) return std::nullopt;
+    text += *character;
   }
-  return false;
+  return text;
 }
 
 }  // namespace
 
+// Both readings are judged over the whole file, so that one odd character
+// weighs against all the others. Where they come out even, the file is read
+// in the code page, the encoding of the format.
 bool ReadsAsUtf8(std::string_view bytes) {
   if (!BeyondAscii(bytes)) return false;
-  std::u32string text;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::optional<char32_t> character = NextUtf8Character(bytes, at);
-    if (!character) return false;
-    text += *character;
-  }
-  return !HoldsStrayCharacter(text);
+  const std::optional<std::u32string> as_utf8 = Utf8Characters(bytes);
+  if (!as_utf8) return false;
+  const std::optional<std::string> in_code_page = Utf8FromAnsi(bytes);
+  if (!in_code_page) return true;
+  const std::optional<std::u32string> as_code_page = Utf8Characters(*in_code_page);
+  return !as_code_page || Unusualness(*as_utf8) < Unusualness(*as_code_page);
 }
 
 namespace {

@@ -38,11 +38,11 @@ bool DecodeTripleValue(const std::string& value, std::string& first, std::string
 
 // Whether the bytes of a file without a byte order mark are read as UTF-8,
 // else in the ANSI code page: when they are well-formed UTF-8, hold a byte
-// beyond ASCII, and their UTF-8 reading holds no character that a title
-// block does not hold, which the bytes of code-page text such as "Maß²" or
-// "Ø±0,1" give (a control character of U+0080 to U+009F, a combining mark
-// after no letter, a character of the scripts from Armenian to NKo,
-// U+0530 to U+07FF, with none of these scripts beside it).
+// beyond ASCII, and their characters as UTF-8 are, summed over the whole
+// file, less unusual in a title block (Unusualness) than their characters in
+// the code page. So "Maß²" or "Ä–Nr." in the code page, whose bytes are
+// UTF-8 for NKo or a Baltic letter, stay in the code page, and "Gebäude" in
+// UTF-8 stays UTF-8 beside a Hebrew letter that stands alone.
 bool ReadsAsUtf8(std::string_view bytes);
 
 // Writes the file in the system's ANSI code page. When a text comes that the

@@ -590,61 +590,85 @@ TEST(TitleBlockReader, TextAfterTheLastRecordFailsAndEndsTheFile) {
 }
 
 // A file without a byte order mark, as an editor or spreadsheet saves it
-// in code page 1252 or in UTF-8: the text comes back as it was written. Each
-// text in the code page is there in bytes that are well-formed UTF-8 too.
+// in code page 1252 or in UTF-8: the texts come back as they were written,
+// whichever of the two it was saved in. `utf8_by_chance` marks texts whose
+// bytes in the code page are well-formed UTF-8 too, so that only the
+// judgment of the whole file tells the two readings apart.
 struct EncodingCase {
-  std::string text;  // UTF-8
-  bool in_code_page;
+  const char* what;
+  std::vector<std::string> texts;  // UTF-8, one record each
+  bool utf8_by_chance = false;
 };
 
-void PrintTo(const EncodingCase& c, std::ostream* out) {
-  *out << c.text << (c.in_code_page ? " in code page 1252" : " in UTF-8");
+void PrintTo(const EncodingCase& c, std::ostream* out) { *out << c.what; }
+
+std::string FileOfTexts(const std::vector<std::string>& texts) {
+  std::string file = kHeader;
+  for (const std::string& text : texts) file += R"("T1",2004510816,"Blatt 1",")" + text + "\"\r\n";
+  return file;
+}
+
+std::vector<TitleBlockRecord> RecordsOfTexts(const std::vector<std::string>& texts) {
+  std::vector<TitleBlockRecord> records;
+  for (const std::string& text : texts) records.push_back({"T1", TypeTextBox, "Blatt 1", text});
+  return records;
 }
 
 class FileWithoutMark : public testing::TestWithParam<EncodingCase> {};
 
-TEST_P(FileWithoutMark, GivesTheTextAsItWasWritten) {
+TEST_P(FileWithoutMark, GivesTheTextsAsTheyWereWrittenInUtf8AndInTheCodePage) {
   const EncodingCase& c = GetParam();
-  const std::string bytes = c.in_code_page ? AnsiFromUtf8(c.text).value() : c.text;
-  if (c.in_code_page) {
-    ASSERT_TRUE(IsUtf8(bytes)) << "the bytes in the code page are UTF-8 too";
-  }
-  const std::string file = kHeader + std::string{R"("T1",2004510816,"Blatt 1",")"} + bytes + "\"\r\n";
-  MemoryFileSystem files = FileHolding(file);
-  EXPECT_EQ(ReadBack(files, kPath), (std::vector<TitleBlockRecord>{{"T1", TypeTextBox, "Blatt 1", c.text}}));
-  EXPECT_EQ(ReadsAsUtf8(file), !c.in_code_page);
+  const std::string in_utf8 = FileOfTexts(c.texts);
+  MemoryFileSystem utf8_files = FileHolding(in_utf8);
+  EXPECT_EQ(ReadBack(utf8_files, kPath), RecordsOfTexts(c.texts)) << "saved in UTF-8";
+  EXPECT_TRUE(ReadsAsUtf8(in_utf8));
+
+  const std::optional<std::string> in_code_page = AnsiFromUtf8(in_utf8);
+  if (!in_code_page) return;  // a text beyond the code page: only UTF-8 can hold it
+  EXPECT_EQ(IsUtf8(*in_code_page), c.utf8_by_chance) << "the case's bytes in the code page";
+  MemoryFileSystem code_page_files = FileHolding(*in_code_page);
+  EXPECT_EQ(ReadBack(code_page_files, kPath), RecordsOfTexts(c.texts)) << "saved in the code page";
+  EXPECT_FALSE(ReadsAsUtf8(*in_code_page));
 }
 
-// ß, Ø, Ü, × before a sign in the code page: characters of Armenian to NKo
-// standing alone in the UTF-8 reading.
 const std::vector<EncodingCase> kEncodingCases = {
-    {"Maß²", true},  // NKo U+07F2
-    {"Maß³ m", true},
-    {"Ø±0,1", true},  // Arabic U+0631
-    {"Fuß…", true},
-    {"Straß–Gasse", true},
-    {"GRÜ±", true},  // Syriac
-    {"3×–5", true},  // Hebrew
-    {"Maß², Ø±2 und Fuß…", true},
-    {"Â™", true},  // a control character, U+0099
-    {"Ì€", true},  // a combining mark, U+0300, after no letter
-    {"Größe ⌀40", false},
-    {"Maß² und 5 µm", false},
-    {"Ø±0,1", false},
-    {"Fuß…", false},
-    {"α = 30°, Δl, Ω", false},
-    {"Чертёж № 5", false},
-    {"図面番号", false},
-    {"גיליון 2", false},      // Hebrew, its letters side by side
-    {"ورقة1", false},         // Arabic, so too
-    {"Ma\u0308ngel", false},  // a combining mark after its letter
-    {"Łódź, Český", false},
+    {"Ä and an en dash, a Baltic Ė as UTF-8", {"Ä–Nr. 3"}, true},
+    {"Ä and an em dash, a Baltic ė as UTF-8", {"Ä—Index B"}, true},
+    {"É and a no-break space before the colon, an IPA letter as UTF-8", {"APPROUVÉ\u00A0:"}, true},
+    {"ä and two euro signs, a rare Chinese character as UTF-8", {"ä€€"}, true},
+    {"ß², NKo as UTF-8", {"Maß²"}, true},
+    {"ß³", {"Maß³ m"}, true},
+    {"Ø±, an Arabic letter alone as UTF-8", {"Ø±0,1"}, true},
+    {"ß…, NKo as UTF-8", {"Fuß…"}, true},
+    {"ß–", {"Straß–Gasse"}, true},
+    {"Ü±, Syriac as UTF-8", {"GRÜ±"}, true},
+    {"×–, a Hebrew letter alone as UTF-8", {"3×–5"}, true},
+    {"three such texts in one file", {"Maß², Ø±2 und Fuß…", "Ä–Nr. 3", "APPROUVÉ\u00A0:"}, true},
+    {"Â™, a control character as UTF-8", {"Â™"}, true},
+    {"Ì€, a combining mark after no letter as UTF-8", {"Ì€"}, true},
+    {"⌀ and ö", {"Größe ⌀40"}},
+    {"ß², µ", {"Maß² und 5 µm"}},
+    {"Ø± and ß… as the code page lacks them", {"Ø±0,1 ⌀", "Fuß… ⌀"}},
+    {"Greek letters as symbols", {"α = 30°, Δl, Ω"}},
+    {"Cyrillic", {"Чертёж № 5"}},
+    {"Chinese and Japanese", {"図面番号", "Maßstab 縮尺 1:2"}},
+    {"Hebrew, its letters side by side", {"גיליון 2"}},
+    {"Arabic, so too", {"ورقة1"}},
+    {"a Hebrew letter alone beside umlauts", {"Gebäude Süd", "גיליון א", "Gebäude Nord"}},
+    {"an Arabic letter alone beside umlauts", {"Gebäude", "مبنى ب"}},
+    {"a combining mark after its letter", {"Ma\u0308ngel"}},
+    {"German", {"Änderung Maßstab 1:2, Oberfläche Ra 3,2 µm", "Geprüft: Müller, 12.03.2024", "Gewicht ≈ 4,5 kg"}},
+    {"German in the code page alone",
+     {"Änderungsindex „B“ – Bohrung Ø 8 H7", "Werkstoff: 1.4301 (X5CrNi18-10), Härte 58±2 HRC"}},
+    {"French",
+     {"Échelle 1:2 – Matière\u00A0: acier", "Dessiné par\u00A0: Hélène Lefèvre", "Tolérance générale ISO 2768-m",
+      "« Vérifié » à 100 %"}},
+    {"Polish", {"Łódź, Śruba M8×20, Wałek ⌀40", "Zatwierdził: Żaneta Wójcik"}},
+    {"Czech", {"Český Krumlov, Šroub M8×20", "Schválil: Jiří Dvořák, Měřítko 1:5", "Hřídel ⌀40 – Povrch Ra 0,8"}},
+    {"Czech in the code page alone", {"Šroub M8×20, Žlutý"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, FileWithoutMark, testing::ValuesIn(kEncodingCases),
-                         [](const testing::TestParamInfo<EncodingCase>& info) {
-                           return (info.param.in_code_page ? "CodePage" : "Utf8") + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, FileWithoutMark, testing::ValuesIn(kEncodingCases), CaseName<EncodingCase>);
 
 // Random texts of the characters that matter to the syntax, the triple
 // separator and the code page, written and read back.
@@ -693,14 +717,16 @@ class RandomRecords {
     return Below(3) == 0 ? static_cast<std::int32_t>(random_()) : kTypes[Below(std::size(kTypes))];
   }
 
-  // Pieces that code page 1252 holds ("ä", "ß", "€", "Ø", "²", "±" among
-  // them: "ß²" and "Ø±" are well-formed UTF-8 there), and those it lacks
-  // ("⌀", "Ω", "漢", an emoji).
+  // Pieces that code page 1252 holds ("ä", "ß", "€", "Ø", "²", "±", "Ä",
+  // "–", "É", a no-break space, "Ã", "¤" among them: "ß²", "Ø±", "Ä–" and
+  // "Ã¤" are well-formed UTF-8 there), and those it lacks ("⌀", "Ω", "漢",
+  // an emoji, a Hebrew letter).
   static constexpr const char* kCodePagePieces[] = {
       "a",    "Z", "0",  " ",        ",",        "\"",           "\"\"",     "\r",       "\n",
-      "\r\n", "@", "@@", "\xC3\xA4", "\xC3\x9F", "\xE2\x82\xAC", "\xC3\x98", "\xC2\xB2", "\xC2\xB1"};
+      "\r\n", "@", "@@", "\xC3\xA4", "\xC3\x9F", "\xE2\x82\xAC", "\xC3\x98", "\xC2\xB2", "\xC2\xB1",
+      "\xC3\x84", "\xE2\x80\x93", "\xC3\x89", "\xC2\xA0", "\xC3\x83", "\xC2\xA4"};
   static constexpr const char* kPiecesBeyondCodePage[] = {"\xE2\x8C\x80", "\xCE\xA9", "\xE6\xBC\xA2",
-                                                          "\xF0\x9F\x98\x80"};
+                                                          "\xF0\x9F\x98\x80", "\xD7\x90"};
   std::mt19937 random_;
   std::vector<const char*> pieces_;
 };
@@ -783,16 +809,34 @@ TEST(TitleBlockFile, RandomRecordsComeBackAsTheyWereWrittenInEveryForm) {
   }
 }
 
-TEST(TitleBlockFile, OurFileIsInUtf8WithAByteOrderMarkExactlyWhenATextDoesNotFitTheCodePage) {
+// The writer keeps the code page exactly where that file would be read back
+// as written: every text fits the code page, and the reader does not take
+// its bytes for UTF-8. The pieces form texts such as "Ä–", "É" with a
+// no-break space and "Ã¤", whose bytes in the code page are UTF-8 too.
+TEST(TitleBlockFile, OurFileIsInTheCodePageExactlyWhereThatReadsBackAsWritten) {
   RandomRecords random(20240611);
-  for (int round = 0; round < 400; ++round) {
+  int in_code_page = 0, in_utf8_though_all_fit = 0;
+  for (int round = 0; round < 2000; ++round) {
     const std::vector<TitleBlockRecord> records = random.Records();
-    bool all_fit = true;
-    for (const TitleBlockRecord& record : records)
-      for (const std::string* text : {&record.id, &record.sheet_name, &record.value})
-        all_fit = all_fit && AnsiFromUtf8(*text).has_value();
-    EXPECT_EQ(Written(records).starts_with(kByteOrderMark), !all_fit);
+    const std::string file = Written(records);
+    const bool in_utf8 = file.starts_with(kByteOrderMark);
+    // The same file in the code page, where every text fits it.
+    const std::optional<std::string> as_code_page =
+        in_utf8 ? AnsiFromUtf8(file.substr(std::string_view{kByteOrderMark}.size())) : file;
+    bool reads_back = false;
+    if (as_code_page) {
+      MemoryFileSystem files = FileHolding(*as_code_page);
+      reads_back = ReadBack(files, kPath) == records;
+    }
+    SCOPED_TRACE(testing::PrintToString(file));
+    EXPECT_EQ(in_utf8, !reads_back);
+    MemoryFileSystem ours = FileHolding(file);
+    EXPECT_EQ(ReadBack(ours, kPath), records);
+    in_code_page += !in_utf8;
+    in_utf8_though_all_fit += in_utf8 && as_code_page;
   }
+  EXPECT_GT(in_code_page, 0);
+  EXPECT_GT(in_utf8_though_all_fit, 0) << "no text fit the code page and read back as another";
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ bool CarriedByTripleValue(std::string_view text) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+constexpr std::string_view kNeverClosed = "a double quote that is never closed";
+
 // A reader's place in the text of the file, and its line. Each Read gives an
 // empty text when it succeeds and else what it found wrong, leaving `at`
 // where it found it, or at the end of the text for a double quote that is
@@ -47,6 +49,9 @@ struct Scan {
   std::size_t at;
   std::int32_t line;
   char separator;
+  // The columns a record may fill: the four, and those after them that the
+  // header names, the user's own.
+  std::size_t columns = 4;
 
   bool AtEnd() const { return at >= text.size(); }
   bool Sees(char c) const { return !AtEnd() && text[at] == c; }
@@ -76,7 +81,7 @@ struct Scan {
       const std::size_t quote = text.find('"', at);
       if (quote == std::string_view::npos) {
         Pass(text.size() - at);
-        return "a double quote that is never closed";
+        return std::string{kNeverClosed};
       }
       field.append(text.substr(at, quote - at));
       Pass(quote + 1 - at);
@@ -106,14 +111,15 @@ struct Scan {
     return AtLineEnd() ? "fewer than four fields" : "an unexpected character after a field";
   }
 
-  // Empty fields after the fourth are passed over: a spreadsheet writes a
-  // separator for every column of its used range, emptied ones too.
+  // Fields after the fourth are passed over where they are empty (a
+  // spreadsheet writes a separator for every column of its used range,
+  // emptied ones too) or in a column the header names.
   std::string ReadLineEnd() {
-    while (Sees(separator)) {
+    for (std::size_t column = 5; Sees(separator); ++column) {
       Pass(1);
       std::string field;
       if (std::string fault = ReadField(field); !fault.empty()) return fault;
-      if (!field.empty()) return "more than four fields";
+      if (!field.empty() && column > columns) return "more than four fields, in a column the header does not name";
     }
     if (AtEnd()) return {};  // a last record without its line end
     if (LineEndLength() == 0) return "an unexpected character after a field";
@@ -129,6 +135,32 @@ struct Scan {
       if (!fault.empty()) return fault;
     }
     return {};
+  }
+
+  // The fields of a line as they come, however many; gives false only for a
+  // double quote that is never closed, after which nothing can be told. A
+  // line whose fields cannot be read otherwise is passed to its end.
+  bool ReadAnyLine(std::vector<std::string>& fields) {
+    fields.clear();
+    for (;;) {
+      std::string field;
+      const std::string fault = ReadField(field);
+      if (fault == kNeverClosed) return false;
+      if (!fault.empty()) {
+        PassLine();
+        return true;
+      }
+      fields.push_back(std::move(field));
+      if (AtLineEnd()) {
+        Pass(LineEndLength());
+        return true;
+      }
+      if (!Sees(separator)) {
+        PassLine();
+        return true;
+      }
+      Pass(1);
+    }
   }
 
   void PassLine() {
@@ -175,20 +207,34 @@ std::int32_t TypeCode(const std::string& field) {
   return static_cast<std::int32_t>(*type);
 }
 
-// The four fields of the first line that holds anything, read with
-// `separator`; nothing when there is none or it cannot be read.
-std::optional<std::array<std::string, 4>> FirstLineFields(std::string_view text, char separator) {
-  Scan scan{text, 0, 1, separator};
-  scan.PassBlankLines();
-  std::array<std::string, 4> fields;
-  if (scan.AtEnd() || !scan.ReadFields(fields).empty()) return std::nullopt;
-  return fields;
-}
-
-// A file whose header line was deleted begins with a record.
-bool IsRecordOfKnownType(const std::array<std::string, 4>& fields) {
+// A line whose type field is one of the three type codes: a file whose
+// header line was deleted begins with one.
+bool IsRecordOfKnownType(const std::vector<std::string>& fields) {
+  if (fields.size() < 2) return false;
   const std::optional<std::int64_t> type = TypeNumber(fields[1]);
   return type == TypeTextBox || type == TypeSingleText || type == TypeTripleText;
+}
+
+bool IsOurHeader(const std::vector<std::string>& fields) {
+  return fields.size() >= kHeaderTexts.size() && std::equal(kHeaderTexts.begin(), kHeaderTexts.end(), fields.begin());
+}
+
+// The fields of the first line that holds anything, and of the line after
+// it that holds anything, read with `separator`.
+struct FirstLines {
+  std::optional<std::vector<std::string>> first, second;
+};
+
+FirstLines FirstLinesOf(std::string_view text, char separator) {
+  Scan scan{text, 0, 1, separator};
+  FirstLines lines;
+  std::vector<std::string> fields;
+  scan.PassBlankLines();
+  if (scan.AtEnd() || !scan.ReadAnyLine(fields)) return lines;
+  lines.first = fields;
+  scan.PassBlankLines();
+  if (!scan.AtEnd() && scan.ReadAnyLine(fields)) lines.second = fields;
+  return lines;
 }
 
 bool BeyondAscii(std::string_view bytes) {
@@ -223,15 +269,50 @@ bool ReadsAsUtf8(std::string_view bytes) {
 
 namespace {
 
-// ";" or a tab when the first line that holds anything, read with that
-// separator, is the four header texts, each quoted or not, or a record of
-// one of the three type codes; else ",".
-char SeparatorOf(std::string_view text) {
-  for (const char separator : {';', '\t'}) {
-    const std::optional<std::array<std::string, 4>> fields = FirstLineFields(text, separator);
-    if (fields && (std::ranges::equal(*fields, kHeaderTexts) || IsRecordOfKnownType(*fields))) return separator;
+constexpr char kSeparators[] = {';', '\t', ','};
+
+// How the file lays out its lines: the separator, whether its first line is
+// a record, and how many columns its header names.
+struct Layout {
+  char separator = ',';
+  bool begins_with_record = false;
+  std::size_t columns = 4;
+};
+
+// Any first line that is not a record of one of the three type codes is the
+// header, whatever its fields. The separator is the one by which the header
+// is the four header texts (and any columns of the user's own after them),
+// else the one by which the first line, or else the one after the header, is
+// such a record; else ",". The header names the columns up to its last
+// field that holds anything.
+Layout LayoutOf(std::string_view text) {
+  FirstLines lines[std::size(kSeparators)];
+  for (std::size_t i = 0; i < std::size(kSeparators); ++i) lines[i] = FirstLinesOf(text, kSeparators[i]);
+  Layout layout;
+  const auto find = [&](auto&& found) {
+    for (std::size_t i = 0; i < std::size(kSeparators); ++i)
+      if (found(lines[i])) {
+        layout.separator = kSeparators[i];
+        return true;
+      }
+    return false;
+  };
+  if (!find([](const FirstLines& l) { return l.first && IsOurHeader(*l.first); }) &&
+      find([](const FirstLines& l) { return l.first && IsRecordOfKnownType(*l.first); })) {
+    layout.begins_with_record = true;
+    return layout;
   }
-  return ',';
+  find([](const FirstLines& l) { return l.second && IsRecordOfKnownType(*l.second); });
+  const std::optional<std::vector<std::string>>& header =
+      lines[std::find(std::begin(kSeparators), std::end(kSeparators), layout.separator) - std::begin(kSeparators)]
+          .first;
+  if (header)
+    for (std::size_t column = header->size(); column > layout.columns; --column)
+      if (!(*header)[column - 1].empty()) {
+        layout.columns = column;
+        break;
+      }
+  return layout;
 }
 
 }  // namespace
@@ -350,10 +431,11 @@ void TitleBlockReader::Open(const std::string& path) {
     in_utf8_ = ReadsAsUtf8(bytes);
     content_ = std::move(bytes);
   }
-  separator_ = SeparatorOf(content_);
-  const std::optional<std::array<std::string, 4>> first_line = FirstLineFields(content_, separator_);
-  at_header_ = !first_line || !IsRecordOfKnownType(*first_line);
-  Scan scan{content_, 0, 1, separator_};
+  const Layout layout = LayoutOf(content_);
+  separator_ = layout.separator;
+  columns_ = layout.columns;
+  at_header_ = !layout.begins_with_record;
+  Scan scan{content_, 0, 1, separator_, columns_};
   scan.PassBlankLines();
   position_ = scan.at;
   line_ = scan.line;
@@ -370,7 +452,7 @@ bool TitleBlockReader::AtHeader() const { return !AtEnd() && at_header_; }
 
 void TitleBlockReader::ReadTextFields(std::string& first, std::string& second, std::string& third,
                                       std::string& fourth) {
-  std::array<std::string, 4> fields = ReadFields();
+  std::array<std::string, 4> fields = ReadFields(true);
   first = std::move(fields[0]);
   second = std::move(fields[1]);
   third = std::move(fields[2]);
@@ -378,7 +460,7 @@ void TitleBlockReader::ReadTextFields(std::string& first, std::string& second, s
 }
 
 void TitleBlockReader::ReadRecord(TitleBlockRecord& record) {
-  std::array<std::string, 4> fields = ReadFields();
+  std::array<std::string, 4> fields = ReadFields(false);
   const std::int32_t type = TypeCode(fields[1]);
   record.id = std::move(fields[0]);
   record.type = type;
@@ -394,15 +476,25 @@ void TitleBlockReader::Close() {
 }
 
 // The four fields of the record at the reader's place, in UTF-8. The record
-// ends at a line end outside quotes or at the end of the file.
-std::array<std::string, 4> TitleBlockReader::ReadFields() {
+// ends at a line end outside quotes or at the end of the file. The header,
+// read as texts, may hold any number of fields.
+std::array<std::string, 4> TitleBlockReader::ReadFields(bool as_text) {
   RequireOpen();
+  const bool header = as_text && AtHeader();
   record_line_ = line_;
   at_header_ = false;
   if (AtEnd()) Fail(errors::kBadRecord, "input past the end of the title-block file");
-  Scan scan{content_, position_, line_, separator_};
+  Scan scan{content_, position_, line_, separator_, columns_};
   std::array<std::string, 4> fields;
-  const std::string fault = scan.ReadFields(fields);
+  std::string fault;
+  if (header) {
+    // Whatever its fields: the first four are given, the rest passed over.
+    std::vector<std::string> all;
+    if (!scan.ReadAnyLine(all)) fault = kNeverClosed;
+    for (std::size_t i = 0; i < fields.size() && i < all.size(); ++i) fields[i] = std::move(all[i]);
+  } else {
+    fault = scan.ReadFields(fields);
+  }
   if (!fault.empty()) scan.PassLine();
   scan.PassBlankLines();
   position_ = scan.at;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/file_system.h"
 
@@ -106,7 +107,7 @@ class TitleBlockReader {
   void Close();
 
  private:
-  std::array<std::string, 4> ReadFields();
+  std::array<std::string, 4> ReadFields(bool as_text);
   std::string Text(std::string_view field) const;
   void RequireOpen() const;
 
@@ -115,6 +116,7 @@ class TitleBlockReader {
   std::string content_;   // after the byte order mark; UTF-16 turned into UTF-8
   bool in_utf8_ = false;  // else in the ANSI code page
   char separator_ = ',';
+  std::size_t columns_ = 4;  // that a record may fill: the header names those after the fourth
   bool at_header_ = false;
   std::size_t position_ = 0;
   std::int32_t line_ = 1;  // of position_

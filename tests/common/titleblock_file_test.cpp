@@ -524,8 +524,40 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"lines of commas and blanks alone passed over",
                  kUnquotedHeader + "\r\n,,,\r\n" + kT1Line + "\r\n, ,\t,\n,,,,",
                  {kT1}},
-        FileCase{"commas after a header with more than four texts",
-                 "TextboxID;Type;Sheetname;Value;More,x,y,z\r\nT;1,1,S,v",
+        FileCase{"semicolons after a header with a fifth column of its own",
+                 "TextboxID;Type;Sheetname;Value;More,x,y,z\r\nT;1;S;v;a,b",
+                 {{"T", 1, "S", "v"}}}),
+    CaseName<FileCase>);
+
+// Any first line that is not a record of one of the three type codes is the
+// header, whatever its fields; the columns after the fourth that it names
+// are the user's own, and the separator comes from the first record where
+// the header does not tell it.
+INSTANTIATE_TEST_SUITE_P(
+    Header, ReadFile,
+    testing::Values(
+        FileCase{"a title line of one field", "Schriftfeld Welle 40x120\r\n" + kT1Line + "\r\n", {kT1}},
+        FileCase{"a title line of one quoted field with commas", "\"Welle, 40x120\"\r\n" + kT1Line, {kT1}},
+        FileCase{"a title line with a quote inside a field", "Welle \"A\" 40\r\n" + kT1Line, {kT1}},
+        FileCase{"a header of three fields", "\"TextboxID\",\"Type\",\"Sheetname\"\r\n" + kT1Line, {kT1}},
+        FileCase{"a header of three fields alone", "\"TextboxID\",\"Type\",\"Sheetname\"\r\n", {}},
+        FileCase{"a fifth column Bemerkung with content",
+                 kUnquotedHeader + ",Bemerkung\r\n" + kT1Line + ",\"gepr\xC3\xBC" "ft, ok\"\r\n" + kT1Line + ",\r\n" + kT1Line,
+                 {kT1, kT1, kT1}},
+        FileCase{"columns of the user's own, the last with content only in the header",
+                 "TextboxID;Type;Sheetname;Value;Bemerkung;;Datum\r\nT1;2004510816;Blatt 1;neu;x;;1.3.\r\n",
+                 {kT1}},
+        FileCase{"semicolons after column names of the user's own, from the first record",
+                 "ID;Art;Blatt;Wert\r\nT1;2004510816;Blatt 1;neu\r\nT2;1;S;a, b\r\n",
+                 {kT1, {"T2", 1, "S", "a, b"}}},
+        FileCase{"tabs after a title line, from the first record behind blank lines",
+                 "Schriftfeld\r\n\r\n\t\t\t\r\nT1\t2004510816\tBlatt 1\tneu\r\n",
+                 {kT1}},
+        FileCase{"semicolons after a title line of one field with a fifth column",
+                 "Rahmen\r\nT1;2004510816;Blatt 1;neu\r\n",
+                 {kT1}},
+        FileCase{"commas where neither the header nor the first record tells",
+                 "ID;Art;Blatt;Wert\r\nT;1,1,S,v\r\n",
                  {{"T;1", 1, "S", "v"}}}),
     CaseName<FileCase>);
 
@@ -562,7 +594,12 @@ INSTANTIATE_TEST_SUITE_P(
             {3},
             2},
         FaultCase{"an odd last byte in UTF-16", Utf16(kHeader + kGood) + "x", {3}, 2},
-        FaultCase{"a header of three fields alone", "\"TextboxID\",\"Type\",\"Sheetname\"\r\n", {1}, 0},
+        FaultCase{"a record with content in a column the header does not name",
+                  "TextboxID;Type;Sheetname;Value;Bemerkung\r\nT1;1;S;v;ok\r\nT1;1;S;v;ok;more\r\nT1;1;S;v\r\n",
+                  {3},
+                  3},
+        FaultCase{"a first line that is a record with a fifth field", kT1Line + ",more\r\n" + kGood, {1}, 2},
+        FaultCase{"a header whose quote is never closed", "\"TextboxID,Type,Sheetname,Value\r\nT1,1,S,v\r\n", {1}, 0},
         FaultCase{"lines of a quoted text before it counted",
                   kHeader + std::string{"\"T1\",1,\"S\",\"a\r\nb\nc\rd\"\r\n\r\n\"T2\",x,\"S\",\"v\"\r\n"} + kGood,
                   {7},

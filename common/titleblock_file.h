@@ -46,6 +46,11 @@ bool DecodeTripleValue(const std::string& value, std::string& first, std::string
 // UTF-8 stays UTF-8 beside a Hebrew letter that stands alone.
 bool ReadsAsUtf8(std::string_view bytes);
 
+// A spreadsheet program's own file, saved at the title-block file's path in
+// place of text: what its first bytes show it to be.
+enum class Workbook { None, Excel97, OfficeOpenXml, OpenDocument, Html };
+Workbook WorkbookOf(std::string_view bytes);
+
 // Writes the file in the system's ANSI code page. When a text comes that the
 // code page cannot carry, everything written so far is written again in
 // UTF-8 behind a byte order mark, and the file goes on in UTF-8; so too, on
@@ -91,7 +96,9 @@ class TitleBlockReader {
  public:
   explicit TitleBlockReader(FileSystem& files);
 
+  // Fails with errors::kInvalidFileFormat for a workbook, which OpenedWorkbook() names.
   void Open(const std::string& path);
+  Workbook OpenedWorkbook() const { return workbook_; }
   bool AtEnd() const;
   // Whether the next read is of the header line, which a run passes over:
   // after Open, unless the file holds nothing or begins with a record.
@@ -113,6 +120,7 @@ class TitleBlockReader {
 
   FileSystem& files_;
   bool open_ = false;
+  Workbook workbook_ = Workbook::None;  // that the last Open found
   std::string content_;   // after the byte order mark; UTF-16 turned into UTF-8
   bool in_utf8_ = false;  // else in the ANSI code page
   char separator_ = ',';

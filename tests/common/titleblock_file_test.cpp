@@ -561,6 +561,55 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"T;1", 1, "S", "v"}}}),
     CaseName<FileCase>);
 
+struct WorkbookCase {
+  const char* what;
+  std::string bytes;
+  Workbook workbook;
+};
+
+void PrintTo(const WorkbookCase& c, std::ostream* out) { *out << c.what; }
+
+class WorkbookFile : public testing::TestWithParam<WorkbookCase> {};
+
+// A workbook at the path is refused as one, with nothing read from it; a
+// text file that merely begins like one is read as text.
+TEST_P(WorkbookFile, IsNamedByItsFirstBytes) {
+  const WorkbookCase& c = GetParam();
+  EXPECT_EQ(WorkbookOf(c.bytes), c.workbook);
+  MemoryFileSystem files = FileHolding(c.bytes);
+  TitleBlockReader reader(files);
+  if (c.workbook == Workbook::None) {
+    reader.Open(kPath);
+    EXPECT_EQ(reader.OpenedWorkbook(), Workbook::None);
+    return;
+  }
+  EXPECT_EQ(FailureNumber([&] { reader.Open(kPath); }), errors::kInvalidFileFormat);
+  EXPECT_EQ(reader.OpenedWorkbook(), c.workbook);
+  EXPECT_EQ(FailureNumber([&] { reader.AtEnd(); }), errors::kBadFileMode) << "nothing of it is read";
+}
+
+const std::string kCompoundFile = std::string{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"} + std::string(504, '\0');
+const std::string kZipHead = std::string{"PK\x03\x04\x14\0\0\0\0\0", 10} + std::string(16, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WorkbookFile,
+    testing::Values(
+        WorkbookCase{"an Excel 97-2003 workbook", kCompoundFile, Workbook::Excel97},
+        WorkbookCase{"an Office Open XML workbook", kZipHead + "\x13\0\0\0[Content_Types].xml", Workbook::OfficeOpenXml},
+        WorkbookCase{"an OpenDocument spreadsheet",
+                     kZipHead + "mimetypeapplication/vnd.oasis.opendocument.spreadsheet", Workbook::OpenDocument},
+        WorkbookCase{"an HTML table", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">\n<HTML><BODY><TABLE>",
+                     Workbook::Html},
+        WorkbookCase{"Excel's web page", "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\">", Workbook::Html},
+        WorkbookCase{"a bare table behind a byte order mark and blank lines",
+                     std::string{kByteOrderMark} + "\r\n  <table><tr><td>T1</td></tr></table>", Workbook::Html},
+        WorkbookCase{"HTML in UTF-16", Utf16("<html><body><table>"), Workbook::Html},
+        WorkbookCase{"XHTML", "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">", Workbook::Html},
+        WorkbookCase{"our own file", std::string{kHeader} + kT1Line, Workbook::None},
+        WorkbookCase{"a record whose ID begins with a tag", "\"<table>\",1,\"S\",\"v\"\r\n", Workbook::None},
+        WorkbookCase{"a file of zero bytes", "", Workbook::None}),
+    CaseName<WorkbookCase>);
+
 struct FaultCase {
   const char* what;
   std::string file;

@@ -16,6 +16,7 @@ using pranmor::ChangedFileMessage;
 using pranmor::ConnectionLostMessage;
 using pranmor::KeptValuesMessage;
 using pranmor::LineMessage;
+using pranmor::WorkbookMessage;
 using pranmor::OpenMessage;
 using pranmor::PassedOver;
 using pranmor::PassedOverMessage;
@@ -214,6 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
                 kApplied},
         RunCase{"CountingReadFails", kHeader + kS1 + "\"S2\",zwei,\"Blatt 2\",\"Zwei\"\r\n",
                 {LineMessage(kPath, 3)}, WindowEnd::LeftOpen, kUnchanged},
+        RunCase{"AWorkbookAtThePath", std::string{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"} + kS1,
+                {WorkbookMessage(kPath, "eine Excel-Arbeitsmappe (Excel 97-2003)")}, WindowEnd::None, kUnchanged},
+        RunCase{"AnHtmlTableAtThePath", "<html><body><table><tr><td>S1</td></tr></table>",
+                {WorkbookMessage(kPath, "eine HTML-Tabelle (Webseite)")}, WindowEnd::None, kUnchanged},
         RunCase{"AHeaderOfTwoFieldsAlone", "\"TextboxID\",\"Type\"\r\n", {}, WindowEnd::None, kUnchanged},
         RunCase{"ATitleLineOfOneField", "Schriftfeld Welle 40x120\r\n" + kS1 + kS2, {}, WindowEnd::Closed, kApplied},
         RunCase{"ColumnsOfTheUsersOwnAfterTheFourth",

@@ -70,9 +70,12 @@ class Watcher {
 
   void Watch(const std::string& name) {
     const auto give_up = Clock::now() + scene_.timeout;
+    const std::optional<Clock::time_point> kill_at =
+        scene_.killed_after ? std::optional{Clock::now() + *scene_.killed_after} : std::nullopt;
     last_news_ = Clock::now();
     while (!program_.WaitForEnd(kPollEvery)) {
       const auto now = Clock::now();
+      if (kill_at && now > *kill_at) return;  // the caller kills it
       if (now > give_up) {
         HarnessReporting().problem(name + " did not end within " + std::to_string(scene_.timeout.count()) +
                                    " ms and was killed");
@@ -274,6 +277,7 @@ std::vector<Outcome> RunTogether(const std::vector<Program>& programs, const Sce
     if (!scene.title_block) throw std::logic_error("a read-only title-block file needs its bytes");
     SetReadOnly(outcome.title_block_path, true);
   }
+  if (scene.prepare) scene.prepare(outcome.title_block_path);
   FileHandle held;
   if (scene.title_block_held) {
     held.reset(CreateFileW(outcome.title_block_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,

@@ -12,10 +12,10 @@ constexpr std::string_view kSuffix = ".tmp";
 
 // FNV-1a over the name's bytes.
 std::string HashOf(std::string_view target_name) {
-  std::uint32_t hash = 2166136261u;
+  std::uint32_t hash = 2166136261U;
   for (char c : target_name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
   }
   char digits[9];
   std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
@@ -24,9 +24,7 @@ std::string HashOf(std::string_view target_name) {
 
 }  // namespace
 
-std::string TemporaryNameStem(std::string_view target_name) {
-  return std::string{kPrefix} + HashOf(target_name) + "-";
-}
+std::string TemporaryNameStem(std::string_view target_name) { return std::string{kPrefix} + HashOf(target_name) + "-"; }
 
 std::string TemporaryName(std::string_view target_name, int attempt) {
   return TemporaryNameStem(target_name) + std::to_string(attempt) + std::string{kSuffix};

@@ -16,7 +16,9 @@ namespace titleblock {
 
 namespace {
 
-bool OneOf(char32_t c, std::initializer_list<char32_t> set) { return std::find(set.begin(), set.end(), c) != set.end(); }
+bool OneOf(char32_t c, std::initializer_list<char32_t> set) {
+  return std::find(set.begin(), set.end(), c) != set.end();
+}
 bool In(char32_t c, char32_t first, char32_t last) { return c >= first && c <= last; }
 
 // The signs of Latin-1 that technical texts hold: no-break space, §, ©, «,
@@ -35,7 +37,7 @@ bool IsCommonLatinExtendedLetter(char32_t c) {
                       0x139, 0x13A, 0x13D, 0x13E, 0x141, 0x142, 0x143, 0x144, 0x147, 0x148,  // Ĺ ĺ Ľ ľ Ł ł Ń ń Ň ň
                       0x150, 0x151, 0x152, 0x153, 0x154, 0x155, 0x158, 0x159, 0x15A, 0x15B,  // Ő ő Œ œ Ŕ ŕ Ř ř Ś ś
                       0x15E, 0x15F, 0x160, 0x161, 0x162, 0x163, 0x164, 0x165, 0x16E, 0x16F,  // Ş ş Š š Ţ ţ Ť ť Ů ů
-                      0x170, 0x171, 0x178, 0x179, 0x17A, 0x17B, 0x17C, 0x17D, 0x17E,         // Ű ű Ÿ Ź ź Ż ż Ž ž
+                      0x170, 0x171, 0x178, 0x179, 0x17A, 0x17B, 0x17C, 0x17D, 0x17E,  // Ű ű Ÿ Ź ź Ż ż Ž ž
                   });
 }
 
@@ -88,8 +90,8 @@ int InWordOrAlone(Script script, bool in_word) {
   return 0;
 }
 
-int PointsOf(char32_t c, char32_t before, char32_t after) {
-  if (c < 0x80) return 0;
+// Latin-1, the Latin extensions, spacing accents and combining marks.
+int PointsOfLatin(char32_t c, char32_t before) {
   if (c <= 0x9F) return 10;  // a control character
   if (c <= 0xBF) return IsCommonLatin1Sign(c) ? 1 : 3;
   if (c <= 0xFF) return OneOf(c, {0xD0, 0xDE, 0xF0, 0xFE, 0xDD, 0xFD}) ? 2 : 1;  // Ð Þ ð þ Ý ý are rarer
@@ -97,24 +99,49 @@ int PointsOf(char32_t c, char32_t before, char32_t after) {
   if (In(c, 0x218, 0x21B)) return 1;  // Ș ș Ț ț of Romanian
   if (c <= 0x2AF) return 8;           // Latin Extended-B and IPA
   if (c <= 0x2FF) return OneOf(c, {0x2C6, 0x2C7, 0x2D8, 0x2D9, 0x2DA, 0x2DB, 0x2DC, 0x2DD}) ? 3 : 6;
-  if (c <= 0x36F) return IsLetterBeforeMark(before) ? 2 : 8;  // a combining mark
-  if (c <= 0x3FF) return 1;  // Greek letters are the symbols of technical texts, alone too
-  if (In(c, 0x500, 0x52F) || In(c, 0x700, 0x8FF)) return 8;  // Syriac, Thaana, NKo, Samaritan and the like
-  if (In(c, 0x1E00, 0x1FFF)) return 6;                         // Vietnamese letters, Greek with accents
-  if (const Script script = ScriptOf(c); script != Script::None)
-    return InWordOrAlone(script, ScriptOf(before) == script || ScriptOf(after) == script);
+  return IsLetterBeforeMark(before) ? 2 : 8;  // a combining mark
+}
+
+// Punctuation, currency, letterlike and technical signs, U+2000 to U+2BFF.
+int PointsOfSign(char32_t c) {
   if (c <= 0x206F) return IsCommonPunctuation(c) ? 1 : 4;
-  if (c <= 0x209F) return 2;            // super- and subscripts
+  if (c <= 0x209F) return 2;                    // super- and subscripts
   if (c <= 0x20CF) return c == 0x20AC ? 1 : 3;  // currency signs, € every day
   if (c <= 0x214F) return OneOf(c, {0x2103, 0x2109, 0x2113, 0x2116, 0x2122, 0x2126}) ? 1 : 3;  // ℃ ℉ ℓ № ™ Ω
-  if (c <= 0x21FF) return 2;  // number forms, arrows
+  if (c <= 0x21FF) return 2;                                                                   // number forms, arrows
   if (c <= 0x22FF) return OneOf(c, {0x2205, 0x2206, 0x2212, 0x221A, 0x221E, 0x2248, 0x2260, 0x2264, 0x2265}) ? 1 : 2;
   if (c <= 0x23FF) return c == 0x2300 ? 1 : 3;  // ⌀ among the technical signs
-  if (c <= 0x2BFF) return 3;                     // boxes, shapes, ticks
-  if (In(c, 0x3400, 0x4DBF)) return 8;           // the rare Chinese characters of Extension A
-  if (In(c, 0xE000, 0xF8FF) || In(c, 0xFFF0, 0xFFFF) || c >= 0xF0000) return 10;  // private use, specials
-  if (In(c, 0xF900, 0xFAFF) || In(c, 0xFE00, 0xFE6F)) return 4;
-  if (In(c, 0x1F000, 0x1FAFF)) return 3;  // pictographs
+  return 3;                                     // boxes, shapes, ticks
+}
+
+struct Block {
+  char32_t first, last;
+  int points;
+};
+
+// The blocks of one score for all their characters; any other is 8.
+constexpr Block kBlocks[] = {
+    {0x370, 0x3FF, 1},      // Greek letters are the symbols of technical texts, alone too
+    {0x500, 0x52F, 8},      // Cyrillic Supplement
+    {0x700, 0x8FF, 8},      // Syriac, Thaana, NKo, Samaritan and the like
+    {0x1E00, 0x1FFF, 6},    // Vietnamese letters, Greek with accents
+    {0x3400, 0x4DBF, 8},    // the rare Chinese characters of Extension A
+    {0xE000, 0xF8FF, 10},   // private use
+    {0xF900, 0xFAFF, 4},    // compatibility ideographs
+    {0xFE00, 0xFE6F, 4},    // variation selectors, small and vertical forms
+    {0xFFF0, 0xFFFF, 10},   // specials
+    {0x1F000, 0x1FAFF, 3},  // pictographs
+    {0xF0000, 0x10FFFF, 10},
+};
+
+int PointsOf(char32_t c, char32_t before, char32_t after) {
+  if (c < 0x80) return 0;
+  if (c < 0x370) return PointsOfLatin(c, before);
+  if (const Script script = ScriptOf(c); script != Script::None)
+    return InWordOrAlone(script, ScriptOf(before) == script || ScriptOf(after) == script);
+  if (In(c, 0x2000, 0x2BFF)) return PointsOfSign(c);
+  for (const Block& block : kBlocks)
+    if (In(c, block.first, block.last)) return block.points;
   return 8;
 }
 

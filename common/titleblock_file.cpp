@@ -359,7 +359,7 @@ Workbook WorkbookOf(std::string_view bytes) {
   if (bytes.starts_with(kCompoundFile)) return Workbook::Excel97;
   if (bytes.starts_with(kZip))
     return bytes.substr(0, 200).find("opendocument") != std::string_view::npos ? Workbook::OpenDocument
-                                                                                : Workbook::OfficeOpenXml;
+                                                                               : Workbook::OfficeOpenXml;
   std::string text{bytes.substr(0, 1024)};
   if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
   if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {

@@ -120,7 +120,6 @@ class TitleBlockReader {
 
   FileSystem& files_;
   bool open_ = false;
-  Workbook workbook_ = Workbook::None;  // that the last Open found
   std::string content_;   // after the byte order mark; UTF-16 turned into UTF-8
   bool in_utf8_ = false;  // else in the ANSI code page
   char separator_ = ',';
@@ -129,6 +128,8 @@ class TitleBlockReader {
   std::size_t position_ = 0;
   std::int32_t line_ = 1;  // of position_
   std::int32_t record_line_ = 0;
+
+  Workbook workbook_ = Workbook::None;  // that the last Open found
 };
 
 }  // namespace titleblock

@@ -103,7 +103,7 @@ TEST_F(LocalFiles, AKilledRunsTemporaryFileIsRemovedByTheNextAndNoOtherFile) {
   second->Commit();
   EXPECT_EQ(Content(target), "new");
   std::vector<std::string> expected = others;
-  expected.push_back("Frame.xls");
+  expected.emplace_back("Frame.xls");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Names(folder_), expected);
 }

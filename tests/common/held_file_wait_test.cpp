@@ -50,7 +50,7 @@ TEST(WaitWhileHeld, AFileLetGoWithinTheWaitIsTakenSoonAfter) {
     EXPECT_TRUE(WaitWhileHeld(clock, [&] { return file.Attempt(); }));
     EXPECT_GE(clock.Elapsed(), released);
     EXPECT_LE(clock.Elapsed(), released + 200ms) << "no pause is longer than 200 ms";
-    EXPECT_LE(file.attempts.size(), 20u);
+    EXPECT_LE(file.attempts.size(), 20U);
   }
 }
 
@@ -62,8 +62,8 @@ TEST(WaitWhileHeld, AFileHeldLongerFailsAtTheEndOfTheWaitAfterAFewAttempts) {
   ASSERT_FALSE(file.attempts.empty());
   EXPECT_EQ(file.attempts.front(), 0ms);
   EXPECT_EQ(file.attempts.back(), kHeldFileWait) << "the last attempt at the end of the wait";
-  EXPECT_LE(file.attempts.size(), 20u);
-  EXPECT_GE(file.attempts.size(), 5u) << "a scanner's moment is looked at often at first";
+  EXPECT_LE(file.attempts.size(), 20U);
+  EXPECT_GE(file.attempts.size(), 5U) << "a scanner's moment is looked at often at first";
 }
 
 TEST(WaitWhileHeld, AnAttemptThatSucceedsOrFailsForGoodEndsTheWaitAtOnce) {

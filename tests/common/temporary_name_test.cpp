@@ -13,7 +13,7 @@ TEST(TemporaryName, IsShortAndTiedToTheTargetsName) {
   for (const std::string& target : {std::string{"Zeichnung.xls"}, long_name}) {
     for (int attempt : {0, 1, 100}) {
       const std::string name = TemporaryName(target, attempt);
-      EXPECT_LE(name.size(), 24u) << name;
+      EXPECT_LE(name.size(), 24U) << name;
       EXPECT_TRUE(name.starts_with("~zelvik-") && name.ends_with(".tmp")) << name;
       EXPECT_TRUE(IsTemporaryNameOf(name, target)) << name;
     }

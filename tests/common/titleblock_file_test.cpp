@@ -535,30 +535,32 @@ INSTANTIATE_TEST_SUITE_P(
 // the header does not tell it.
 INSTANTIATE_TEST_SUITE_P(
     Header, ReadFile,
-    testing::Values(
-        FileCase{"a title line of one field", "Schriftfeld Welle 40x120\r\n" + kT1Line + "\r\n", {kT1}},
-        FileCase{"a title line of one quoted field with commas", "\"Welle, 40x120\"\r\n" + kT1Line, {kT1}},
-        FileCase{"a title line with a quote inside a field", "Welle \"A\" 40\r\n" + kT1Line, {kT1}},
-        FileCase{"a header of three fields", "\"TextboxID\",\"Type\",\"Sheetname\"\r\n" + kT1Line, {kT1}},
-        FileCase{"a header of three fields alone", "\"TextboxID\",\"Type\",\"Sheetname\"\r\n", {}},
-        FileCase{"a fifth column Bemerkung with content",
-                 kUnquotedHeader + ",Bemerkung\r\n" + kT1Line + ",\"gepr\xC3\xBC" "ft, ok\"\r\n" + kT1Line + ",\r\n" + kT1Line,
-                 {kT1, kT1, kT1}},
-        FileCase{"columns of the user's own, the last with content only in the header",
-                 "TextboxID;Type;Sheetname;Value;Bemerkung;;Datum\r\nT1;2004510816;Blatt 1;neu;x;;1.3.\r\n",
-                 {kT1}},
-        FileCase{"semicolons after column names of the user's own, from the first record",
-                 "ID;Art;Blatt;Wert\r\nT1;2004510816;Blatt 1;neu\r\nT2;1;S;a, b\r\n",
-                 {kT1, {"T2", 1, "S", "a, b"}}},
-        FileCase{"tabs after a title line, from the first record behind blank lines",
-                 "Schriftfeld\r\n\r\n\t\t\t\r\nT1\t2004510816\tBlatt 1\tneu\r\n",
-                 {kT1}},
-        FileCase{"semicolons after a title line of one field with a fifth column",
-                 "Rahmen\r\nT1;2004510816;Blatt 1;neu\r\n",
-                 {kT1}},
-        FileCase{"commas where neither the header nor the first record tells",
-                 "ID;Art;Blatt;Wert\r\nT;1,1,S,v\r\n",
-                 {{"T;1", 1, "S", "v"}}}),
+    testing::Values(FileCase{"a title line of one field", "Schriftfeld Welle 40x120\r\n" + kT1Line + "\r\n", {kT1}},
+                    FileCase{"a title line of one quoted field with commas", "\"Welle, 40x120\"\r\n" + kT1Line, {kT1}},
+                    FileCase{"a title line with a quote inside a field", "Welle \"A\" 40\r\n" + kT1Line, {kT1}},
+                    FileCase{"a header of three fields", "\"TextboxID\",\"Type\",\"Sheetname\"\r\n" + kT1Line, {kT1}},
+                    FileCase{"a header of three fields alone", "\"TextboxID\",\"Type\",\"Sheetname\"\r\n", {}},
+                    FileCase{"a fifth column Bemerkung with content",
+                             kUnquotedHeader + ",Bemerkung\r\n" + kT1Line +
+                                 ",\"gepr\xC3\xBC"
+                                 "ft, ok\"\r\n" +
+                                 kT1Line + ",\r\n" + kT1Line,
+                             {kT1, kT1, kT1}},
+                    FileCase{"columns of the user's own, the last with content only in the header",
+                             "TextboxID;Type;Sheetname;Value;Bemerkung;;Datum\r\nT1;2004510816;Blatt 1;neu;x;;1.3.\r\n",
+                             {kT1}},
+                    FileCase{"semicolons after column names of the user's own, from the first record",
+                             "ID;Art;Blatt;Wert\r\nT1;2004510816;Blatt 1;neu\r\nT2;1;S;a, b\r\n",
+                             {kT1, {"T2", 1, "S", "a, b"}}},
+                    FileCase{"tabs after a title line, from the first record behind blank lines",
+                             "Schriftfeld\r\n\r\n\t\t\t\r\nT1\t2004510816\tBlatt 1\tneu\r\n",
+                             {kT1}},
+                    FileCase{"semicolons after a title line of one field with a fifth column",
+                             "Rahmen\r\nT1;2004510816;Blatt 1;neu\r\n",
+                             {kT1}},
+                    FileCase{"commas where neither the header nor the first record tells",
+                             "ID;Art;Blatt;Wert\r\nT;1,1,S,v\r\n",
+                             {{"T;1", 1, "S", "v"}}}),
     CaseName<FileCase>);
 
 struct WorkbookCase {
@@ -595,9 +597,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WorkbookFile,
     testing::Values(
         WorkbookCase{"an Excel 97-2003 workbook", kCompoundFile, Workbook::Excel97},
-        WorkbookCase{"an Office Open XML workbook", kZipHead + "\x13\0\0\0[Content_Types].xml", Workbook::OfficeOpenXml},
-        WorkbookCase{"an OpenDocument spreadsheet",
-                     kZipHead + "mimetypeapplication/vnd.oasis.opendocument.spreadsheet", Workbook::OpenDocument},
+        WorkbookCase{"an Office Open XML workbook", kZipHead + std::string{"\x13\0\0\0[Content_Types].xml", 23},
+                     Workbook::OfficeOpenXml},
+        WorkbookCase{"an OpenDocument spreadsheet", kZipHead + "mimetypeapplication/vnd.oasis.opendocument.spreadsheet",
+                     Workbook::OpenDocument},
         WorkbookCase{"an HTML table", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">\n<HTML><BODY><TABLE>",
                      Workbook::Html},
         WorkbookCase{"Excel's web page", "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\">", Workbook::Html},
@@ -696,6 +699,7 @@ std::string FileOfTexts(const std::vector<std::string>& texts) {
 
 std::vector<TitleBlockRecord> RecordsOfTexts(const std::vector<std::string>& texts) {
   std::vector<TitleBlockRecord> records;
+  records.reserve(texts.size());
   for (const std::string& text : texts) records.push_back({"T1", TypeTextBox, "Blatt 1", text});
   return records;
 }
@@ -807,10 +811,11 @@ class RandomRecords {
   // "–", "É", a no-break space, "Ã", "¤" among them: "ß²", "Ø±", "Ä–" and
   // "Ã¤" are well-formed UTF-8 there), and those it lacks ("⌀", "Ω", "漢",
   // an emoji, a Hebrew letter).
-  static constexpr const char* kCodePagePieces[] = {
-      "a",    "Z", "0",  " ",        ",",        "\"",           "\"\"",     "\r",       "\n",
-      "\r\n", "@", "@@", "\xC3\xA4", "\xC3\x9F", "\xE2\x82\xAC", "\xC3\x98", "\xC2\xB2", "\xC2\xB1",
-      "\xC3\x84", "\xE2\x80\x93", "\xC3\x89", "\xC2\xA0", "\xC3\x83", "\xC2\xA4"};
+  static constexpr const char* kCodePagePieces[] = {"a",        "Z",        "0",        " ",        ",",
+                                                    "\"",       "\"\"",     "\r",       "\n",       "\r\n",
+                                                    "@",        "@@",       "\xC3\xA4", "\xC3\x9F", "\xE2\x82\xAC",
+                                                    "\xC3\x98", "\xC2\xB2", "\xC2\xB1", "\xC3\x84", "\xE2\x80\x93",
+                                                    "\xC3\x89", "\xC2\xA0", "\xC3\x83", "\xC2\xA4"};
   static constexpr const char* kPiecesBeyondCodePage[] = {"\xE2\x8C\x80", "\xCE\xA9", "\xE6\xBC\xA2",
                                                           "\xF0\x9F\x98\x80", "\xD7\x90"};
   std::mt19937 random_;
@@ -918,8 +923,8 @@ TEST(TitleBlockFile, OurFileIsInTheCodePageExactlyWhereThatReadsBackAsWritten) {
     EXPECT_EQ(in_utf8, !reads_back);
     MemoryFileSystem ours = FileHolding(file);
     EXPECT_EQ(ReadBack(ours, kPath), records);
-    in_code_page += !in_utf8;
-    in_utf8_though_all_fit += in_utf8 && as_code_page;
+    if (!in_utf8) ++in_code_page;
+    if (in_utf8 && as_code_page) ++in_utf8_though_all_fit;
   }
   EXPECT_GT(in_code_page, 0);
   EXPECT_GT(in_utf8_though_all_fit, 0) << "no text fit the code page and read back as another";

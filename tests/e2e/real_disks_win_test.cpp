@@ -170,12 +170,11 @@ TEST(RealDisks, AKilledExportsTemporaryFileIsRemovedByTheNext) {
   cadsim::Drawing busy = drawing;
   busy.busy = cadsim::Busy{.after_calls = static_cast<int>(counting - plain.calls.begin()), .for_ms = 30000};
   std::filesystem::path folder;
-  const Outcome killed = RunProgram(kZelvik, {.drawing = busy,
-                                              .title_block = "old",
-                                              .prepare = [&](const std::filesystem::path& title_block) {
-                                                folder = title_block.parent_path();
-                                              },
-                                              .killed_after = 3s});
+  const Outcome killed = RunProgram(
+      kZelvik, {.drawing = busy,
+                .title_block = "old",
+                .prepare = [&](const std::filesystem::path& title_block) { folder = title_block.parent_path(); },
+                .killed_after = 3s});
   EXPECT_FALSE(killed.ended);
   EXPECT_EQ(killed.title_block, "old");
   ASSERT_TRUE(std::ranges::count(killed.files, TemporaryName("Rahmen.xls", 0))) << "the killed export left nothing";
@@ -214,8 +213,7 @@ std::string ConvertedByCalc(const std::string& name, const std::string& file, co
   const std::string profile = "file://" + UnixPath(OutputFolder() / "libreoffice-profile");
   const std::string charset = file.starts_with(kByteOrderMark) ? "76" : "1";
   RunOnLinux("soffice --headless -env:UserInstallation=" + profile + " --infilter='CSV:44,34," + charset +
-                 ",1,,1031,true,false' --convert-to '" + convert_to +
-                 "' --outdir saved Rahmen.csv",
+                 ",1,,1031,true,false' --convert-to '" + convert_to + "' --outdir saved Rahmen.csv",
              folder, 120s);
   const std::optional<std::string> saved = FileBytes(folder / "saved" / ("Rahmen." + extension));
   if (!saved) throw std::runtime_error("Calc saved no " + extension + " in " + UnixPath(folder));
@@ -245,9 +243,9 @@ TEST(RealDisks, AWorkbookSavedUnderTheTitleBlockFilesNameIsNamedAndNothingApplie
     const std::string workbook =
         ConvertedByCalc(std::string{"workbook-"} + save.extension, edited, save.convert_to, save.extension);
     const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing, .title_block = workbook});
-    EXPECT_EQ(outcome.message_boxes, (std::vector<MessageBoxSeen>{OkBox(
-                                         "pranmor", pranmor::WorkbookMessage(Utf8FromWide(outcome.title_block_path.wstring()),
-                                                                             save.kind))}));
+    EXPECT_EQ(outcome.message_boxes,
+              (std::vector<MessageBoxSeen>{OkBox(
+                  "pranmor", pranmor::WorkbookMessage(Utf8FromWide(outcome.title_block_path.wstring()), save.kind))}));
     EXPECT_TRUE(outcome.progress_states.empty()) << "no window";
     EXPECT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.final_drawing, outcome.drawing) << "nothing applied";
@@ -261,13 +259,14 @@ struct HeaderFile {
 
 TEST(RealDisks, AHeaderOfTheUsersOwnIsPassedOverAndEveryRecordApplied) {
   const HeaderFile files[] = {
-      {"a fifth column Bemerkung with content",
-       "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\",\"Bemerkung\"\r\n" +
-           TextBoxLine("Blatt 1", "eins", ",\"gepr\xC3\xBC" "ft\"") + TextBoxLine("Blatt 2", "zwei", ",") +
-           TextBoxLine("Blatt 3", "drei", ",\"neu, vom 1.3.\"")},
-      {"a title line of one field",
-       "Schriftfeld Welle 40x120\r\n" + TextBoxLine("Blatt 1", "eins") + TextBoxLine("Blatt 2", "zwei") +
-           TextBoxLine("Blatt 3", "drei")},
+      {"a fifth column Bemerkung with content", "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\",\"Bemerkung\"\r\n" +
+                                                    TextBoxLine("Blatt 1", "eins",
+                                                                ",\"gepr\xC3\xBC"
+                                                                "ft\"") +
+                                                    TextBoxLine("Blatt 2", "zwei", ",") +
+                                                    TextBoxLine("Blatt 3", "drei", ",\"neu, vom 1.3.\"")},
+      {"a title line of one field", "Schriftfeld Welle 40x120\r\n" + TextBoxLine("Blatt 1", "eins") +
+                                        TextBoxLine("Blatt 2", "zwei") + TextBoxLine("Blatt 3", "drei")},
       {"semicolons with column names of the user's own",
        "ID;Art;Blatt;Wert\r\nT1;2004510816;Blatt 1;eins\r\nT1;2004510816;Blatt 2;zwei\r\n"
        "T1;2004510816;Blatt 3;drei\r\n"},
@@ -326,15 +325,15 @@ struct EncodingSave {
 // the drawing with other texts; every text comes back as it was written.
 TEST(RealDisks, TextsSavedByExcelAndCalcInEitherEncodingComeBackAsWritten) {
   // In the code page, the whole file is well-formed UTF-8 too.
-  const std::vector<std::string> in_code_page = {"Ä–Nr. 3", "Ä—Index B", "APPROUVÉ\u00A0:", "ä€€",
-                                                 "Maß²",    "Ø±0,1",     "Fuß…"};
-  const std::vector<std::string> in_utf8 = {"Gebäude",   "גיליון א",   "مبنى ب",    "Größe ⌀40",   "Чертёж № 5",
-                                            "図面番号", "α = 30°",    "Łódź",      "Šroub, Dvořák", "Échelle"};
+  const std::vector<std::string> in_code_page = {"Ä–Nr. 3", "Ä—Index B", "APPROUVÉ\u00A0:", "ä€€", "Maß²",
+                                                 "Ø±0,1",   "Fuß…"};
+  const std::vector<std::string> in_utf8 = {"Gebäude",  "גיליון א", "مبنى ب", "Größe ⌀40",     "Чертёж № 5",
+                                            "図面番号", "α = 30°",  "Łódź",   "Šroub, Dvořák", "Échelle"};
   const auto calc = [](int charset) {
     return [charset](const std::string& exported, const cadsim::Drawing&) {
-      return ConvertedByCalc("encoding-" + std::to_string(charset), exported,
-                             "csv:Text - txt - csv (StarCalc):44,34," + std::to_string(charset) + ",1,,1031,false,false,true",
-                             "csv");
+      return ConvertedByCalc(
+          "encoding-" + std::to_string(charset), exported,
+          "csv:Text - txt - csv (StarCalc):44,34," + std::to_string(charset) + ",1,,1031,false,false,true", "csv");
     };
   };
   const EncodingSave code_page_saves[] = {

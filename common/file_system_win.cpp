@@ -74,10 +74,6 @@ void WriteAll(HANDLE file, std::string_view bytes) {
   }
 }
 
-// The replaced file's identity (its ACL, owner, attributes, creation time and
-// streams) goes to the new file, as ReplaceFileW gives it; merge errors do
-// not stop the replacement, whose text is what matters. Where no file is
-// there (any more), the new one is moved into its place.
 // Whether `path` can be opened to be deleted or renamed now; sets the last
 // error when it cannot.
 bool OpensForDeletion(const std::wstring& path) {
@@ -87,6 +83,10 @@ bool OpensForDeletion(const std::wstring& path) {
   return static_cast<bool>(file);
 }
 
+// The replaced file's identity (its ACL, owner, attributes, creation time and
+// streams) goes to the new file, as ReplaceFileW gives it; merge errors do
+// not stop the replacement, whose text is what matters. Where no file is
+// there (any more), the new one is moved into its place.
 bool PutInPlace(const std::wstring& temporary, const std::wstring& target) {
   // A held file is found before ReplaceFileW meets it: wine's leaves a file
   // of its own behind ("rfe….tmp") each time it fails so.

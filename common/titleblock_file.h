@@ -82,12 +82,14 @@ class TitleBlockWriter {
 // Reads the file as the writer writes it and as spreadsheet programs and
 // text editors save it. Its encoding: UTF-8 or UTF-16 after their byte order
 // mark; without one, UTF-8 where ReadsAsUtf8, else the ANSI code page. Its
-// first line that holds anything is the header, unless it reads as a record
-// of one of the three type codes. Its separator: ";" or a tab when that line
-// is the four header texts or such a record separated by it, else ",".
-// A field is quoted (a doubled quote stands for one, line breaks stay inside)
-// or runs unquoted to the next separator or line end; empty fields after the
-// fourth are passed over. CR LF, LF and CR each end a line; a line of blanks
+// first line that holds anything is the header, whatever its fields, unless
+// it reads as a record of one of the three type codes. Its separator: the one
+// by which the header begins with the four header texts, else the one by
+// which the first line or the first line after the header is such a record,
+// else ",". A field is quoted (a doubled quote stands for one, line breaks
+// stay inside) or runs unquoted to the next separator or line end; fields
+// after the fourth are passed over where empty or in a column the header
+// names, the user's own. CR LF, LF and CR each end a line; a line of blanks
 // and separators alone holds no record and is passed over.
 // A read that cannot make sense of a record fails with every target as it
 // was, and goes on past the line where it found the fault, so that reading

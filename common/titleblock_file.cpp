@@ -140,28 +140,27 @@ struct Scan {
 
   // The fields of a line as they come, however many; gives false only for a
   // double quote that is never closed, after which nothing can be told. A
-  // line whose fields cannot be read otherwise is passed to its end.
-  bool ReadAnyLine(std::vector<std::string>& fields) {
+  // line whose fields cannot be read otherwise is passed to its end, and
+  // `clean` set false: where that end is depends on the separator taken.
+  bool ReadAnyLine(std::vector<std::string>& fields, bool* clean = nullptr) {
     fields.clear();
+    if (clean) *clean = true;
     for (;;) {
       std::string field;
       const std::string fault = ReadField(field);
       if (fault == kNeverClosed) return false;
-      if (!fault.empty()) {
-        PassLine();
-        return true;
-      }
+      if (!fault.empty()) break;
       fields.push_back(std::move(field));
       if (AtLineEnd()) {
         Pass(LineEndLength());
         return true;
       }
-      if (!Sees(separator)) {
-        PassLine();
-        return true;
-      }
+      if (!Sees(separator)) break;
       Pass(1);
     }
+    if (clean) *clean = false;
+    PassLine();
+    return true;
   }
 
   void PassLine() {
@@ -221,9 +220,11 @@ bool IsOurHeader(const std::vector<std::string>& fields) {
 }
 
 // The fields of the first line that holds anything, and of the line after
-// it that holds anything, read with `separator`.
+// it that holds anything, read with `separator`; whether the first line's
+// fields could all be read, so that the second begins where it seems to.
 struct FirstLines {
   std::optional<std::vector<std::string>> first, second;
+  bool first_clean = false;
 };
 
 FirstLines FirstLinesOf(std::string_view text, char separator) {
@@ -231,7 +232,7 @@ FirstLines FirstLinesOf(std::string_view text, char separator) {
   FirstLines lines;
   std::vector<std::string> fields;
   scan.PassBlankLines();
-  if (scan.AtEnd() || !scan.ReadAnyLine(fields)) return lines;
+  if (scan.AtEnd() || !scan.ReadAnyLine(fields, &lines.first_clean)) return lines;
   lines.first = fields;
   scan.PassBlankLines();
   if (!scan.AtEnd() && scan.ReadAnyLine(fields)) lines.second = fields;
@@ -303,7 +304,11 @@ Layout LayoutOf(std::string_view text) {
     layout.begins_with_record = true;
     return layout;
   }
-  find([](const FirstLines& l) { return l.second && IsRecordOfKnownType(*l.second); });
+  // After a header of other texts: by a separator that reads the header
+  // whole, else by any, for a title whose quotes no separator reads.
+  const bool any_clean = std::ranges::any_of(lines, [](const FirstLines& l) { return l.first_clean; });
+  find(
+      [&](const FirstLines& l) { return (l.first_clean || !any_clean) && l.second && IsRecordOfKnownType(*l.second); });
   const std::optional<std::vector<std::string>>& header =
       lines[std::find(std::begin(kSeparators), std::end(kSeparators), layout.separator) - std::begin(kSeparators)]
           .first;

@@ -179,6 +179,8 @@ inline HANDLE InvalidHandleValue() { return INVALID_HANDLE_VALUE; }
 using KernelHandle = UniqueAny<HANDLE, CloseHandle>;
 // What CreateFileW gives: INVALID_HANDLE_VALUE when none.
 using FileHandle = UniqueAny<HANDLE, CloseHandle, InvalidHandleValue>;
+// What FindFirstFileW gives: INVALID_HANDLE_VALUE when none.
+using FindHandle = UniqueAny<HANDLE, FindClose, InvalidHandleValue>;
 
 // A GDI object of our own: a bitmap, brush or font.
 using GdiObject = UniqueAny<HGDIOBJ, DeleteObject>;

@@ -22,6 +22,9 @@ constexpr std::int32_t kNoObject = 91;  // object variable not set
 constexpr std::int32_t kInvalidCall = 5;
 constexpr std::int32_t kObjectUnloaded = 364;        // frmProgress is gone
 constexpr std::int32_t kInvalidPropertyValue = 380;  // a bar setting the bar refuses
+
+constexpr std::int32_t kFileReadFailed = 75;      // path/file access error: a file opened that cannot be read
+constexpr std::int32_t kInvalidFileFormat = 321;  // a workbook where text was expected
 }  // namespace errors
 
 // HRESULTs as our Failures carry them (signed 32-bit).

@@ -22,6 +22,7 @@ enum class ExitCode : int {
   AnotherRun = 10,       // another run of either program holds the one-run lock
   FileChanged = 11,      // pranmor: the file was saved anew between its two readings
   ValueNotWritten = 12,  // pranmor: stopped at the record after one whose value was not written
+  Workbook = 13,         // pranmor: a workbook lies at the path in place of the title-block file
 };
 
 }  // namespace titleblock

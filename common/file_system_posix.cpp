@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 
 #include "common/error_state.h"
 #include "common/file_system.h"
+#include "common/temporary_name.h"
 
 namespace titleblock {
 
@@ -91,13 +93,31 @@ void RequireReplaceable(const std::string& target) {
     Fail(errors::kFileWriteFailed, target + " is read-only");
 }
 
+// The folder of `path` with its separator, as a prefix of names beside it.
+std::string FolderPrefix(const std::string& path) {
+  const std::string_view folder = FolderOf(path);
+  return path.find('/') == std::string::npos ? std::string{} : std::string{folder} + "/";
+}
+
+// The temporary files of earlier runs beside the target that were killed
+// before they could remove them.
+void RemoveLeftovers(const std::string& target) {
+  const std::string prefix = FolderPrefix(target);
+  DIR* folder = ::opendir(prefix.empty() ? "." : prefix.c_str());
+  if (!folder) return;
+  while (const dirent* entry = ::readdir(folder))
+    if (IsTemporaryNameOf(entry->d_name, FileNameOf(target))) ::unlink((prefix + entry->d_name).c_str());
+  ::closedir(folder);
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<OutputFile> CreateReplacement(const std::string& target) override {
     RequireReplaceable(target);
-    const std::string stem = target + "." + std::to_string(::getpid()) + "-";
+    RemoveLeftovers(target);
+    const std::string prefix = FolderPrefix(target);
     for (int attempt = 0;; ++attempt) {
-      std::string temporary = stem + std::to_string(attempt) + ".tmp";
+      std::string temporary = prefix + TemporaryName(FileNameOf(target), attempt);
       const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) return std::make_unique<ReplacementFile>(target, std::move(temporary), fd);
       if (errno != EEXIST || attempt == 100)
@@ -115,7 +135,7 @@ class PosixFileSystem : public FileSystem {
     for (;;) {
       const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) FailWithErrno(errors::kFileWriteFailed, "cannot read " + path, errno);
+      if (got < 0) FailWithErrno(errors::kFileReadFailed, "cannot read " + path, errno);
       if (got == 0) return content;
       content.append(buffer, static_cast<std::size_t>(got));
     }

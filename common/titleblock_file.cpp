@@ -4,6 +4,7 @@
 #include "common/titleblock_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <optional>
 
@@ -11,6 +12,7 @@
 #include "common/codepage.h"
 #include "common/error_state.h"
 #include "common/stringhelper.h"
+#include "common/text_judgment.h"
 #include "common/unicode.h"
 
 namespace titleblock {
@@ -35,6 +37,8 @@ bool CarriedByTripleValue(std::string_view text) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+constexpr std::string_view kNeverClosed = "a double quote that is never closed";
+
 // A reader's place in the text of the file, and its line. Each Read gives an
 // empty text when it succeeds and else what it found wrong, leaving `at`
 // where it found it, or at the end of the text for a double quote that is
@@ -46,6 +50,9 @@ struct Scan {
   std::size_t at;
   std::int32_t line;
   char separator;
+  // The columns a record may fill: the four, and those after them that the
+  // header names, the user's own.
+  std::size_t columns = 4;
 
   bool AtEnd() const { return at >= text.size(); }
   bool Sees(char c) const { return !AtEnd() && text[at] == c; }
@@ -75,7 +82,7 @@ struct Scan {
       const std::size_t quote = text.find('"', at);
       if (quote == std::string_view::npos) {
         Pass(text.size() - at);
-        return "a double quote that is never closed";
+        return std::string{kNeverClosed};
       }
       field.append(text.substr(at, quote - at));
       Pass(quote + 1 - at);
@@ -105,14 +112,15 @@ struct Scan {
     return AtLineEnd() ? "fewer than four fields" : "an unexpected character after a field";
   }
 
-  // Empty fields after the fourth are passed over: a spreadsheet writes a
-  // separator for every column of its used range, emptied ones too.
+  // Fields after the fourth are passed over where they are empty (a
+  // spreadsheet writes a separator for every column of its used range,
+  // emptied ones too) or in a column the header names.
   std::string ReadLineEnd() {
-    while (Sees(separator)) {
+    for (std::size_t column = 5; Sees(separator); ++column) {
       Pass(1);
       std::string field;
       if (std::string fault = ReadField(field); !fault.empty()) return fault;
-      if (!field.empty()) return "more than four fields";
+      if (!field.empty() && column > columns) return "more than four fields, in a column the header does not name";
     }
     if (AtEnd()) return {};  // a last record without its line end
     if (LineEndLength() == 0) return "an unexpected character after a field";
@@ -128,6 +136,31 @@ struct Scan {
       if (!fault.empty()) return fault;
     }
     return {};
+  }
+
+  // The fields of a line as they come, however many; gives false only for a
+  // double quote that is never closed, after which nothing can be told. A
+  // line whose fields cannot be read otherwise is passed to its end, and
+  // `clean` set false: where that end is depends on the separator taken.
+  bool ReadAnyLine(std::vector<std::string>& fields, bool* clean = nullptr) {
+    fields.clear();
+    if (clean) *clean = true;
+    for (;;) {
+      std::string field;
+      const std::string fault = ReadField(field);
+      if (fault == kNeverClosed) return false;
+      if (!fault.empty()) break;
+      fields.push_back(std::move(field));
+      if (AtLineEnd()) {
+        Pass(LineEndLength());
+        return true;
+      }
+      if (!Sees(separator)) break;
+      Pass(1);
+    }
+    if (clean) *clean = false;
+    PassLine();
+    return true;
   }
 
   void PassLine() {
@@ -174,75 +207,118 @@ std::int32_t TypeCode(const std::string& field) {
   return static_cast<std::int32_t>(*type);
 }
 
-// The four fields of the first line that holds anything, read with
-// `separator`; nothing when there is none or it cannot be read.
-std::optional<std::array<std::string, 4>> FirstLineFields(std::string_view text, char separator) {
-  Scan scan{text, 0, 1, separator};
-  scan.PassBlankLines();
-  std::array<std::string, 4> fields;
-  if (scan.AtEnd() || !scan.ReadFields(fields).empty()) return std::nullopt;
-  return fields;
-}
-
-// A file whose header line was deleted begins with a record.
-bool IsRecordOfKnownType(const std::array<std::string, 4>& fields) {
+// A line whose type field is one of the three type codes: a file whose
+// header line was deleted begins with one.
+bool IsRecordOfKnownType(const std::vector<std::string>& fields) {
+  if (fields.size() < 2) return false;
   const std::optional<std::int64_t> type = TypeNumber(fields[1]);
   return type == TypeTextBox || type == TypeSingleText || type == TypeTripleText;
+}
+
+bool IsOurHeader(const std::vector<std::string>& fields) {
+  return fields.size() >= kHeaderTexts.size() && std::equal(kHeaderTexts.begin(), kHeaderTexts.end(), fields.begin());
+}
+
+// The fields of the first line that holds anything, and of the line after
+// it that holds anything, read with `separator`; whether the first line's
+// fields could all be read, so that the second begins where it seems to.
+struct FirstLines {
+  std::optional<std::vector<std::string>> first, second;
+  bool first_clean = false;
+};
+
+FirstLines FirstLinesOf(std::string_view text, char separator) {
+  Scan scan{text, 0, 1, separator};
+  FirstLines lines;
+  std::vector<std::string> fields;
+  scan.PassBlankLines();
+  if (scan.AtEnd() || !scan.ReadAnyLine(fields, &lines.first_clean)) return lines;
+  lines.first = fields;
+  scan.PassBlankLines();
+  if (!scan.AtEnd() && scan.ReadAnyLine(fields)) lines.second = fields;
+  return lines;
 }
 
 bool BeyondAscii(std::string_view bytes) {
   return std::ranges::any_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
 }
 
-// The characters of two-byte UTF-8 that code-page bytes fall into when a
-// capital letter of Latin-1 or "ß" stands before a sign: "ß²" is DF B2, which
-// is also NKo U+07F2, "Ø±" an Arabic letter, "Â€" a control character.
-bool IsControlBeyondAscii(char32_t c) { return c >= 0x80 && c <= 0x9F; }
-bool IsCombiningMark(char32_t c) { return c >= 0x300 && c <= 0x36F; }
-bool IsOfArmenianToNko(char32_t c) { return c >= 0x530 && c <= 0x7FF; }
-bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A character no text of a title block holds: a control character of
-// U+0080 to U+009F, a combining mark that follows no letter (at the start or
-// after any other character of ASCII), or a character of the scripts from
-// Armenian to NKo (U+0530 to U+07FF) with none of these scripts beside it.
-// Real text in these scripts has its letters side by side.
-bool HoldsStrayCharacter(const std::u32string& text) {
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const char32_t c = text[at];
-    const char32_t before = at > 0 ? text[at - 1] : U' ';
-    const char32_t after = at + 1 < text.size() ? text[at + 1] : U' ';
-    if (IsControlBeyondAscii(c)) return true;
-    if (IsCombiningMark(c) && before < 0x80 && !IsAsciiLetter(before)) return true;
-    if (IsOfArmenianToNko(c) && !IsOfArmenianToNko(before) && !IsOfArmenianToNko(after)) return true;
+// The characters of UTF-8 text, or nothing where it is not well-formed.
+std::optional<std::u32string> Utf8Characters(std::string_view bytes) {
+  std::u32string text;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::optional<char32_t> character = NextUtf8Character(bytes, at);
+    if (!character) return std::nullopt;
+    text += *character;
   }
-  return false;
+  return text;
 }
 
 }  // namespace
 
+// Both readings are judged over the whole file, so that one odd character
+// weighs against all the others. Where they come out even, the file is read
+// in the code page, the encoding of the format.
 bool ReadsAsUtf8(std::string_view bytes) {
   if (!BeyondAscii(bytes)) return false;
-  std::u32string text;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::optional<char32_t> character = NextUtf8Character(bytes, at);
-    if (!character) return false;
-    text += *character;
-  }
-  return !HoldsStrayCharacter(text);
+  const std::optional<std::u32string> as_utf8 = Utf8Characters(bytes);
+  if (!as_utf8) return false;
+  const std::optional<std::string> in_code_page = Utf8FromAnsi(bytes);
+  if (!in_code_page) return true;
+  const std::optional<std::u32string> as_code_page = Utf8Characters(*in_code_page);
+  return !as_code_page || Unusualness(*as_utf8) < Unusualness(*as_code_page);
 }
 
 namespace {
 
-// ";" or a tab when the first line that holds anything, read with that
-// separator, is the four header texts, each quoted or not, or a record of
-// one of the three type codes; else ",".
-char SeparatorOf(std::string_view text) {
-  for (const char separator : {';', '\t'}) {
-    const std::optional<std::array<std::string, 4>> fields = FirstLineFields(text, separator);
-    if (fields && (std::ranges::equal(*fields, kHeaderTexts) || IsRecordOfKnownType(*fields))) return separator;
+constexpr char kSeparators[] = {';', '\t', ','};
+
+// How the file lays out its lines: the separator, whether its first line is
+// a record, and how many columns its header names.
+struct Layout {
+  char separator = ',';
+  bool begins_with_record = false;
+  std::size_t columns = 4;
+};
+
+// Any first line that is not a record of one of the three type codes is the
+// header, whatever its fields. The separator is the one by which the header
+// is the four header texts (and any columns of the user's own after them),
+// else the one by which the first line, or else the one after the header, is
+// such a record; else ",". The header names the columns up to its last
+// field that holds anything.
+Layout LayoutOf(std::string_view text) {
+  FirstLines lines[std::size(kSeparators)];
+  for (std::size_t i = 0; i < std::size(kSeparators); ++i) lines[i] = FirstLinesOf(text, kSeparators[i]);
+  Layout layout;
+  const auto find = [&](auto&& found) {
+    for (std::size_t i = 0; i < std::size(kSeparators); ++i)
+      if (found(lines[i])) {
+        layout.separator = kSeparators[i];
+        return true;
+      }
+    return false;
+  };
+  if (!find([](const FirstLines& l) { return l.first && IsOurHeader(*l.first); }) &&
+      find([](const FirstLines& l) { return l.first && IsRecordOfKnownType(*l.first); })) {
+    layout.begins_with_record = true;
+    return layout;
   }
-  return ',';
+  // After a header of other texts: by a separator that reads the header
+  // whole, else by any, for a title whose quotes no separator reads.
+  const bool any_clean = std::ranges::any_of(lines, [](const FirstLines& l) { return l.first_clean; });
+  find(
+      [&](const FirstLines& l) { return (l.first_clean || !any_clean) && l.second && IsRecordOfKnownType(*l.second); });
+  const std::optional<std::vector<std::string>>& header =
+      lines[std::find(std::begin(kSeparators), std::end(kSeparators), layout.separator) - std::begin(kSeparators)]
+          .first;
+  if (header)
+    for (std::size_t column = header->size(); column > layout.columns; --column)
+      if (!(*header)[column - 1].empty()) {
+        layout.columns = column;
+        break;
+      }
+  return layout;
 }
 
 }  // namespace
@@ -266,6 +342,42 @@ bool DecodeTripleValue(const std::string& value, std::string& first, std::string
   second = std::move(middle);
   third = std::move(tail);
   return true;
+}
+
+namespace {
+
+bool StartsWithTag(std::string_view text, std::string_view tag) {
+  if (text.size() < tag.size()) return false;
+  for (std::size_t i = 0; i < tag.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != tag[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+// An Excel 97-2003 workbook is a compound file; .xlsx and .ods are zip
+// archives, the OpenDocument one naming its kind in its first entry; Excel's
+// and Calc's web pages are HTML, in UTF-8 or UTF-16.
+Workbook WorkbookOf(std::string_view bytes) {
+  constexpr std::string_view kCompoundFile = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+  constexpr std::string_view kZip = "PK\x03\x04";
+  if (bytes.starts_with(kCompoundFile)) return Workbook::Excel97;
+  if (bytes.starts_with(kZip))
+    return bytes.substr(0, 200).find("opendocument") != std::string_view::npos ? Workbook::OpenDocument
+                                                                               : Workbook::OfficeOpenXml;
+  std::string text{bytes.substr(0, 1024)};
+  if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+    const bool big_endian = text[0] == '\xFE';
+    text = Utf8FromUtf16(std::string_view{text}.substr(2, (text.size() - 2) & ~std::size_t{1}), big_endian);
+  }
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) return Workbook::None;
+  const std::string_view head = std::string_view{text}.substr(start);
+  for (const std::string_view tag : {"<!doctype html", "<html", "<table", "<head", "<body", "<meta"})
+    if (StartsWithTag(head, tag)) return Workbook::Html;
+  if (StartsWithTag(head, "<?xml") && text.find("<html") != std::string::npos) return Workbook::Html;
+  return Workbook::None;
 }
 
 TitleBlockWriter::TitleBlockWriter(FileSystem& files) : files_(files) {}
@@ -349,7 +461,10 @@ TitleBlockReader::TitleBlockReader(FileSystem& files) : files_(files) {}
 
 void TitleBlockReader::Open(const std::string& path) {
   open_ = false;
+  workbook_ = Workbook::None;
   std::string bytes = files_.ReadAll(path);
+  workbook_ = WorkbookOf(bytes);
+  if (workbook_ != Workbook::None) Fail(errors::kInvalidFileFormat, path + " is a workbook, not text");
   constexpr std::string_view kUtf16Little = "\xFF\xFE", kUtf16Big = "\xFE\xFF";
   if (bytes.starts_with(kByteOrderMark)) {
     content_ = bytes.substr(kByteOrderMark.size());
@@ -361,10 +476,11 @@ void TitleBlockReader::Open(const std::string& path) {
     in_utf8_ = ReadsAsUtf8(bytes);
     content_ = std::move(bytes);
   }
-  separator_ = SeparatorOf(content_);
-  const std::optional<std::array<std::string, 4>> first_line = FirstLineFields(content_, separator_);
-  at_header_ = !first_line || !IsRecordOfKnownType(*first_line);
-  Scan scan{content_, 0, 1, separator_};
+  const Layout layout = LayoutOf(content_);
+  separator_ = layout.separator;
+  columns_ = layout.columns;
+  at_header_ = !layout.begins_with_record;
+  Scan scan{content_, 0, 1, separator_, columns_};
   scan.PassBlankLines();
   position_ = scan.at;
   line_ = scan.line;
@@ -381,7 +497,7 @@ bool TitleBlockReader::AtHeader() const { return !AtEnd() && at_header_; }
 
 void TitleBlockReader::ReadTextFields(std::string& first, std::string& second, std::string& third,
                                       std::string& fourth) {
-  std::array<std::string, 4> fields = ReadFields();
+  std::array<std::string, 4> fields = ReadFields(true);
   first = std::move(fields[0]);
   second = std::move(fields[1]);
   third = std::move(fields[2]);
@@ -389,7 +505,7 @@ void TitleBlockReader::ReadTextFields(std::string& first, std::string& second, s
 }
 
 void TitleBlockReader::ReadRecord(TitleBlockRecord& record) {
-  std::array<std::string, 4> fields = ReadFields();
+  std::array<std::string, 4> fields = ReadFields(false);
   const std::int32_t type = TypeCode(fields[1]);
   record.id = std::move(fields[0]);
   record.type = type;
@@ -405,15 +521,25 @@ void TitleBlockReader::Close() {
 }
 
 // The four fields of the record at the reader's place, in UTF-8. The record
-// ends at a line end outside quotes or at the end of the file.
-std::array<std::string, 4> TitleBlockReader::ReadFields() {
+// ends at a line end outside quotes or at the end of the file. The header,
+// read as texts, may hold any number of fields.
+std::array<std::string, 4> TitleBlockReader::ReadFields(bool as_text) {
   RequireOpen();
+  const bool header = as_text && AtHeader();
   record_line_ = line_;
   at_header_ = false;
   if (AtEnd()) Fail(errors::kBadRecord, "input past the end of the title-block file");
-  Scan scan{content_, position_, line_, separator_};
+  Scan scan{content_, position_, line_, separator_, columns_};
   std::array<std::string, 4> fields;
-  const std::string fault = scan.ReadFields(fields);
+  std::string fault;
+  if (header) {
+    // Whatever its fields: the first four are given, the rest passed over.
+    std::vector<std::string> all;
+    if (!scan.ReadAnyLine(all)) fault = kNeverClosed;
+    for (std::size_t i = 0; i < fields.size() && i < all.size(); ++i) fields[i] = std::move(all[i]);
+  } else {
+    fault = scan.ReadFields(fields);
+  }
   if (!fault.empty()) scan.PassLine();
   scan.PassBlankLines();
   position_ = scan.at;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/file_system.h"
 
@@ -38,12 +39,17 @@ bool DecodeTripleValue(const std::string& value, std::string& first, std::string
 
 // Whether the bytes of a file without a byte order mark are read as UTF-8,
 // else in the ANSI code page: when they are well-formed UTF-8, hold a byte
-// beyond ASCII, and their UTF-8 reading holds no character that a title
-// block does not hold, which the bytes of code-page text such as "Maß²" or
-// "Ø±0,1" give (a control character of U+0080 to U+009F, a combining mark
-// after no letter, a character of the scripts from Armenian to NKo,
-// U+0530 to U+07FF, with none of these scripts beside it).
+// beyond ASCII, and their characters as UTF-8 are, summed over the whole
+// file, less unusual in a title block (Unusualness) than their characters in
+// the code page. So "Maß²" or "Ä–Nr." in the code page, whose bytes are
+// UTF-8 for NKo or a Baltic letter, stay in the code page, and "Gebäude" in
+// UTF-8 stays UTF-8 beside a Hebrew letter that stands alone.
 bool ReadsAsUtf8(std::string_view bytes);
+
+// A spreadsheet program's own file, saved at the title-block file's path in
+// place of text: what its first bytes show it to be.
+enum class Workbook { None, Excel97, OfficeOpenXml, OpenDocument, Html };
+Workbook WorkbookOf(std::string_view bytes);
 
 // Writes the file in the system's ANSI code page. When a text comes that the
 // code page cannot carry, everything written so far is written again in
@@ -76,12 +82,14 @@ class TitleBlockWriter {
 // Reads the file as the writer writes it and as spreadsheet programs and
 // text editors save it. Its encoding: UTF-8 or UTF-16 after their byte order
 // mark; without one, UTF-8 where ReadsAsUtf8, else the ANSI code page. Its
-// first line that holds anything is the header, unless it reads as a record
-// of one of the three type codes. Its separator: ";" or a tab when that line
-// is the four header texts or such a record separated by it, else ",".
-// A field is quoted (a doubled quote stands for one, line breaks stay inside)
-// or runs unquoted to the next separator or line end; empty fields after the
-// fourth are passed over. CR LF, LF and CR each end a line; a line of blanks
+// first line that holds anything is the header, whatever its fields, unless
+// it reads as a record of one of the three type codes. Its separator: the one
+// by which the header begins with the four header texts, else the one by
+// which the first line or the first line after the header is such a record,
+// else ",". A field is quoted (a doubled quote stands for one, line breaks
+// stay inside) or runs unquoted to the next separator or line end; fields
+// after the fourth are passed over where empty or in a column the header
+// names, the user's own. CR LF, LF and CR each end a line; a line of blanks
 // and separators alone holds no record and is passed over.
 // A read that cannot make sense of a record fails with every target as it
 // was, and goes on past the line where it found the fault, so that reading
@@ -90,7 +98,9 @@ class TitleBlockReader {
  public:
   explicit TitleBlockReader(FileSystem& files);
 
+  // Fails with errors::kInvalidFileFormat for a workbook, which OpenedWorkbook() names.
   void Open(const std::string& path);
+  Workbook OpenedWorkbook() const { return workbook_; }
   bool AtEnd() const;
   // Whether the next read is of the header line, which a run passes over:
   // after Open, unless the file holds nothing or begins with a record.
@@ -106,7 +116,7 @@ class TitleBlockReader {
   void Close();
 
  private:
-  std::array<std::string, 4> ReadFields();
+  std::array<std::string, 4> ReadFields(bool as_text);
   std::string Text(std::string_view field) const;
   void RequireOpen() const;
 
@@ -115,10 +125,13 @@ class TitleBlockReader {
   std::string content_;   // after the byte order mark; UTF-16 turned into UTF-8
   bool in_utf8_ = false;  // else in the ANSI code page
   char separator_ = ',';
+  std::size_t columns_ = 4;  // that a record may fill: the header names those after the fourth
   bool at_header_ = false;
   std::size_t position_ = 0;
   std::int32_t line_ = 1;  // of position_
   std::int32_t record_line_ = 0;
+
+  Workbook workbook_ = Workbook::None;  // that the last Open found
 };
 
 }  // namespace titleblock

@@ -22,6 +22,27 @@ std::string OpenMessage(const std::string& path) {
   return "Schriftfelddatei = " + path + " kann nicht geöffnet werden.";
 }
 
+std::string WorkbookMessage(const std::string& path, const std::string& kind) {
+  return "Schriftfelddatei = " + path + " ist " + kind +
+         ", keine CSV-Datei: bitte als CSV unter demselben Namen speichern";
+}
+
+std::string WorkbookName(Workbook workbook) {
+  switch (workbook) {
+    case Workbook::Excel97:
+      return "eine Excel-Arbeitsmappe (Excel 97-2003)";
+    case Workbook::OfficeOpenXml:
+      return "eine Excel-Arbeitsmappe (.xlsx)";
+    case Workbook::OpenDocument:
+      return "eine OpenDocument-Tabelle (.ods)";
+    case Workbook::Html:
+      return "eine HTML-Tabelle (Webseite)";
+    case Workbook::None:
+      break;
+  }
+  return "keine Textdatei";
+}
+
 std::string SheetMessage(const std::string& sheet_name) {
   return "Blatt = " + sheet_name + " in Zeichnung nicht gefunden (Abbruch)";
 }
@@ -186,11 +207,14 @@ class ImportRun {
     return CheckOpened();
   }
 
+  // A workbook saved under the file's name is named as such.
   bool CheckOpened() {
     if (!errors_.failed()) return true;
+    const bool workbook = errors_.number() == errors::kInvalidFileFormat;
     errors_.clear();
-    platform_.ShowMessage(StopText(OpenMessage(*path_)));
-    end_ = StopCode(ExitCode::FileNotOpened);
+    platform_.ShowMessage(
+        StopText(workbook ? WorkbookMessage(*path_, WorkbookName(file_.OpenedWorkbook())) : OpenMessage(*path_)));
+    end_ = StopCode(workbook ? ExitCode::Workbook : ExitCode::FileNotOpened);
     return false;
   }
 

@@ -11,6 +11,7 @@
 #include "common/error_state.h"
 #include "common/exit_code.h"
 #include "common/platform.h"
+#include "common/titleblock_file.h"
 #include "import/record_write.h"
 
 namespace titleblock {
@@ -34,6 +35,9 @@ std::string PassedOverMessage(std::int32_t count, std::int32_t records, bool app
 
 std::string OpenMessage(const std::string& path);
 std::string SheetMessage(const std::string& sheet_name);
+// A workbook at the file's path, `kind` as WorkbookName gives it: nothing is applied.
+std::string WorkbookMessage(const std::string& path, const std::string& kind);
+std::string WorkbookName(Workbook workbook);
 // A record that cannot be read, by the line of the file on which it begins.
 std::string LineMessage(const std::string& path, std::int32_t line);
 // `stops`: whether the run ends there, rather than after its last record.

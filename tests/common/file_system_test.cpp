@@ -12,6 +12,7 @@
 #include <random>
 
 #include "common/error_state.h"
+#include "common/temporary_name.h"
 #include "tests/support/failure_of.h"
 
 namespace titleblock {
@@ -79,6 +80,32 @@ TEST_F(LocalFiles, AnUncommittedReplacementLeavesTheEarlierFileAndNoTemporary) {
   }
   EXPECT_EQ(Content(target), "old");
   EXPECT_EQ(Names(folder_), std::vector<std::string>{"Frame.xls"});
+}
+
+// While the replacement is written it lies beside the target under a short
+// name of its own; a run that was killed leaves it there, and the next
+// replacement of that target removes it, and nothing else.
+TEST_F(LocalFiles, AKilledRunsTemporaryFileIsRemovedByTheNextAndNoOtherFile) {
+  const fs::path target = folder_ / "Frame.xls";
+  {
+    std::unique_ptr<OutputFile> first = LocalFileSystem().CreateReplacement(Utf8(target));
+    first->Write("cut short");
+    EXPECT_EQ(Names(folder_), std::vector<std::string>{TemporaryName("Frame.xls", 0)});
+  }
+  // What killed runs leave: their files, never removed.
+  Put(folder_ / TemporaryName("Frame.xls", 0), "cut short");
+  const std::vector<std::string> others{"Frame.xls.bak", TemporaryName("Welle.xls", 0), "~zelvik-notes.tmp"};
+  for (const std::string& name : others) Put(folder_ / name, "theirs");
+  Put(folder_ / TemporaryName("Frame.xls", 7), "another leftover");
+
+  std::unique_ptr<OutputFile> second = LocalFileSystem().CreateReplacement(Utf8(target));
+  second->Write("new");
+  second->Commit();
+  EXPECT_EQ(Content(target), "new");
+  std::vector<std::string> expected = others;
+  expected.emplace_back("Frame.xls");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(folder_), expected);
 }
 
 TEST_F(LocalFiles, RewriteStartsTheFileAgain) {

@@ -524,10 +524,97 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"lines of commas and blanks alone passed over",
                  kUnquotedHeader + "\r\n,,,\r\n" + kT1Line + "\r\n, ,\t,\n,,,,",
                  {kT1}},
-        FileCase{"commas after a header with more than four texts",
-                 "TextboxID;Type;Sheetname;Value;More,x,y,z\r\nT;1,1,S,v",
-                 {{"T;1", 1, "S", "v"}}}),
+        FileCase{"semicolons after a header with a fifth column of its own",
+                 "TextboxID;Type;Sheetname;Value;More,x,y,z\r\nT;1;S;v;a,b",
+                 {{"T", 1, "S", "v"}}}),
     CaseName<FileCase>);
+
+// Any first line that is not a record of one of the three type codes is the
+// header, whatever its fields; the columns after the fourth that it names
+// are the user's own, and the separator comes from the first record where
+// the header does not tell it.
+INSTANTIATE_TEST_SUITE_P(
+    Header, ReadFile,
+    testing::Values(FileCase{"a title line of one field", "Schriftfeld Welle 40x120\r\n" + kT1Line + "\r\n", {kT1}},
+                    FileCase{"a title line of one quoted field with commas", "\"Welle, 40x120\"\r\n" + kT1Line, {kT1}},
+                    FileCase{"a title line with a quote inside a field", "Welle \"A\" 40\r\n" + kT1Line, {kT1}},
+                    FileCase{"a header of three fields", "\"TextboxID\",\"Type\",\"Sheetname\"\r\n" + kT1Line, {kT1}},
+                    FileCase{"a header of three fields alone", "\"TextboxID\",\"Type\",\"Sheetname\"\r\n", {}},
+                    FileCase{"a fifth column Bemerkung with content",
+                             kUnquotedHeader + ",Bemerkung\r\n" + kT1Line +
+                                 ",\"gepr\xC3\xBC"
+                                 "ft, ok\"\r\n" +
+                                 kT1Line + ",\r\n" + kT1Line,
+                             {kT1, kT1, kT1}},
+                    FileCase{"columns of the user's own, the last with content only in the header",
+                             "TextboxID;Type;Sheetname;Value;Bemerkung;;Datum\r\nT1;2004510816;Blatt 1;neu;x;;1.3.\r\n",
+                             {kT1}},
+                    FileCase{"semicolons after column names of the user's own, from the first record",
+                             "ID;Art;Blatt;Wert\r\nT1;2004510816;Blatt 1;neu\r\nT2;1;S;a, b\r\n",
+                             {kT1, {"T2", 1, "S", "a, b"}}},
+                    FileCase{"tabs after a title line, from the first record behind blank lines",
+                             "Schriftfeld\r\n\r\n\t\t\t\r\nT1\t2004510816\tBlatt 1\tneu\r\n",
+                             {kT1}},
+                    FileCase{"semicolons after a title line of one field with a fifth column",
+                             "Rahmen\r\nT1;2004510816;Blatt 1;neu\r\n",
+                             {kT1}},
+                    FileCase{"a quoted header text over two lines, the second like a record of semicolons",
+                             "\"Titel\",1,\"x\nT1;2004510816;B;x\"\r\n" + kT1Line + "\r\n",
+                             {kT1}},
+                    FileCase{"commas where neither the header nor the first record tells",
+                             "ID;Art;Blatt;Wert\r\nT;1,1,S,v\r\n",
+                             {{"T;1", 1, "S", "v"}}}),
+    CaseName<FileCase>);
+
+struct WorkbookCase {
+  const char* what;
+  std::string bytes;
+  Workbook workbook;
+};
+
+void PrintTo(const WorkbookCase& c, std::ostream* out) { *out << c.what; }
+
+class WorkbookFile : public testing::TestWithParam<WorkbookCase> {};
+
+// A workbook at the path is refused as one, with nothing read from it; a
+// text file that merely begins like one is read as text.
+TEST_P(WorkbookFile, IsNamedByItsFirstBytes) {
+  const WorkbookCase& c = GetParam();
+  EXPECT_EQ(WorkbookOf(c.bytes), c.workbook);
+  MemoryFileSystem files = FileHolding(c.bytes);
+  TitleBlockReader reader(files);
+  if (c.workbook == Workbook::None) {
+    reader.Open(kPath);
+    EXPECT_EQ(reader.OpenedWorkbook(), Workbook::None);
+    return;
+  }
+  EXPECT_EQ(FailureNumber([&] { reader.Open(kPath); }), errors::kInvalidFileFormat);
+  EXPECT_EQ(reader.OpenedWorkbook(), c.workbook);
+  EXPECT_EQ(FailureNumber([&] { reader.AtEnd(); }), errors::kBadFileMode) << "nothing of it is read";
+}
+
+const std::string kCompoundFile = std::string{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"} + std::string(504, '\0');
+const std::string kZipHead = std::string{"PK\x03\x04\x14\0\0\0\0\0", 10} + std::string(16, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WorkbookFile,
+    testing::Values(
+        WorkbookCase{"an Excel 97-2003 workbook", kCompoundFile, Workbook::Excel97},
+        WorkbookCase{"an Office Open XML workbook", kZipHead + std::string{"\x13\0\0\0[Content_Types].xml", 23},
+                     Workbook::OfficeOpenXml},
+        WorkbookCase{"an OpenDocument spreadsheet", kZipHead + "mimetypeapplication/vnd.oasis.opendocument.spreadsheet",
+                     Workbook::OpenDocument},
+        WorkbookCase{"an HTML table", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">\n<HTML><BODY><TABLE>",
+                     Workbook::Html},
+        WorkbookCase{"Excel's web page", "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\">", Workbook::Html},
+        WorkbookCase{"a bare table behind a byte order mark and blank lines",
+                     std::string{kByteOrderMark} + "\r\n  <table><tr><td>T1</td></tr></table>", Workbook::Html},
+        WorkbookCase{"HTML in UTF-16", Utf16("<html><body><table>"), Workbook::Html},
+        WorkbookCase{"XHTML", "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">", Workbook::Html},
+        WorkbookCase{"our own file", std::string{kHeader} + kT1Line, Workbook::None},
+        WorkbookCase{"a record whose ID begins with a tag", "\"<table>\",1,\"S\",\"v\"\r\n", Workbook::None},
+        WorkbookCase{"a file of zero bytes", "", Workbook::None}),
+    CaseName<WorkbookCase>);
 
 struct FaultCase {
   const char* what;
@@ -562,7 +649,12 @@ INSTANTIATE_TEST_SUITE_P(
             {3},
             2},
         FaultCase{"an odd last byte in UTF-16", Utf16(kHeader + kGood) + "x", {3}, 2},
-        FaultCase{"a header of three fields alone", "\"TextboxID\",\"Type\",\"Sheetname\"\r\n", {1}, 0},
+        FaultCase{"a record with content in a column the header does not name",
+                  "TextboxID;Type;Sheetname;Value;Bemerkung\r\nT1;1;S;v;ok\r\nT1;1;S;v;ok;more\r\nT1;1;S;v\r\n",
+                  {3},
+                  3},
+        FaultCase{"a first line that is a record with a fifth field", kT1Line + ",more\r\n" + kGood, {1}, 2},
+        FaultCase{"a header whose quote is never closed", "\"TextboxID,Type,Sheetname,Value\r\nT1,1,S,v\r\n", {1}, 0},
         FaultCase{"lines of a quoted text before it counted",
                   kHeader + std::string{"\"T1\",1,\"S\",\"a\r\nb\nc\rd\"\r\n\r\n\"T2\",x,\"S\",\"v\"\r\n"} + kGood,
                   {7},
@@ -590,61 +682,86 @@ TEST(TitleBlockReader, TextAfterTheLastRecordFailsAndEndsTheFile) {
 }
 
 // A file without a byte order mark, as an editor or spreadsheet saves it
-// in code page 1252 or in UTF-8: the text comes back as it was written. Each
-// text in the code page is there in bytes that are well-formed UTF-8 too.
+// in code page 1252 or in UTF-8: the texts come back as they were written,
+// whichever of the two it was saved in. `utf8_by_chance` marks texts whose
+// bytes in the code page are well-formed UTF-8 too, so that only the
+// judgment of the whole file tells the two readings apart.
 struct EncodingCase {
-  std::string text;  // UTF-8
-  bool in_code_page;
+  const char* what;
+  std::vector<std::string> texts;  // UTF-8, one record each
+  bool utf8_by_chance = false;
 };
 
-void PrintTo(const EncodingCase& c, std::ostream* out) {
-  *out << c.text << (c.in_code_page ? " in code page 1252" : " in UTF-8");
+void PrintTo(const EncodingCase& c, std::ostream* out) { *out << c.what; }
+
+std::string FileOfTexts(const std::vector<std::string>& texts) {
+  std::string file = kHeader;
+  for (const std::string& text : texts) file += R"("T1",2004510816,"Blatt 1",")" + text + "\"\r\n";
+  return file;
+}
+
+std::vector<TitleBlockRecord> RecordsOfTexts(const std::vector<std::string>& texts) {
+  std::vector<TitleBlockRecord> records;
+  records.reserve(texts.size());
+  for (const std::string& text : texts) records.push_back({"T1", TypeTextBox, "Blatt 1", text});
+  return records;
 }
 
 class FileWithoutMark : public testing::TestWithParam<EncodingCase> {};
 
-TEST_P(FileWithoutMark, GivesTheTextAsItWasWritten) {
+TEST_P(FileWithoutMark, GivesTheTextsAsTheyWereWrittenInUtf8AndInTheCodePage) {
   const EncodingCase& c = GetParam();
-  const std::string bytes = c.in_code_page ? AnsiFromUtf8(c.text).value() : c.text;
-  if (c.in_code_page) {
-    ASSERT_TRUE(IsUtf8(bytes)) << "the bytes in the code page are UTF-8 too";
-  }
-  const std::string file = kHeader + std::string{R"("T1",2004510816,"Blatt 1",")"} + bytes + "\"\r\n";
-  MemoryFileSystem files = FileHolding(file);
-  EXPECT_EQ(ReadBack(files, kPath), (std::vector<TitleBlockRecord>{{"T1", TypeTextBox, "Blatt 1", c.text}}));
-  EXPECT_EQ(ReadsAsUtf8(file), !c.in_code_page);
+  const std::string in_utf8 = FileOfTexts(c.texts);
+  MemoryFileSystem utf8_files = FileHolding(in_utf8);
+  EXPECT_EQ(ReadBack(utf8_files, kPath), RecordsOfTexts(c.texts)) << "saved in UTF-8";
+  EXPECT_TRUE(ReadsAsUtf8(in_utf8));
+
+  const std::optional<std::string> in_code_page = AnsiFromUtf8(in_utf8);
+  if (!in_code_page) return;  // a text beyond the code page: only UTF-8 can hold it
+  EXPECT_EQ(IsUtf8(*in_code_page), c.utf8_by_chance) << "the case's bytes in the code page";
+  MemoryFileSystem code_page_files = FileHolding(*in_code_page);
+  EXPECT_EQ(ReadBack(code_page_files, kPath), RecordsOfTexts(c.texts)) << "saved in the code page";
+  EXPECT_FALSE(ReadsAsUtf8(*in_code_page));
 }
 
-// ß, Ø, Ü, × before a sign in the code page: characters of Armenian to NKo
-// standing alone in the UTF-8 reading.
 const std::vector<EncodingCase> kEncodingCases = {
-    {"Maß²", true},  // NKo U+07F2
-    {"Maß³ m", true},
-    {"Ø±0,1", true},  // Arabic U+0631
-    {"Fuß…", true},
-    {"Straß–Gasse", true},
-    {"GRÜ±", true},  // Syriac
-    {"3×–5", true},  // Hebrew
-    {"Maß², Ø±2 und Fuß…", true},
-    {"Â™", true},  // a control character, U+0099
-    {"Ì€", true},  // a combining mark, U+0300, after no letter
-    {"Größe ⌀40", false},
-    {"Maß² und 5 µm", false},
-    {"Ø±0,1", false},
-    {"Fuß…", false},
-    {"α = 30°, Δl, Ω", false},
-    {"Чертёж № 5", false},
-    {"図面番号", false},
-    {"גיליון 2", false},      // Hebrew, its letters side by side
-    {"ورقة1", false},         // Arabic, so too
-    {"Ma\u0308ngel", false},  // a combining mark after its letter
-    {"Łódź, Český", false},
+    {"Ä and an en dash, a Baltic Ė as UTF-8", {"Ä–Nr. 3"}, true},
+    {"Ä and an em dash, a Baltic ė as UTF-8", {"Ä—Index B"}, true},
+    {"É and a no-break space before the colon, an IPA letter as UTF-8", {"APPROUVÉ\u00A0:"}, true},
+    {"ä and two euro signs, a rare Chinese character as UTF-8", {"ä€€"}, true},
+    {"ß², NKo as UTF-8", {"Maß²"}, true},
+    {"ß³", {"Maß³ m"}, true},
+    {"Ø±, an Arabic letter alone as UTF-8", {"Ø±0,1"}, true},
+    {"ß…, NKo as UTF-8", {"Fuß…"}, true},
+    {"ß–", {"Straß–Gasse"}, true},
+    {"Ü±, Syriac as UTF-8", {"GRÜ±"}, true},
+    {"×–, a Hebrew letter alone as UTF-8", {"3×–5"}, true},
+    {"three such texts in one file", {"Maß², Ø±2 und Fuß…", "Ä–Nr. 3", "APPROUVÉ\u00A0:"}, true},
+    {"Â™, a control character as UTF-8", {"Â™"}, true},
+    {"Ì€, a combining mark after no letter as UTF-8", {"Ì€"}, true},
+    {"⌀ and ö", {"Größe ⌀40"}},
+    {"ß², µ", {"Maß² und 5 µm"}},
+    {"Ø± and ß… as the code page lacks them", {"Ø±0,1 ⌀", "Fuß… ⌀"}},
+    {"Greek letters as symbols", {"α = 30°, Δl, Ω"}},
+    {"Cyrillic", {"Чертёж № 5"}},
+    {"Chinese and Japanese", {"図面番号", "Maßstab 縮尺 1:2"}},
+    {"Hebrew, its letters side by side", {"גיליון 2"}},
+    {"Arabic, so too", {"ورقة1"}},
+    {"a Hebrew letter alone beside umlauts", {"Gebäude Süd", "גיליון א", "Gebäude Nord"}},
+    {"an Arabic letter alone beside umlauts", {"Gebäude", "مبنى ب"}},
+    {"a combining mark after its letter", {"Ma\u0308ngel"}},
+    {"German", {"Änderung Maßstab 1:2, Oberfläche Ra 3,2 µm", "Geprüft: Müller, 12.03.2024", "Gewicht ≈ 4,5 kg"}},
+    {"German in the code page alone",
+     {"Änderungsindex „B“ – Bohrung Ø 8 H7", "Werkstoff: 1.4301 (X5CrNi18-10), Härte 58±2 HRC"}},
+    {"French",
+     {"Échelle 1:2 – Matière\u00A0: acier", "Dessiné par\u00A0: Hélène Lefèvre", "Tolérance générale ISO 2768-m",
+      "« Vérifié » à 100 %"}},
+    {"Polish", {"Łódź, Śruba M8×20, Wałek ⌀40", "Zatwierdził: Żaneta Wójcik"}},
+    {"Czech", {"Český Krumlov, Šroub M8×20", "Schválil: Jiří Dvořák, Měřítko 1:5", "Hřídel ⌀40 – Povrch Ra 0,8"}},
+    {"Czech in the code page alone", {"Šroub M8×20, Žlutý"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, FileWithoutMark, testing::ValuesIn(kEncodingCases),
-                         [](const testing::TestParamInfo<EncodingCase>& info) {
-                           return (info.param.in_code_page ? "CodePage" : "Utf8") + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, FileWithoutMark, testing::ValuesIn(kEncodingCases), CaseName<EncodingCase>);
 
 // Random texts of the characters that matter to the syntax, the triple
 // separator and the code page, written and read back.
@@ -693,14 +810,17 @@ class RandomRecords {
     return Below(3) == 0 ? static_cast<std::int32_t>(random_()) : kTypes[Below(std::size(kTypes))];
   }
 
-  // Pieces that code page 1252 holds ("ä", "ß", "€", "Ø", "²", "±" among
-  // them: "ß²" and "Ø±" are well-formed UTF-8 there), and those it lacks
-  // ("⌀", "Ω", "漢", an emoji).
-  static constexpr const char* kCodePagePieces[] = {
-      "a",    "Z", "0",  " ",        ",",        "\"",           "\"\"",     "\r",       "\n",
-      "\r\n", "@", "@@", "\xC3\xA4", "\xC3\x9F", "\xE2\x82\xAC", "\xC3\x98", "\xC2\xB2", "\xC2\xB1"};
+  // Pieces that code page 1252 holds ("ä", "ß", "€", "Ø", "²", "±", "Ä",
+  // "–", "É", a no-break space, "Ã", "¤" among them: "ß²", "Ø±", "Ä–" and
+  // "Ã¤" are well-formed UTF-8 there), and those it lacks ("⌀", "Ω", "漢",
+  // an emoji, a Hebrew letter).
+  static constexpr const char* kCodePagePieces[] = {"a",        "Z",        "0",        " ",        ",",
+                                                    "\"",       "\"\"",     "\r",       "\n",       "\r\n",
+                                                    "@",        "@@",       "\xC3\xA4", "\xC3\x9F", "\xE2\x82\xAC",
+                                                    "\xC3\x98", "\xC2\xB2", "\xC2\xB1", "\xC3\x84", "\xE2\x80\x93",
+                                                    "\xC3\x89", "\xC2\xA0", "\xC3\x83", "\xC2\xA4"};
   static constexpr const char* kPiecesBeyondCodePage[] = {"\xE2\x8C\x80", "\xCE\xA9", "\xE6\xBC\xA2",
-                                                          "\xF0\x9F\x98\x80"};
+                                                          "\xF0\x9F\x98\x80", "\xD7\x90"};
   std::mt19937 random_;
   std::vector<const char*> pieces_;
 };
@@ -783,16 +903,34 @@ TEST(TitleBlockFile, RandomRecordsComeBackAsTheyWereWrittenInEveryForm) {
   }
 }
 
-TEST(TitleBlockFile, OurFileIsInUtf8WithAByteOrderMarkExactlyWhenATextDoesNotFitTheCodePage) {
+// The writer keeps the code page exactly where that file would be read back
+// as written: every text fits the code page, and the reader does not take
+// its bytes for UTF-8. The pieces form texts such as "Ä–", "É" with a
+// no-break space and "Ã¤", whose bytes in the code page are UTF-8 too.
+TEST(TitleBlockFile, OurFileIsInTheCodePageExactlyWhereThatReadsBackAsWritten) {
   RandomRecords random(20240611);
-  for (int round = 0; round < 400; ++round) {
+  int in_code_page = 0, in_utf8_though_all_fit = 0;
+  for (int round = 0; round < 2000; ++round) {
     const std::vector<TitleBlockRecord> records = random.Records();
-    bool all_fit = true;
-    for (const TitleBlockRecord& record : records)
-      for (const std::string* text : {&record.id, &record.sheet_name, &record.value})
-        all_fit = all_fit && AnsiFromUtf8(*text).has_value();
-    EXPECT_EQ(Written(records).starts_with(kByteOrderMark), !all_fit);
+    const std::string file = Written(records);
+    const bool in_utf8 = file.starts_with(kByteOrderMark);
+    // The same file in the code page, where every text fits it.
+    const std::optional<std::string> as_code_page =
+        in_utf8 ? AnsiFromUtf8(file.substr(std::string_view{kByteOrderMark}.size())) : file;
+    bool reads_back = false;
+    if (as_code_page) {
+      MemoryFileSystem files = FileHolding(*as_code_page);
+      reads_back = ReadBack(files, kPath) == records;
+    }
+    SCOPED_TRACE(testing::PrintToString(file));
+    EXPECT_EQ(in_utf8, !reads_back);
+    MemoryFileSystem ours = FileHolding(file);
+    EXPECT_EQ(ReadBack(ours, kPath), records);
+    if (!in_utf8) ++in_code_page;
+    if (in_utf8 && as_code_page) ++in_utf8_though_all_fit;
   }
+  EXPECT_GT(in_code_page, 0);
+  EXPECT_GT(in_utf8_though_all_fit, 0) << "no text fit the code page and read back as another";
 }
 
 }  // namespace

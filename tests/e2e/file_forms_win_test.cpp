@@ -98,7 +98,7 @@ std::string DrawingIn(const std::string& name, const std::wstring& folders) {
 
 bool TemporaryFileBeside(const std::filesystem::path& title_block) {
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(Extended(title_block.wstring() + L".*.tmp").c_str(), &found);
+  const HANDLE search = FindFirstFileW(Extended(title_block.parent_path() / L"~zelvik-*.tmp").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   FindClose(search);
   return true;

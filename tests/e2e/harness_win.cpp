@@ -70,9 +70,12 @@ class Watcher {
 
   void Watch(const std::string& name) {
     const auto give_up = Clock::now() + scene_.timeout;
+    const std::optional<Clock::time_point> kill_at =
+        scene_.killed_after ? std::optional{Clock::now() + *scene_.killed_after} : std::nullopt;
     last_news_ = Clock::now();
     while (!program_.WaitForEnd(kPollEvery)) {
       const auto now = Clock::now();
+      if (kill_at && now > *kill_at) return;  // the caller kills it
       if (now > give_up) {
         HarnessReporting().problem(name + " did not end within " + std::to_string(scene_.timeout.count()) +
                                    " ms and was killed");
@@ -253,6 +256,31 @@ cadsim::Drawing WithEmptySheets(cadsim::Drawing drawing, int count) {
 
 Outcome RunProgram(const Program& program, const Scene& scene) { return RunTogether({program}, scene).front(); }
 
+namespace {
+
+// The scene's title-block file beside the drawing, as the scene asks for it:
+// written, read-only, prepared, or held open (the handle returned) for the run.
+FileHandle PlaceTitleBlockFile(const Scene& scene, const std::filesystem::path& path) {
+  if (scene.title_block) {
+    if (!scene.drawing) throw std::logic_error("a title-block file needs a drawing beside it");
+    WriteFileBytes(path, *scene.title_block);
+  }
+  if (scene.title_block_read_only) {
+    if (!scene.title_block) throw std::logic_error("a read-only title-block file needs its bytes");
+    SetReadOnly(path, true);
+  }
+  if (scene.prepare) scene.prepare(path);
+  FileHandle held;
+  if (scene.title_block_held) {
+    held.reset(
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!held) throw std::runtime_error("cannot hold the title-block file open");
+  }
+  return held;
+}
+
+}  // namespace
+
 std::vector<Outcome> RunTogether(const std::vector<Program>& programs, const Scene& scene) {
   if (programs.empty()) throw std::logic_error("no program to run");
   const std::filesystem::path folder = FreshCaseFolder(programs.front());
@@ -266,20 +294,7 @@ std::vector<Outcome> RunTogether(const std::vector<Program>& programs, const Sce
     outcome.title_block_path = std::filesystem::path{WideFromUtf8(TitleBlockPath(drawing->full_name))};
     outcome.drawing = drawing;
   }
-  if (scene.title_block) {
-    if (!drawing) throw std::logic_error("a title-block file needs a drawing beside it");
-    WriteFileBytes(outcome.title_block_path, *scene.title_block);
-  }
-  if (scene.title_block_read_only) {
-    if (!scene.title_block) throw std::logic_error("a read-only title-block file needs its bytes");
-    SetReadOnly(outcome.title_block_path, true);
-  }
-  FileHandle held;
-  if (scene.title_block_held) {
-    held.reset(CreateFileW(outcome.title_block_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, 0, nullptr));
-    if (!held) throw std::runtime_error("cannot hold the title-block file open");
-  }
+  FileHandle held = PlaceTitleBlockFile(scene, outcome.title_block_path);
 
   ComInitialization com;
   std::optional<StandIn> stand_in;

@@ -45,6 +45,13 @@ struct Scene {
   // That file held open by the driver for the whole run, as a spreadsheet
   // program holds the file it shows: read and write access, others may only read.
   bool title_block_held = false;
+  // Done once the title-block file is in place, before the stand-in and the
+  // program start, with the title-block file's path: to set its attributes,
+  // put files beside it, or hold it from a thread of the test's own.
+  std::function<void(const std::filesystem::path& title_block)> prepare{};
+  // The program ended from outside after this long, as the task manager ends
+  // it, if it has not ended by then: no problem of the run.
+  std::optional<std::chrono::milliseconds> killed_after{};
   // When not empty, <output>/screenshots/<screenshot>.png shows the progress
   // window in mid-run (or as the program left it open).
   std::string screenshot{};

@@ -134,7 +134,7 @@ TEST(Import, ARecordThatCannotBeReadIsNamedByItsLineAndNothingIsApplied) {
   } cases[] = {
       {"a type field that is not a number, behind a blank line",
        kHeader + Line("T1", kTextBox, "Blatt 1", "nie") + "\r\n  \r\n" + Line("T1", "zwei", "Blatt 2", "nie"), 5},
-      {"a header alone that cannot be read", "\"TextboxID\";\"Type\"\r\n", 1},
+      {"a header alone whose quote is never closed", "\"TextboxID;Type\r\n", 1},
       {"bytes after a UTF-8 byte order mark that are not UTF-8",
        "\xEF\xBB\xBF" + kHeader + Line("T1", kTextBox, "Blatt 1", "nie") +
            Line("T1", kTextBox, "Blatt 2", "geh\xE4rtet"),

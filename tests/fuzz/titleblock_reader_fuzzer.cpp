@@ -1,4 +1,5 @@
-// Any bytes as a title-block file, in any encoding, separator and quoting.
+// Any bytes as a title-block file, in any encoding, separator and quoting;
+// a workbook's signature is refused at the opening.
 // Both passes of the import, reading until the end, must end, each read at a
 // later line than the one before, and find the same records unreadable;
 // whatever a read accepts must come back the same from a file the writer
@@ -44,7 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.files[kPath] = std::string(reinterpret_cast<const char*>(data), size);
   TitleBlockReader reader(files);
 
-  reader.Open(kPath);
+  // A workbook's signature is refused as a whole, and named.
+  try {
+    reader.Open(kPath);
+  } catch (const Failure& failure) {
+    if (failure.number != errors::kInvalidFileFormat || reader.OpenedWorkbook() == Workbook::None) std::abort();
+    return 0;
+  }
   std::string scratch;
   TitleBlockRecord counted;
   const std::vector<std::int32_t> unreadable_when_counting = ReadToTheEnd(reader, size, [&] {

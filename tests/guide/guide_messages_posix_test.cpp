@@ -57,6 +57,7 @@ const std::vector<Message> kMessages = {
     {"OpenMessage", pranmor::OpenMessage("<Pfad>")},
     {"LineMessage", WithPlaceholder(pranmor::LineMessage("<Pfad>", 4711), "4711", "<n>")},
     {"SheetMessage", pranmor::SheetMessage("<Blatt>")},
+    {"WorkbookMessage", pranmor::WorkbookMessage("<Pfad>", "<Art>")},
     {"WriteMessage", pranmor::WriteMessage("<ID>", "<Blatt>", true)},
     {"WriteMessage", pranmor::WriteMessage("<ID>", "<Blatt>", false)},
     {"kConnectionLostMessage", std::string{zelvik::kConnectionLostMessage}},

@@ -20,6 +20,7 @@ using pranmor::OpenMessage;
 using pranmor::PassedOver;
 using pranmor::PassedOverMessage;
 using pranmor::SheetMessage;
+using pranmor::WorkbookMessage;
 using pranmor::WriteMessage;
 using Why = PassedOver::Why;
 using Texts = std::vector<std::string>;
@@ -215,10 +216,19 @@ INSTANTIATE_TEST_SUITE_P(
                 kApplied},
         RunCase{"CountingReadFails", kHeader + kS1 + "\"S2\",zwei,\"Blatt 2\",\"Zwei\"\r\n",
                 {LineMessage(kPath, 3)}, WindowEnd::LeftOpen, kUnchanged},
-        RunCase{"HeaderAloneUnreadable", "\"TextboxID\",\"Type\"\r\n", {LineMessage(kPath, 1)},
-                WindowEnd::LeftOpen, kUnchanged, {}, {},
-                {"create", "SetBarMinimum 1", "SetBarMaximum 0", "SetBarValue 1", "Show",
-                 "message " + LineMessage(kPath, 1)}},
+        RunCase{"AWorkbookAtThePath", std::string{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"} + kS1,
+                {WorkbookMessage(kPath, "eine Excel-Arbeitsmappe (Excel 97-2003)")}, WindowEnd::None, kUnchanged},
+        RunCase{"AnHtmlTableAtThePath", "<html><body><table><tr><td>S1</td></tr></table>",
+                {WorkbookMessage(kPath, "eine HTML-Tabelle (Webseite)")}, WindowEnd::None, kUnchanged},
+        RunCase{"AHeaderOfTwoFieldsAlone", "\"TextboxID\",\"Type\"\r\n", {}, WindowEnd::None, kUnchanged},
+        RunCase{"ATitleLineOfOneField", "Schriftfeld Welle 40x120\r\n" + kS1 + kS2, {}, WindowEnd::Closed, kApplied},
+        RunCase{"ColumnsOfTheUsersOwnAfterTheFourth",
+                "ID;Art;Blatt;Wert;Bemerkung;Datum\r\nS1;384307874;Blatt 1;Neu S;gepr\xC3\xBC" "ft;1.3.\r\n"
+                "S2;384307874;Blatt 2;Zwei;;\r\n",
+                {}, WindowEnd::Closed, kApplied},
+        RunCase{"ContentInAColumnTheHeaderDoesNotName",
+                "TextboxID,Type,Sheetname,Value,Bemerkung\r\n" + kS1 + "\"S2\",384307874,\"Blatt 2\",\"Zwei\",,x\r\n",
+                {LineMessage(kPath, 3)}, WindowEnd::LeftOpen, kUnchanged},
         RunCase{"MissingSheetInTheMiddle",
                 kHeader + kS1 + Line("S9", TypeSingleText, "Blatt 9", "Neun") + kS2,
                 {SheetMessage("Blatt 9")}, WindowEnd::LeftOpen, {"Neu S", "alt"}, {}, "S9"},
@@ -631,6 +641,7 @@ TEST(ImportRun, EndsWithTheExitCodeOfItsEnd) {
        ExitCode::NoConnection},
       {"not a drawing", not_a_drawing, kHeader + kS1, {}, ExitCode::NotADrawing},
       {"no file", TwoSheets(), std::nullopt, {}, ExitCode::FileNotOpened},
+      {"a workbook", TwoSheets(), std::string{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"} + kS1, {}, ExitCode::Workbook},
       {"a line not read",
        TwoSheets(),
        kHeader + kS1 + "\"S2\",zwei,\"Blatt 2\",\"Zwei\"\r\n",

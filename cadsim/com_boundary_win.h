@@ -9,7 +9,7 @@
 #include <new>
 #include <utility>
 
-#include "common/com_resources_win.h"
+#include "common/win_resources_win.h"
 #include "common/com_value_win.h"
 #include "common/error_state.h"
 

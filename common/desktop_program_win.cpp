@@ -1,12 +1,21 @@
 #include "common/desktop_program_win.h"
 
+#include <string>
+
 #include "common/com_message_filter_win.h"
-#include "common/com_resources_win.h"
+#include "common/connection.h"
+#include "common/win_resources_win.h"
 #include "common/one_run.h"
 #include "common/one_run_win.h"
 #include "common/platform_win.h"
 
 namespace titleblock {
+
+bool ComStartedOrReported(HRESULT start, Platform& platform) {
+  if (SUCCEEDED(start)) return true;
+  platform.ShowMessage(std::string{kNoConnectionMessage});
+  return false;
+}
 
 int RunDesktopProgram(const char* program_name, const char* progress_caption, ExitCode (&main)(Platform&)) {
   ComInitialization com;

@@ -35,9 +35,4 @@ class WinPlatform final : public Platform {
   std::unique_ptr<FrmProgress> progress_window_;
 };
 
-// COM that did not start (`start`, CoInitializeEx's result) leaves no
-// automation to follow: the user is told that no connection can be made, as a
-// run tells it, and gets false; the run is not made.
-bool ComStartedOrReported(HRESULT start, Platform& platform);
-
 }  // namespace titleblock

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/com_resources_win.h"
+#include "common/win_resources_win.h"
 #include "common/platform.h"
 
 namespace titleblock {

@@ -10,7 +10,7 @@
 #include "cadsim/com_server_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
-#include "common/com_resources_win.h"
+#include "common/win_resources_win.h"
 #include "common/com_value_win.h"
 #include "tests/support/failure_of.h"
 

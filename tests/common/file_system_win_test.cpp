@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "common/codepage_win.h"
-#include "common/com_resources_win.h"
+#include "common/win_resources_win.h"
 #include "common/error_state.h"
 #include "common/file_system.h"
 #include "common/temporary_name.h"

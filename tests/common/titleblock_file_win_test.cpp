@@ -10,7 +10,7 @@
 
 #include "common/cad_model.h"
 #include "common/codepage.h"
-#include "common/com_resources_win.h"
+#include "common/win_resources_win.h"
 #include "common/error_state.h"
 #include "common/titleblock_file.h"
 

@@ -11,7 +11,7 @@
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
-#include "common/com_resources_win.h"
+#include "common/win_resources_win.h"
 #include "common/connection.h"
 #include "common/error_state.h"
 #include "tests/e2e/child_process_win.h"

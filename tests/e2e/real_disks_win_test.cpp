@@ -19,7 +19,7 @@
 
 #include "common/codepage.h"
 #include "common/codepage_win.h"
-#include "common/com_resources_win.h"
+#include "common/win_resources_win.h"
 #include "common/temporary_name.h"
 #include "import/import_run.h"
 #include "tests/e2e/harness_win.h"

@@ -19,8 +19,8 @@
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
-#include "common/win_resources_win.h"
 #include "common/error_state.h"
+#include "common/win_resources_win.h"
 
 namespace titleblock {
 

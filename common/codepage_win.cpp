@@ -1,7 +1,8 @@
+#include "common/codepage_win.h"
+
 #include <windows.h>
 
 #include "common/codepage.h"
-#include "common/codepage_win.h"
 
 namespace titleblock {
 

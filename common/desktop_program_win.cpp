@@ -4,10 +4,10 @@
 
 #include "common/com_message_filter_win.h"
 #include "common/connection.h"
-#include "common/win_resources_win.h"
 #include "common/one_run.h"
 #include "common/one_run_win.h"
 #include "common/platform_win.h"
+#include "common/win_resources_win.h"
 
 namespace titleblock {
 

@@ -2,11 +2,11 @@
 // COM, message boxes, frmProgress and the local file system.
 #pragma once
 
+#include <windows.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include <windows.h>
 
 #include "common/platform.h"
 #include "common/progress_window_win.h"

@@ -10,9 +10,9 @@
 #include "common/cad_model.h"
 #include "common/codepage.h"
 #include "common/unicode.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/title_block_records.h"
-#include "tests/support/failure_of.h"
 
 namespace titleblock {
 

@@ -1,7 +1,6 @@
 // The title-block file on the Windows file system, in a folder whose name
 // holds umlauts, with the code page of a German Windows (1252).
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,9 +9,9 @@
 
 #include "common/cad_model.h"
 #include "common/codepage.h"
-#include "common/win_resources_win.h"
 #include "common/error_state.h"
 #include "common/titleblock_file.h"
+#include "common/win_resources_win.h"
 
 namespace titleblock {
 

@@ -3,9 +3,8 @@
 // code of its stop otherwise, also where the program ends only once the
 // window it left open is closed. The stops of the opening are in
 // connection_win_test.cpp, the missing sheet in import_win_test.cpp.
-#include <gtest/gtest.h>
-
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 

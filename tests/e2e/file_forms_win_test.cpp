@@ -2,8 +2,8 @@
 // keep them: files without a byte order mark in code page 1252 or UTF-8, a
 // file without its header line, and drawings at paths beyond 260
 // characters or in folders named beyond the code page.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>

@@ -1,9 +1,8 @@
 // pranmor end to end: the title-block file's values back into the drawing,
 // the stops that leave the progress window open, the round trip with zelvik,
 // records passed over, two runs started at once and a file saved during a run.
-#include <gtest/gtest.h>
-
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>

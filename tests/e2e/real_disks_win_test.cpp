@@ -5,7 +5,6 @@
 // user's own is passed over, and texts saved by Excel and Calc in either
 // encoding come back as written.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,8 +18,8 @@
 
 #include "common/codepage.h"
 #include "common/codepage_win.h"
-#include "common/win_resources_win.h"
 #include "common/temporary_name.h"
+#include "common/win_resources_win.h"
 #include "import/import_run.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/e2e/linux_command_win.h"

@@ -24,7 +24,6 @@ void PrintTo(const TitleBlockRecord& record, std::ostream* out) {
 namespace {
 
 constexpr char kPath[] = "C:\\Plans\\Frame.xls";
-constexpr char kHeader[] = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 std::string Written(const std::vector<TitleBlockRecord>& records) {

@@ -12,6 +12,7 @@
 #include "common/error_state.h"
 #include "common/titleblock_file.h"
 #include "common/win_resources_win.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
@@ -59,10 +60,10 @@ class TitleBlockFileOnWindows : public testing::Test {
   fs::path folder_, target_;
 };
 
-constexpr char kExported[] =
-    "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n"
-    "\"Ma\xDF\",2004510816,\"Blatt 1\",\"\xE4u\xDF"
-    "ere\"\r\n";
+// What the export writes for the text box "Maß" of Blatt 1, "äußere", in code page 1252.
+const std::string kExported = kHeader + RecordLine("Ma\xDF", TypeTextBox, "Blatt 1",
+                                                   "\xE4u\xDF"
+                                                   "ere");
 
 TEST(CodePageOnWindows, UmlautsFitAndTheDiameterSignDoesNot) {
   EXPECT_EQ(AnsiFromUtf8("\xC3\xA4\xC3\x9F"), "\xE4\xDF");

@@ -10,13 +10,12 @@
 
 #include "common/exit_code.h"
 #include "tests/e2e/harness_win.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
 namespace e2e {
 namespace {
-
-const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
 
 DWORD Code(ExitCode code) { return static_cast<DWORD>(code); }
 

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "tests/e2e/harness_win.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
 namespace e2e {
 namespace {
 
-const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
-
 std::string TextBoxLine(const std::string& sheet, const std::string& value) {
-  return "\"T1\",2004510816,\"" + sheet + "\",\"" + value + "\"\r\n";
+  return RecordLine("T1", TypeTextBox, sheet, value);
 }
 
 void ExpectEndedQuietly(const Outcome& outcome) {

@@ -24,6 +24,7 @@
 #include "tests/e2e/harness_win.h"
 #include "tests/e2e/linux_command_win.h"
 #include "tests/support/texts.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
@@ -81,8 +82,6 @@ class Holder {
   bool held_ = false;
   std::thread thread_;
 };
-
-const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
 
 std::string TextBoxLine(const std::string& sheet, const std::string& value, std::string more = {}) {
   return "\"T1\",2004510816,\"" + sheet + "\",\"" + value + "\"" + more + "\r\n";

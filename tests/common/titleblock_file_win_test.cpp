@@ -60,7 +60,7 @@ class TitleBlockFileOnWindows : public testing::Test {
   fs::path folder_, target_;
 };
 
-// What the export writes for the text box "Maß" of Blatt 1, "äußere", in code page 1252.
+// What the export writes, in code page 1252, for the text box Maß on Blatt 1 that holds "äußere".
 const std::string kExported = kHeader + RecordLine("Ma\xDF", TypeTextBox, "Blatt 1",
                                                    "\xE4u\xDF"
                                                    "ere");

@@ -144,6 +144,8 @@ json BusyToJson(const Busy& busy) {
           {"forMs", busy.for_ms},
           {"calls", busy.calls},
           {"retryLater", busy.retry_later},
+          {"hangs", busy.hangs},
+          {"hungMarker", busy.hung_marker},
           {"turnedAway", busy.turned_away}};
 }
 
@@ -152,6 +154,8 @@ Busy BusyFromJson(const json& j) {
               .for_ms = j.value("forMs", 0),
               .calls = j.value("calls", 0),
               .retry_later = j.value("retryLater", false),
+              .hangs = j.value("hangs", false),
+              .hung_marker = j.value("hungMarker", std::string{}),
               .turned_away = j.value("turnedAway", 0)};
 }
 

@@ -1,6 +1,6 @@
 #include "common/desktop_program_win.h"
 
-#include "common/com_message_filter_win.h"
+#include "common/call_thread_win.h"
 #include "common/com_resources_win.h"
 #include "common/one_run.h"
 #include "common/one_run_win.h"
@@ -10,8 +10,7 @@ namespace titleblock {
 
 int RunDesktopProgram(const char* program_name, const char* progress_caption, void (&main)(Platform&)) {
   ComInitialization com;
-  RetryingMessageFilter busy_application;
-  MessageFilterRegistration retry_while_busy{&busy_application};
+  const CallThread calls_into_the_application;
   WinPlatform platform{program_name, progress_caption};
   const OneRun one_run{program_name};
   if (one_run.AnotherRunHoldsIt()) {

@@ -1,5 +1,8 @@
 #include "common/desktop_program_win.h"
 
+#include <optional>
+#include <string>
+
 #include "common/call_thread_win.h"
 #include "common/com_resources_win.h"
 #include "common/one_run.h"
@@ -12,9 +15,13 @@ int RunDesktopProgram(const char* program_name, const char* progress_caption, vo
   ComInitialization com;
   const CallThread calls_into_the_application;
   WinPlatform platform{program_name, progress_caption};
-  const OneRun one_run{program_name};
-  if (one_run.AnotherRunHoldsIt()) {
-    platform.ShowMessage(AnotherRunMessage(one_run.RunningProgram()));
+  std::optional<OneRun> one_run{std::in_place, program_name};
+  if (one_run->AnotherRunHoldsIt()) {
+    // The lock is let go before the message: a run that ends while it is
+    // open leaves the next start free.
+    const std::string message = AnotherRunMessage(one_run->RunningProgram());
+    one_run.reset();
+    platform.ShowMessage(message);
     return 0;
   }
   if (!ComStartedOrReported(com.result(), platform)) return 0;

@@ -61,6 +61,11 @@ std::string ConnectionLostMessage(std::int32_t applied) {
 
 std::string NoAnswerMessage(std::int32_t applied) { return "Solid Edge antwortet nicht, " + RecordsApplied(applied); }
 
+std::string NoAnswerInWriteMessage(std::int32_t applied, const std::string& id, const std::string& sheet_name) {
+  return NoAnswerMessage(applied) + ", Wert für " + id + " auf Blatt = " + sheet_name +
+         " kommt vielleicht noch an: bitte prüfen";
+}
+
 std::string ChangedFileMessage(const std::string& path) {
   // Nothing of a changed file is applied.
   return "Schriftfelddatei = " + path + " wurde während des Lesens geändert, " + RecordsApplied(0);
@@ -125,6 +130,48 @@ struct Pending {
     }
     return {};
   }
+};
+
+// The item of the record being applied, which notes a write into it (or
+// into an object it gives, such as a text box's format) under way, and
+// leaves it noted when Solid Edge does not answer the write: the
+// application may still carry it out after the run has given up on it.
+class WatchedItem final : public Dispatch {
+ public:
+  WatchedItem(Object item, bool& writing) : item_(std::move(item)), writing_(writing) {}
+
+  Value Get(MemberId member) override { return Watched(item_->Get(member)); }
+  Value Get(MemberId member, Value& argument, PassBy pass) override {
+    return Watched(item_->Get(member, argument, pass));
+  }
+  void Put(MemberId member, Value& value, PassBy pass) override {
+    writing_ = true;
+    try {
+      item_->Put(member, value, pass);
+    } catch (const Failure& failure) {
+      writing_ = failure.kind == FailureKind::NoAnswer;
+      throw;
+    }
+    writing_ = false;
+  }
+  Value Call(std::string_view name) override { return Watched(item_->Call(name)); }
+  Value Call(std::string_view name, Value& argument, PassBy pass) override {
+    return Watched(item_->Call(name, argument, pass));
+  }
+  std::unique_ptr<ElementSource> Enumerate() override { return item_->Enumerate(); }
+  Object As(const Role& role) override { return Watched(item_->As(role)); }
+
+ private:
+  Object Watched(Object object) const {
+    return object ? Object{std::make_shared<WatchedItem>(std::move(object), writing_)} : object;
+  }
+  Value Watched(Value value) const {
+    const Object* object = std::get_if<Object>(&value.storage());
+    return object ? Value{Watched(*object)} : value;
+  }
+
+  Object item_;
+  bool& writing_;
 };
 
 // The sheet's collection of the items of a record's type.
@@ -302,7 +349,10 @@ class ImportRun {
     } else {
       const FoundItem found = sheets_.Item(errors_, *collection, record_.id);
       if (found.look_up_again) return false;
-      passed_over = found.item ? ApplyToItem(found.item, not_kept) : PassedOver::Why::IdNotOnSheet;
+      write_unanswered_ = false;
+      passed_over = found.item ? ApplyToItem(Object{std::make_shared<WatchedItem>(found.item, write_unanswered_)},
+                                             not_kept)
+                               : PassedOver::Why::IdNotOnSheet;
     }
     if (passed_over) {
       PassOver(*passed_over);
@@ -369,7 +419,9 @@ class ImportRun {
   }
 
   std::string StopByCadApplicationText(std::int32_t applied) const {
-    return errors_.no_answer() ? NoAnswerMessage(applied) : ConnectionLostMessage(applied);
+    if (!errors_.no_answer()) return ConnectionLostMessage(applied);
+    return write_unanswered_ ? NoAnswerInWriteMessage(applied, record_.id, record_.sheet_name)
+                             : NoAnswerMessage(applied);
   }
 
   // After the last record, a value that was not written is still reported.
@@ -409,6 +461,7 @@ class ImportRun {
   std::int32_t applied_ = 0;
   TitleBlockRecord record_;  // carried over from one record to the next
   Pending pending_;
+  bool write_unanswered_ = false;  // a write into the record's item that Solid Edge did not answer
   std::string counted_text_;                // the file as the counting pass read it
   std::map<ItemKey, int> records_of_item_;  // from the counting pass
   std::int32_t passed_over_count_ = 0;

@@ -13,9 +13,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The probe's plain box is not topmost, which the driver sees.
 TEST(Driver, ReadsAMessageBoxAndPressesOk) {
   const Outcome outcome = RunProgram(kProbe, {.arguments = L"box 0"});
-  EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("probe", "Prüfung läuft")});
+  MessageBoxSeen plain = OkBox("probe", "Prüfung läuft");
+  plain.in_front = false;
+  EXPECT_EQ(outcome.message_boxes, std::vector{plain});
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.exit_code, IDOK);
 }

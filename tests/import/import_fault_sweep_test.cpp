@@ -100,7 +100,8 @@ TEST(ImportFaultSweep, EveryFailingCallIsReportedOrHarmlessAndNoValueReachesAnot
 // The CAD application ending at any one call, or turning every call away from
 // there on for longer than the busy wait: the run stops there with the one
 // message, naming how many records it had applied, makes no further call,
-// and leaves the window open as its other stops do.
+// and leaves the window open as its other stops do. A write that got no
+// answer may still arrive: its message names the item written.
 TEST(ImportFaultSweep, ALostConnectionOrNoAnswerInAnyCallStopsTheRunThere) {
   const cadsim::Drawing initial = TwoSheets();
   Import clean(initial, kHeader + kRecords);
@@ -139,7 +140,15 @@ TEST(ImportFaultSweep, ALostConnectionOrNoAnswerInAnyCallStopsTheRunThere) {
       }
       // The records before the one that met the stop are the ones applied.
       const auto record = std::ranges::count_if(record_starts, [&](std::size_t start) { return start <= k; });
-      EXPECT_EQ(message, message_for(std::max<std::int32_t>(static_cast<std::int32_t>(record) - 1, 0)));
+      const std::int32_t applied = std::max<std::int32_t>(static_cast<std::int32_t>(record) - 1, 0);
+      if (number == hresults::kCallRejected && call.call.starts_with("put ")) {
+        // "textbox:Blatt 1/T1": the item's sheet and ID
+        const std::size_t colon = call.object.find(':'), slash = call.object.rfind('/');
+        EXPECT_EQ(message, pranmor::NoAnswerInWriteMessage(applied, call.object.substr(slash + 1),
+                                                           call.object.substr(colon + 1, slash - colon - 1)));
+      } else {
+        EXPECT_EQ(message, message_for(applied));
+      }
       if (import.platform.window) {
         EXPECT_TRUE(import.WindowLeftOpen());
       }

@@ -140,12 +140,8 @@ Fault FaultFromJson(const json& j) {
 }
 
 json BusyToJson(const Busy& busy) {
-  return {{"afterCalls", busy.after_calls},
-          {"forMs", busy.for_ms},
-          {"calls", busy.calls},
-          {"retryLater", busy.retry_later},
-          {"hangs", busy.hangs},
-          {"hungMarker", busy.hung_marker},
+  return {{"afterCalls", busy.after_calls}, {"forMs", busy.for_ms}, {"calls", busy.calls},
+          {"retryLater", busy.retry_later}, {"hangs", busy.hangs},  {"hungMarker", busy.hung_marker},
           {"turnedAway", busy.turned_away}};
 }
 

@@ -19,7 +19,6 @@ std::uint32_t AnswerWaitLeft(std::uint32_t started, std::uint32_t now);
 // without one (a message arrived). Gives true for an answer, false once the
 // whole wait since the first reading of `clock` is over, however often
 // `wait` returned early.
-bool AnsweredWithinWait(const std::function<std::uint32_t()>& clock,
-                        const std::function<bool(std::uint32_t ms)>& wait);
+bool AnsweredWithinWait(const std::function<std::uint32_t()>& clock, const std::function<bool(std::uint32_t ms)>& wait);
 
 }  // namespace titleblock

@@ -34,60 +34,62 @@ void ServeWindows() {
 }  // namespace
 
 CallThread::CallThread() {
-  if (!ready_ || !done_) LastError().Throw("the call thread's events cannot be made");
-  thread_.reset(CreateThread(nullptr, 0, Main, this, 0, &thread_id_));
+  if (!shared_->ready || !shared_->done) LastError().Throw("the call thread's events cannot be made");
+  thread_.reset(CreateThread(nullptr, 0, Main, shared_.get(), 0, &thread_id_));
   if (!thread_) LastError().Throw("the call thread cannot be started");
   started = this;
 }
 
 CallThread::~CallThread() {
   started = nullptr;
-  if (in_lost_call_ && !StillInLostCall()) in_lost_call_ = false;
-  if (in_lost_call_) return;  // ends with the process
-  ending_ = true;
-  SetEvent(ready_.get());
+  if (in_lost_call_ && StillInLostCall()) {
+    (void)shared_.release();  // the thread may still come back to it
+    return;
+  }
+  shared_->ending = true;
+  SetEvent(shared_->ready.get());
   WaitForSingleObject(thread_.get(), INFINITE);
-}
-
-DWORD WINAPI CallThread::Main(void* self) noexcept {
-  static_cast<CallThread*>(self)->Serve();
-  return 0;
 }
 
 // An apartment of its own, with the message filter, served between calls as
 // a single-threaded apartment must be.
-void CallThread::Serve() noexcept {
+// The thread's own flag, which outlives a CallThread left in a lost call.
+static thread_local const std::atomic<bool>* given_up_here = nullptr;
+
+DWORD WINAPI CallThread::Main(void* shared_state) noexcept {
+  Shared& shared = *static_cast<Shared*>(shared_state);
+  given_up_here = &shared.given_up;
   ComInitialization com;
-  MessageFilterRegistration retry_while_busy{&filter_};
+  MessageFilterRegistration retry_while_busy{&shared.filter};
   for (;;) {
-    const HANDLE ready = ready_.get();
+    const HANDLE ready = shared.ready.get();
     const DWORD woken = MsgWaitForMultipleObjectsEx(1, &ready, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (woken == WAIT_OBJECT_0 + 1) {
       MSG message;
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
       continue;
     }
-    if (woken != WAIT_OBJECT_0 || ending_) return;
+    if (woken != WAIT_OBJECT_0 || shared.ending) return 0;
     try {
       if (FAILED(com.result())) ThrowIfFailed(com.result());
-      (*call_)();
+      (*shared.call)();
     } catch (...) {
-      thrown_ = std::current_exception();
+      shared.thrown = std::current_exception();
     }
-    SetEvent(done_.get());
+    SetEvent(shared.done.get());
   }
 }
 
-bool CallThread::StillInLostCall() { return WaitForSingleObject(done_.get(), 0) != WAIT_OBJECT_0; }
+bool CallThread::StillInLostCall() { return WaitForSingleObject(shared_->done.get(), 0) != WAIT_OBJECT_0; }
 
 bool CallThread::Run(const std::function<void()>& call, std::exception_ptr& thrown) {
   if (in_lost_call_ && StillInLostCall()) return false;
   in_lost_call_ = false;
-  given_up_ = false;
-  call_ = &call;
-  thrown_ = nullptr;
-  SetEvent(ready_.get());
-  const HANDLE done = done_.get();
+  shared_->given_up = false;
+  shared_->call = &call;
+  shared_->thrown = nullptr;
+  SetEvent(shared_->ready.get());
+  const HANDLE done = shared_->done.get();
   const bool answered = AnsweredWithinWait(GetTickCount, [&](std::uint32_t ms) {
     const DWORD woken = MsgWaitForMultipleObjectsEx(1, &done, ms, kServed, 0);
     if (woken == WAIT_OBJECT_0) return true;
@@ -95,11 +97,11 @@ bool CallThread::Run(const std::function<void()>& call, std::exception_ptr& thro
     return false;
   });
   if (!answered) {
-    given_up_ = true;
+    shared_->given_up = true;
     in_lost_call_ = true;
     return false;
   }
-  thrown = std::exchange(thrown_, nullptr);
+  thrown = std::exchange(shared_->thrown, nullptr);
   return true;
 }
 
@@ -110,14 +112,18 @@ void OnCallThread(const std::function<void()>& call) {
   if (thrown) std::rethrow_exception(thrown);
 }
 
-void ReleaseOnCallThread(const std::function<void()>& release) noexcept {
+bool ReleaseOnCallThread(const std::function<void()>& release) noexcept {
   try {
     OnCallThread(release);
+    return true;
   } catch (...) {
-    // Left to the process's end: the application did not answer.
+    return false;
   }
 }
 
-bool CallGivenUp() { return started && GetCurrentThreadId() == started->thread_id_ && started->given_up_; }
+// Read before the call's caller could be gone: its frame, the objects it named.
+void ThrowIfCallGivenUp() {
+  if (given_up_here && *given_up_here) ThrowNoAnswer();
+}
 
 }  // namespace titleblock

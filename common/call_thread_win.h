@@ -16,6 +16,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 
 #include "common/com_message_filter_win.h"
 #include "common/com_resources_win.h"
@@ -32,29 +33,34 @@ class CallThread {
   ~CallThread();
 
   // The thread's message filter, which waits out a busy application.
-  const RetryingMessageFilter& filter() const { return filter_; }
+  const RetryingMessageFilter& filter() const { return shared_->filter; }
 
  private:
   friend void OnCallThread(const std::function<void()>& call);
-  friend void ReleaseOnCallThread(const std::function<void()>& release) noexcept;
-  friend bool CallGivenUp();
+  friend bool ReleaseOnCallThread(const std::function<void()>& release) noexcept;
+  friend void ThrowIfCallGivenUp();
 
-  static DWORD WINAPI Main(void* self) noexcept;
-  void Serve() noexcept;
+  // What the thread uses; left to the process's end with a thread still in
+  // a lost call, which must not find it gone when the answer comes after all.
+  struct Shared {
+    RetryingMessageFilter filter;
+    KernelHandle ready{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // a call to make, or the end
+    KernelHandle done{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    const std::function<void()>* call = nullptr;
+    std::exception_ptr thrown;
+    bool ending = false;
+    std::atomic<bool> given_up{false};  // read by the thread: nothing more of that call
+  };
+
+  static DWORD WINAPI Main(void* shared) noexcept;
   // Runs `call` there; false when it did not end within the wait.
   bool Run(const std::function<void()>& call, std::exception_ptr& thrown);
   bool StillInLostCall();
 
-  RetryingMessageFilter filter_;
-  KernelHandle ready_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // a call to make, or the end
-  KernelHandle done_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  std::unique_ptr<Shared> shared_ = std::make_unique<Shared>();
   KernelHandle thread_;
   DWORD thread_id_ = 0;
-  const std::function<void()>* call_ = nullptr;
-  std::exception_ptr thrown_;
-  bool ending_ = false;
-  bool in_lost_call_ = false;         // the thread has not come back from a call given up on
-  std::atomic<bool> given_up_{false};  // read by the thread: no further attempt at that call
+  bool in_lost_call_ = false;  // the thread has not come back from a call given up on
 };
 
 // Runs `call` on the program's CallThread, or on this thread when none is
@@ -63,12 +69,15 @@ class CallThread {
 // within the wait, or the thread is still in such a call.
 void OnCallThread(const std::function<void()>& call);
 
-// Runs `release` there too, unless the thread is still in a call given up on
-// (the reference is then left to the process's end); never throws.
-void ReleaseOnCallThread(const std::function<void()>& release) noexcept;
+// Runs `release` there too, unless the thread is still in a call given up on;
+// gives false then, and the caller leaves the references to the process's
+// end: released on its own thread, a proxy would call the application,
+// which does not answer. Never throws.
+bool ReleaseOnCallThread(const std::function<void()>& release) noexcept;
 
-// On the CallThread: the program has given up on the call being made, which
-// is then attempted no more.
-bool CallGivenUp();
+// On the CallThread, after each attempt at a call: once the program has
+// given up on the call, throws, so that nothing more of it is done, nor
+// anything that belonged to its caller touched.
+void ThrowIfCallGivenUp();
 
 }  // namespace titleblock

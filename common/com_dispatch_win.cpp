@@ -39,10 +39,13 @@ class ComElementSource final : public ElementSource {
  public:
   explicit ComElementSource(ComPtr<IEnumVARIANT> enumerator) : enumerator_(std::move(enumerator)) {}
   ~ComElementSource() override {
-    ReleaseOnCallThread([&] {
+    const bool released = ReleaseOnCallThread([&] {
       fetched_.clear();
       enumerator_.reset();
     });
+    if (released) return;
+    (void)enumerator_.release();
+    (void)new std::vector<Variant>(std::move(fetched_));  // left to the process's end
   }
   ComElementSource(const ComElementSource&) = delete;
   ComElementSource& operator=(const ComElementSource&) = delete;
@@ -102,7 +105,7 @@ HRESULT Probe(IDispatch* dispatch) {
 Object AttachRunningObjectHere(const CLSID& clsid);
 
 ComDispatch::~ComDispatch() {
-  ReleaseOnCallThread([&] { dispatch_.reset(); });
+  if (!ReleaseOnCallThread([&] { dispatch_.reset(); })) (void)dispatch_.release();
 }
 
 // The argument's conversions and the result's are made on the call thread
@@ -182,9 +185,7 @@ std::unique_ptr<ElementSource> ComDispatch::Enumerate() {
                                              &argument_error);
                   }),
                   &exception);
-    IUnknown* unknown = V_VT(raw) == VT_UNKNOWN    ? V_UNKNOWN(raw)
-                        : V_VT(raw) == VT_DISPATCH ? V_DISPATCH(raw)
-                                                   : nullptr;
+    IUnknown* unknown = V_VT(raw) == VT_UNKNOWN ? V_UNKNOWN(raw) : V_VT(raw) == VT_DISPATCH ? V_DISPATCH(raw) : nullptr;
     if (!unknown) Fail(errors::kTypeMismatch, "the collection gave no enumerator");
     ComPtr<IEnumVARIANT> elements;
     ThrowIfFailed(QueryWhileBusy([&] { return unknown->QueryInterface(IID_IEnumVARIANT, elements.put_void()); },

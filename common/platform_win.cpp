@@ -7,7 +7,9 @@
 namespace titleblock {
 
 WinPlatform::WinPlatform(std::string_view program_name, std::string_view progress_caption)
-    : program_name_(WideFromUtf8(program_name)), progress_caption_(WideFromUtf8(progress_caption)) {}
+    : program_name_(WideFromUtf8(program_name)),
+      progress_caption_(WideFromUtf8(progress_caption)),
+      foreground_at_start_(GetForegroundWindow()) {}
 
 Object WinPlatform::AttachRunning(std::string_view prog_id) { return AttachRunningObject(prog_id); }
 
@@ -41,7 +43,7 @@ void WinPlatform::ShowMessage(const std::string& text) {
 }
 
 ProgressWindow& WinPlatform::OpenProgressWindow() {
-  if (!progress_window_) progress_window_ = std::make_unique<FrmProgress>(progress_caption_);
+  if (!progress_window_) progress_window_ = std::make_unique<FrmProgress>(progress_caption_, foreground_at_start_);
   return *progress_window_;
 }
 

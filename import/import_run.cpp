@@ -350,9 +350,9 @@ class ImportRun {
       const FoundItem found = sheets_.Item(errors_, *collection, record_.id);
       if (found.look_up_again) return false;
       write_unanswered_ = false;
-      passed_over = found.item ? ApplyToItem(Object{std::make_shared<WatchedItem>(found.item, write_unanswered_)},
-                                             not_kept)
-                               : PassedOver::Why::IdNotOnSheet;
+      passed_over = found.item
+                        ? ApplyToItem(Object{std::make_shared<WatchedItem>(found.item, write_unanswered_)}, not_kept)
+                        : PassedOver::Why::IdNotOnSheet;
     }
     if (passed_over) {
       PassOver(*passed_over);
@@ -461,7 +461,7 @@ class ImportRun {
   std::int32_t applied_ = 0;
   TitleBlockRecord record_;  // carried over from one record to the next
   Pending pending_;
-  bool write_unanswered_ = false;  // a write into the record's item that Solid Edge did not answer
+  bool write_unanswered_ = false;           // a write into the record's item that Solid Edge did not answer
   std::string counted_text_;                // the file as the counting pass read it
   std::map<ItemKey, int> records_of_item_;  // from the counting pass
   std::int32_t passed_over_count_ = 0;

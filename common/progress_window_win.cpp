@@ -125,22 +125,30 @@ const wchar_t* RegisteredClass(HINSTANCE instance, WNDPROC procedure) {
 // The bar paints a change of its position when it next handles messages,
 // which the waits of a run's automation calls let it do; so it never paints
 // itself onto the screen, and the window's drawing draws it through WM_PRINT,
-// which reaches the bar's own procedure below this one.
-constexpr UINT_PTR kWithoutPaint = 1;
+// which reaches the bar's own procedure below this one. Subclassed by its
+// window procedure, not SetWindowSubclass: every message to the bar, the
+// position the run sets for each record among them, would look its subclass
+// up in the window's properties, which wine asks its server for (measured:
+// 0.2 ms a message, most of what an Advance cost). The bar class's own
+// procedure is one for the process.
+WNDPROC bar_procedure = nullptr;
 
-LRESULT CALLBACK BarWithoutPaint(HWND bar, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR subclass,
-                                 DWORD_PTR) noexcept {
+LRESULT CALLBACK BarWithoutPaint(HWND bar, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   switch (message) {
     case WM_PAINT:
       ValidateRect(bar, nullptr);
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(bar, BarWithoutPaint, subclass);
-      break;
   }
-  return DefSubclassProc(bar, message, wparam, lparam);
+  return CallWindowProcW(bar_procedure, bar, message, wparam, lparam);
+}
+
+bool KeepFromPaintingItself(HWND bar) noexcept {
+  const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(bar, GWLP_WNDPROC));
+  if (!own || (bar_procedure && bar_procedure != own)) return false;
+  bar_procedure = own;
+  return SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BarWithoutPaint)) != 0;
 }
 
 ScreenRect FromRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
@@ -247,7 +255,7 @@ bool FrmProgress::OnCreate() noexcept {
     if (!child) return false;
     if (control.id == IDC_PROGRESSBAR1) {
       SetWindowTheme(child, L" ", L" ");
-      if (!SetWindowSubclass(child, BarWithoutPaint, kWithoutPaint, 0)) return false;
+      if (!KeepFromPaintingItself(child)) return false;
     }
     controls_[index] = child;
   }
@@ -367,11 +375,14 @@ void FrmProgress::SetBarValue(float value) {
 // own handling of WM_SETTEXT, which paints or invalidates the label at once,
 // leaves the screen as it is until Repaint.
 void FrmProgress::SetCaption(int id, const std::string& text) {
-  const std::wstring wide = WideFromUtf8(text);
+  std::wstring wide = WideFromUtf8(text);
   const HWND label = Control(id);
+  std::wstring& shown = captions_[id == IDC_LBLPRO ? 1 : 0];
+  if (wide == shown) return;  // the percentage stays for many records: not set again
   SetLastError(0);
   if (!DefWindowProcW(label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str())))
     LastError().Throw("a label refuses its caption");
+  shown = std::move(wide);
 }
 
 void FrmProgress::SetTxtBoxCaption(const std::string& text) { SetCaption(IDC_LBLTXTBOX, text); }

@@ -74,6 +74,9 @@ class FrmProgress final : public ProgressWindow {
   // anew when the DPI changes.
   GdiObject font_;
   int dpi_ = 96;
+  // lblTxtBox's and lblPro's texts as last set: setting a label's text is a
+  // request to wine's server, and the percentage stays for many records.
+  std::wstring captions_[2];
   // MSComctlLib's bar keeps its range as reals; the common-controls bar
   // below it takes whole numbers.
   float bar_minimum_ = 0, bar_maximum_ = 100;

@@ -165,7 +165,7 @@ class WatchedItem final : public Dispatch {
   Object Watched(Object object) const {
     return object ? Object{std::make_shared<WatchedItem>(std::move(object), writing_)} : object;
   }
-  Value Watched(Value value) const {
+  Value Watched(const Value& value) const {
     const Object* object = std::get_if<Object>(&value.storage());
     return object ? Value{Watched(*object)} : value;
   }

@@ -49,7 +49,7 @@ TEST(AnswerWait, EndsAMinuteAfterTheFirstAttemptHoweverOftenAMessageWakesIt) {
       {"never answered, a message every 250 ms", 1000, std::nullopt, 250, false, 60000},
       {"never answered, a message every 7 s", 1000, std::nullopt, 7000, false, 60000},
       {"answered late in a stream of messages", 1000, 45000, 250, true, 45000},
-      {"the tick count wraps during the wait", 0xFFFFF000u, std::nullopt, 1000, false, 60000},
+      {"the tick count wraps during the wait", 0xFFFFF000U, std::nullopt, 1000, false, 60000},
   };
   for (const auto& [name, start, answer_after, piece, answered, waited] : cases) {
     SCOPED_TRACE(name);
@@ -61,11 +61,11 @@ TEST(AnswerWait, EndsAMinuteAfterTheFirstAttemptHoweverOftenAMessageWakesIt) {
 }
 
 TEST(AnswerWait, LeftIsTheRestOfTheMinute) {
-  EXPECT_EQ(AnswerWaitLeft(100, 100), 60000u);
-  EXPECT_EQ(AnswerWaitLeft(100, 30100), 30000u);
-  EXPECT_EQ(AnswerWaitLeft(100, 60100), 0u);
-  EXPECT_EQ(AnswerWaitLeft(100, 99), 0u) << "a clock before the start is a whole wrap later";
-  EXPECT_EQ(AnswerWaitLeft(0xFFFFFF00u, 0x100u), 60000u - 0x200u);
+  EXPECT_EQ(AnswerWaitLeft(100, 100), 60000U);
+  EXPECT_EQ(AnswerWaitLeft(100, 30100), 30000U);
+  EXPECT_EQ(AnswerWaitLeft(100, 60100), 0U);
+  EXPECT_EQ(AnswerWaitLeft(100, 99), 0U) << "a clock before the start is a whole wrap later";
+  EXPECT_EQ(AnswerWaitLeft(0xFFFFFF00U, 0x100U), 60000U - 0x200U);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(WindowPlacement, AWindowLargerThanTheWorkAreaKeepsItsTitleBarOnIt) {
 TEST(WindowPlacement, WithoutAPrimaryMonitorTheFirstIsTaken) {
   const std::vector<Monitor> monitors = {{.area = {0, 0, 10, 10}, .work = {0, 0, 10, 10}},
                                          {.area = {10, 0, 20, 10}, .work = {10, 0, 20, 10}}};
-  EXPECT_EQ(&MonitorOf(monitors, nullptr), &monitors[0]);
+  EXPECT_EQ(&MonitorOf(monitors, nullptr), monitors.data());
 }
 
 }  // namespace

@@ -164,6 +164,7 @@ Outcome StoppedFrom(const Program& program, const Scene& scene, const std::strin
                                        .hangs = true,
                                        .hung_marker = Utf8FromWide(marker.wstring())};
   stopped.timeout = std::chrono::seconds{90};
+  stopped.stand_in_stops = true;
   // The stand-in of this case, by the case folder on its command line.
   const std::string needle = Utf8FromWide((OutputFolder() / "cases" / suite_and_test).wstring());
   std::thread stopper([&] {

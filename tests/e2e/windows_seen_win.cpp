@@ -77,14 +77,19 @@ void PutLittleEndian(std::string& bytes, std::uint32_t value, int size) {
 }  // namespace
 
 MessageBoxSeen OkBox(std::string title, std::string text) {
-  return MessageBoxSeen{
-      .title = std::move(title), .text = std::move(text), .buttons = {"OK"}, .icon = false, .in_front = true};
+  return MessageBoxSeen{.title = std::move(title),
+                        .text = std::move(text),
+                        .buttons = {"OK"},
+                        .icon = false,
+                        .topmost = true,
+                        .foreground = true};
 }
 
 void PrintTo(const MessageBoxSeen& box, std::ostream* out) {
   *out << "message box \"" << box.title << "\": \"" << box.text << "\", buttons [";
   for (const std::string& button : box.buttons) *out << " \"" << button << "\"";
-  *out << " ]" << (box.icon ? ", with an icon" : ", no icon") << (box.in_front ? ", in front" : ", not in front");
+  *out << " ]" << (box.icon ? ", with an icon" : ", no icon") << (box.topmost ? ", topmost" : ", not topmost")
+       << (box.foreground ? ", in the foreground" : ", not in the foreground");
 }
 
 void PrintTo(const ProgressState& state, std::ostream* out) {
@@ -115,7 +120,8 @@ bool IsMessageBox(HWND window) { return ClassName(window) == "#32770"; }
 
 MessageBoxSeen ReadMessageBox(HWND box) {
   MessageBoxSeen seen{.title = StoredText(box)};
-  seen.in_front = (GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0 && GetForegroundWindow() == box;
+  seen.topmost = (GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  seen.foreground = GetForegroundWindow() == box;
   std::optional<std::string> text_by_id, first_static_text;
   for (HWND child : Children(box)) {
     if (!IsWindowVisible(child)) continue;

@@ -20,9 +20,10 @@ struct MessageBoxSeen {
   std::string text{};
   std::vector<std::string> buttons{};  // the visible buttons' captions, "&" removed
   bool icon = false;
-  // Topmost (WS_EX_TOPMOST) and the foreground window when first seen: in
+  // Topmost (WS_EX_TOPMOST), and the foreground window when first seen: in
   // front of every other window, the CAD application's included.
-  bool in_front = false;
+  bool topmost = false;
+  bool foreground = false;
   friend bool operator==(const MessageBoxSeen&, const MessageBoxSeen&) = default;
 };
 

@@ -134,8 +134,9 @@ struct Pending {
 
 // The item of the record being applied, which notes a write into it (or
 // into an object it gives, such as a text box's format) under way, and
-// leaves it noted when Solid Edge does not answer the write: the
-// application may still carry it out after the run has given up on it.
+// leaves it noted when the run gave up waiting for the write's answer: the
+// application may still carry it out. A write turned away until the wait
+// ran out is not carried out.
 class WatchedItem final : public Dispatch {
  public:
   WatchedItem(Object item, bool& writing) : item_(std::move(item)), writing_(writing) {}
@@ -149,7 +150,7 @@ class WatchedItem final : public Dispatch {
     try {
       item_->Put(member, value, pass);
     } catch (const Failure& failure) {
-      writing_ = failure.kind == FailureKind::NoAnswer;
+      writing_ = failure.number == hresults::kCallCanceled;
       throw;
     }
     writing_ = false;

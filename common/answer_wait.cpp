@@ -4,7 +4,7 @@ namespace titleblock {
 
 std::uint32_t AnswerWaitLeft(std::uint32_t started, std::uint32_t now) {
   const std::uint32_t waited = now - started;  // modulo 2^32: right across a wrap of the count
-  return waited >= kAnswerWaitMs ? 0 : kAnswerWaitMs - waited;
+  return waited >= kGiveUpAfterMs ? 0 : kGiveUpAfterMs - waited;
 }
 
 bool AnsweredWithinWait(const std::function<std::uint32_t()>& clock,

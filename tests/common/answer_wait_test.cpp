@@ -33,7 +33,7 @@ struct FakeCall {
   }
 };
 
-TEST(AnswerWait, EndsAMinuteAfterTheFirstAttemptHoweverOftenAMessageWakesIt) {
+TEST(AnswerWait, EndsAMinuteAndAFewSecondsAfterTheFirstAttemptHoweverOftenAMessageWakesIt) {
   const struct {
     const char* name;
     std::uint32_t start;
@@ -42,14 +42,14 @@ TEST(AnswerWait, EndsAMinuteAfterTheFirstAttemptHoweverOftenAMessageWakesIt) {
     bool answered;
     std::uint32_t waited;
   } cases[] = {
-      {"answered at once", 1000, 0, 60000, true, 0},
-      {"answered just within the minute", 1000, 59999, 60000, true, 59999},
-      {"answered just after it", 1000, 60001, 60000, false, 60000},
-      {"never answered, no message meanwhile", 1000, std::nullopt, 60000, false, 60000},
-      {"never answered, a message every 250 ms", 1000, std::nullopt, 250, false, 60000},
-      {"never answered, a message every 7 s", 1000, std::nullopt, 7000, false, 60000},
+      {"answered at once", 1000, 0, 65000, true, 0},
+      {"answered just within the wait", 1000, 64999, 65000, true, 64999},
+      {"answered just after it", 1000, 65001, 65000, false, 65000},
+      {"never answered, no message meanwhile", 1000, std::nullopt, 65000, false, 65000},
+      {"never answered, a message every 250 ms", 1000, std::nullopt, 250, false, 65000},
+      {"never answered, a message every 7 s", 1000, std::nullopt, 7000, false, 65000},
       {"answered late in a stream of messages", 1000, 45000, 250, true, 45000},
-      {"the tick count wraps during the wait", 0xFFFFF000U, std::nullopt, 1000, false, 60000},
+      {"the tick count wraps during the wait", 0xFFFFF000U, std::nullopt, 1000, false, 65000},
   };
   for (const auto& [name, start, answer_after, piece, answered, waited] : cases) {
     SCOPED_TRACE(name);
@@ -60,12 +60,13 @@ TEST(AnswerWait, EndsAMinuteAfterTheFirstAttemptHoweverOftenAMessageWakesIt) {
   }
 }
 
-TEST(AnswerWait, LeftIsTheRestOfTheMinute) {
-  EXPECT_EQ(AnswerWaitLeft(100, 100), 60000U);
-  EXPECT_EQ(AnswerWaitLeft(100, 30100), 30000U);
-  EXPECT_EQ(AnswerWaitLeft(100, 60100), 0U);
+TEST(AnswerWait, LeftIsTheRestOfTheWait) {
+  EXPECT_EQ(AnswerWaitLeft(100, 100), 65000U);
+  EXPECT_EQ(AnswerWaitLeft(100, 30100), 35000U);
+  EXPECT_EQ(AnswerWaitLeft(100, 60100), 5000U) << "the last rejected attempt may still be under way";
+  EXPECT_EQ(AnswerWaitLeft(100, 65100), 0U);
   EXPECT_EQ(AnswerWaitLeft(100, 99), 0U) << "a clock before the start is a whole wrap later";
-  EXPECT_EQ(AnswerWaitLeft(0xFFFFFF00U, 0x100U), 60000U - 0x200U);
+  EXPECT_EQ(AnswerWaitLeft(0xFFFFFF00U, 0x100U), 65000U - 0x200U);
 }
 
 }  // namespace

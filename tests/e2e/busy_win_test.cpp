@@ -148,8 +148,8 @@ TEST(NoAnswer, StopsTheImportAtASheetLookupAnItemLookupOrAWrite) {
 // The stand-in stopped, not busy: it takes the call `from` of a clean run and
 // holds it, and once it does, its process is stopped (SIGSTOP) from the
 // Linux side, as a hung application neither answers nor turns a call away.
-// It goes on (SIGCONT) after 64 s and serves the held call at 66 s, after
-// the program has given up on it.
+// It goes on (SIGCONT) after 68 s and serves the held call at 70 s, after
+// the program has given up on it (at 65 s).
 Outcome StoppedFrom(const Program& program, const Scene& scene, const std::string& from) {
   const Outcome clean = RunProgram(program, scene);
   const std::size_t at = IndexOf(clean.calls, from);
@@ -160,7 +160,7 @@ Outcome StoppedFrom(const Program& program, const Scene& scene, const std::strin
   std::filesystem::remove(marker);
   Scene stopped = scene;
   stopped.drawing->busy = cadsim::Busy{.after_calls = static_cast<int>(at),
-                                       .for_ms = 66000,
+                                       .for_ms = 70000,
                                        .hangs = true,
                                        .hung_marker = Utf8FromWide(marker.wstring())};
   stopped.timeout = std::chrono::seconds{90};
@@ -180,7 +180,7 @@ Outcome StoppedFrom(const Program& program, const Scene& scene, const std::strin
               needle +
               "' || continue\n"
               "  kill -STOP ${d#/proc/} && found=1\n"
-              "  (sleep 64; kill -CONT ${d#/proc/}) >/dev/null 2>&1 &\n"
+              "  (sleep 68; kill -CONT ${d#/proc/}) >/dev/null 2>&1 &\n"
               "done\n"
               "[ $found = 1 ]",
           OutputFolder(), std::chrono::seconds{10});

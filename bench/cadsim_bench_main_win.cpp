@@ -16,6 +16,7 @@
 #include "cadsim/stand_in_win.h"
 #include "cadsim/stopwatch_win.h"
 #include "common/cad_model.h"
+#include "common/call_thread_win.h"
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
@@ -105,6 +106,12 @@ void Bench(int calls) {
     Report("stand-in start until ready", start.Milliseconds(), 1, "start");
     const Object application = AttachRunningObject(kCadProgId);
     Report("Get, over COM across processes", TimeGets(application, calls), calls, "call");
+    {
+      // As the programs make it: on their call thread, the program's thread waiting.
+      const CallThread call_thread;
+      const Object through_thread = AttachRunningObject(kCadProgId);
+      Report("Get, across processes through the programs' call thread", TimeGets(through_thread, calls), calls, "call");
+    }
     Report("enumerate 200 text boxes across processes, batches", TimeEnumeration(TextBoxes(application)), 200,
            "element");
     Report("enumerate 200 text boxes across processes, one by one", TimeEnumerationOneByOne(TextBoxes(application)),

@@ -6,7 +6,8 @@
 //
 // It loads the drawing (faults included) from the JSON file, registers the
 // ProgID (default "SolidEdge.Application") for its own class and a type
-// library for the role interfaces under HKEY_CLASSES_ROOT, and puts its
+// library for the role interfaces for the user (cadsim/registration_win.h),
+// and puts its
 // application object into the Running Object Table. Then it is ready: it
 // creates the --ready file (empty) and prints "cadsim ready" on stdout.
 // It serves calls from its message loop until a client calls CadsimQuit.

@@ -93,11 +93,17 @@ struct Fault {
 // incoming calls away for `for_ms` milliseconds (0: no limit) and for
 // `calls` calls (0: no limit). `retry_later` answers as Windows applications
 // do (SERVERCALL_RETRYLATER), otherwise it rejects the call (SERVERCALL_REJECTED).
+// `hangs` neither turns away nor answers: the first call of the spell is held
+// for `for_ms` milliseconds and then served, as by an application inside a
+// long command; `hung_marker`, when given, is a file created once the hold
+// begins, by which a test knows that the stand-in now sits in that call.
 struct Busy {
   int after_calls = 0;
   int for_ms = 0;
   int calls = 0;
   bool retry_later = false;
+  bool hangs = false;
+  std::string hung_marker{};
   int turned_away = 0;  // calls turned away so far
   friend bool operator==(const Busy&, const Busy&) = default;
 };

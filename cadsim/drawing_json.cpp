@@ -141,10 +141,8 @@ Fault FaultFromJson(const json& j) {
 }
 
 json BusyToJson(const Busy& busy) {
-  return {{"afterCalls", busy.after_calls},
-          {"forMs", busy.for_ms},
-          {"calls", busy.calls},
-          {"retryLater", busy.retry_later},
+  return {{"afterCalls", busy.after_calls}, {"forMs", busy.for_ms}, {"calls", busy.calls},
+          {"retryLater", busy.retry_later}, {"hangs", busy.hangs},  {"hungMarker", busy.hung_marker},
           {"turnedAway", busy.turned_away}};
 }
 
@@ -153,6 +151,8 @@ Busy BusyFromJson(const json& j) {
               .for_ms = j.value("forMs", 0),
               .calls = j.value("calls", 0),
               .retry_later = j.value("retryLater", false),
+              .hangs = j.value("hangs", false),
+              .hung_marker = j.value("hungMarker", std::string{}),
               .turned_away = j.value("turnedAway", 0)};
 }
 

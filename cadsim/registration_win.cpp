@@ -11,6 +11,12 @@
 #include "common/com_failure_win.h"
 #include "common/win_resources_win.h"
 
+// Exported by oleaut32 (Windows Vista and later), missing from mingw-w64's oleauto.h.
+extern "C" {
+HRESULT WINAPI RegisterTypeLibForUser(ITypeLib* library, OLECHAR* path, OLECHAR* help_folder);
+HRESULT WINAPI UnRegisterTypeLibForUser(REFGUID library, WORD major, WORD minor, LCID locale, SYSKIND kind);
+}
+
 namespace titleblock {
 
 namespace cadsim {
@@ -47,10 +53,13 @@ void CheckOwnership(const std::wstring& prog_id) {
   }
 }
 
-void WriteDefaultValue(const std::wstring& key_name, const std::wstring& value) {
+// The user's own classes, which Windows shows in HKEY_CLASSES_ROOT over the
+// machine's and a standard user may write.
+constexpr const wchar_t* kUserClasses = L"Software\\Classes\\";
+
+void WriteDefaultValue(HKEY root, const std::wstring& key_name, const std::wstring& value) {
   RegistryKey key;
-  if (const LONG code =
-          RegCreateKeyExW(HKEY_CLASSES_ROOT, key_name.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr);
+  if (const LONG code = RegCreateKeyExW(root, key_name.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr);
       code != ERROR_SUCCESS)
     ThrowWindowsError(code, "cannot create " + Utf8FromWide(key_name));
   const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
@@ -95,7 +104,7 @@ void WriteRoleLibrary(const std::wstring& path) {
 
   ComPtr<ITypeLib> written;
   ThrowIfFailed(library->QueryInterface(IID_ITypeLib, written.put_void()));
-  ThrowIfFailed(RegisterTypeLib(written.get(), const_cast<LPOLESTR>(path.c_str()), nullptr));
+  ThrowIfFailed(RegisterTypeLibForUser(written.get(), const_cast<LPOLESTR>(path.c_str()), nullptr));
 }
 
 }  // namespace
@@ -111,7 +120,15 @@ std::wstring RegisteredClass(const std::wstring& prog_id) { return DefaultValue(
 Registration::Registration(std::wstring prog_id) : prog_id_(std::move(prog_id)), library_path_(LibraryPath()) {
   CheckOwnership(prog_id_);
   try {
-    WriteDefaultValue(prog_id_ + L"\\CLSID", StringFromGuid(kStandInClsid));
+    // For the user alone. Wine 8 does not show the user's classes in
+    // HKEY_CLASSES_ROOT; there, where no elevation is needed, the ProgID
+    // goes into HKEY_CLASSES_ROOT itself.
+    WriteDefaultValue(HKEY_CURRENT_USER, kUserClasses + prog_id_ + L"\\CLSID", StringFromGuid(kStandInClsid));
+    if (!NamesGuid(RegisteredClass(prog_id_), kStandInClsid)) {
+      RegDeleteTreeW(HKEY_CURRENT_USER, (kUserClasses + prog_id_).c_str());
+      WriteDefaultValue(HKEY_CLASSES_ROOT, prog_id_ + L"\\CLSID", StringFromGuid(kStandInClsid));
+      in_classes_root_ = true;
+    }
     WriteRoleLibrary(library_path_);
   } catch (...) {
     Remove();
@@ -122,9 +139,13 @@ Registration::Registration(std::wstring prog_id) : prog_id_(std::move(prog_id)),
 Registration::~Registration() { Remove(); }
 
 void Registration::Remove() {
-  UnRegisterTypeLib(kRoleLibraryId, 1, 0, LOCALE_NEUTRAL, SYS_WIN64);
+  UnRegisterTypeLibForUser(kRoleLibraryId, 1, 0, LOCALE_NEUTRAL, SYS_WIN64);
   DeleteFileW(library_path_.c_str());
-  if (NamesGuid(RegisteredClass(prog_id_), kStandInClsid)) RegDeleteTreeW(HKEY_CLASSES_ROOT, prog_id_.c_str());
+  if (!NamesGuid(RegisteredClass(prog_id_), kStandInClsid)) return;
+  if (in_classes_root_)
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, prog_id_.c_str());
+  else
+    RegDeleteTreeW(HKEY_CURRENT_USER, (kUserClasses + prog_id_).c_str());
 }
 
 }  // namespace cadsim

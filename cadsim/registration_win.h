@@ -15,10 +15,12 @@ inline constexpr CLSID kStandInClsid = {0x9c9cfc16, 0x1d8a, 0x493e, {0x82, 0x4b,
 // The type library that makes the role interfaces marshalable across processes.
 inline constexpr GUID kRoleLibraryId = {0x89b85f74, 0xb85a, 0x494f, {0xbb, 0x57, 0x60, 0x0a, 0x66, 0x99, 0x4d, 0xa2}};
 
-// `prog_id` → kStandInClsid under HKEY_CLASSES_ROOT (where wine looks, it
-// does not merge the user's classes), and a type library with one
-// dispinterface per role, since cross-process QueryInterface for a custom
-// interface needs one. Everything goes again when the Registration does.
+// `prog_id` → kStandInClsid and a type library with one dispinterface per
+// role (cross-process QueryInterface for a custom interface needs one), both
+// for the user alone (HKEY_CURRENT_USER\Software\Classes,
+// RegisterTypeLibForUser), so that a standard user can run it. Where the
+// user's classes do not show in HKEY_CLASSES_ROOT (wine 8), the ProgID goes
+// there itself. Everything goes again when the Registration does.
 class Registration {
  public:
   // Refuses with a Failure, writing nothing, where `prog_id` or a role's
@@ -34,6 +36,7 @@ class Registration {
 
   std::wstring prog_id_;
   std::wstring library_path_;
+  bool in_classes_root_ = false;  // the ProgID written where the user's classes did not show
 };
 
 // The class `prog_id` names in the registry, as written there; empty when

@@ -93,7 +93,13 @@ DWORD BusyFilter::HandleInComingCall(DWORD /*dwCallType*/, HTASK /*htaskCaller*/
   if (!busy_since_) {
     if (application_.calls().size() < static_cast<std::size_t>(busy->after_calls)) return SERVERCALL_ISHANDLED;
     busy_since_ = GetTickCount();
+    if (busy->hangs) {
+      if (!busy->hung_marker.empty()) WriteTextFile(busy->hung_marker, "");
+      Sleep(static_cast<DWORD>(busy->for_ms));
+      return SERVERCALL_ISHANDLED;
+    }
   }
+  if (busy->hangs) return SERVERCALL_ISHANDLED;
   const bool time_over = busy->for_ms > 0 && GetTickCount() - *busy_since_ >= static_cast<DWORD>(busy->for_ms);
   const bool calls_over = busy->calls > 0 && busy->turned_away >= busy->calls;
   if (time_over || calls_over) return SERVERCALL_ISHANDLED;

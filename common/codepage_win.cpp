@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/codepage.h"
+#include "common/codepage_rule.h"
 
 namespace titleblock {
 
@@ -28,6 +29,19 @@ std::string Narrow(UINT code_page, std::wstring_view text) {
   return narrow;
 }
 
+// The ANSI code page, or on a machine whose ANSI code page is UTF-8 the
+// system locale's legacy one (TitleBlockCodePage); asked once.
+UINT FileCodePage() {
+  static const UINT code_page = [] {
+    DWORD locale_ansi = 0;
+    if (GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                        reinterpret_cast<LPWSTR>(&locale_ansi), sizeof locale_ansi / sizeof(wchar_t)) == 0)
+      locale_ansi = 0;
+    return static_cast<UINT>(TitleBlockCodePage(GetACP(), locale_ansi));
+  }();
+  return code_page;
+}
+
 }  // namespace
 
 std::wstring WideFromUtf8(std::string_view text) { return Widen(CP_UTF8, 0, text).value_or(L""); }
@@ -40,13 +54,13 @@ std::string Utf8FromWide(std::wstring_view text) { return Narrow(CP_UTF8, text);
 std::optional<std::string> AnsiFromUtf8(std::string_view text) {
   const std::optional<std::wstring> wide = Widen(CP_UTF8, MB_ERR_INVALID_CHARS, text);
   if (!wide) return std::nullopt;
-  std::string ansi = Narrow(CP_ACP, *wide);
-  if (Widen(CP_ACP, 0, ansi) != wide) return std::nullopt;
+  std::string ansi = Narrow(FileCodePage(), *wide);
+  if (Widen(FileCodePage(), 0, ansi) != wide) return std::nullopt;
   return ansi;
 }
 
 std::optional<std::string> Utf8FromAnsi(std::string_view bytes) {
-  const std::optional<std::wstring> wide = Widen(CP_ACP, MB_ERR_INVALID_CHARS, bytes);
+  const std::optional<std::wstring> wide = Widen(FileCodePage(), MB_ERR_INVALID_CHARS, bytes);
   if (!wide) return std::nullopt;
   return Utf8FromWide(*wide);
 }

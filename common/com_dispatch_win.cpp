@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/call_thread_win.h"
 #include "common/codepage_win.h"
 #include "common/com_failure_win.h"
 #include "common/com_message_filter_win.h"
@@ -37,8 +38,26 @@ ClientObjects client_objects;
 class ComElementSource final : public ElementSource {
  public:
   explicit ComElementSource(ComPtr<IEnumVARIANT> enumerator) : enumerator_(std::move(enumerator)) {}
+  ~ComElementSource() override {
+    const bool released = ReleaseOnCallThread([&] {
+      fetched_.clear();
+      enumerator_.reset();
+    });
+    if (released) return;
+    (void)enumerator_.release();
+    for (Variant& element : fetched_) (void)element.release();  // left to the process's end
+  }
+  ComElementSource(const ComElementSource&) = delete;
+  ComElementSource& operator=(const ComElementSource&) = delete;
 
   bool Next(Value& element) override {
+    bool more = false;
+    OnCallThread([&] { more = NextHere(element); });
+    return more;
+  }
+
+ private:
+  bool NextHere(Value& element) {
     if (position_ == fetched_.size()) {
       if (FAILED(failed_batch_)) ThrowIfFailed(failed_batch_);
       Fetch();
@@ -48,7 +67,6 @@ class ComElementSource final : public ElementSource {
     return true;
   }
 
- private:
   static constexpr ULONG kBatch = 16;
 
   void Fetch() {
@@ -83,7 +101,22 @@ HRESULT Probe(IDispatch* dispatch) {
 
 }  // namespace
 
-Variant ComDispatch::Invoke(DISPID member, WORD flags, Value* argument, PassBy pass) {
+// AttachRunningObject's work, on the call thread.
+Object AttachRunningObjectHere(const CLSID& clsid);
+
+ComDispatch::~ComDispatch() {
+  if (!ReleaseOnCallThread([&] { dispatch_.reset(); })) (void)dispatch_.release();
+}
+
+// The argument's conversions and the result's are made on the call thread
+// too: an object among them is a reference to count there.
+Value ComDispatch::Invoke(DISPID member, WORD flags, Value* argument, PassBy pass) {
+  Value value;
+  OnCallThread([&] { value = InvokeHere(member, flags, argument, pass); });
+  return value;
+}
+
+Value ComDispatch::InvokeHere(DISPID member, WORD flags, Value* argument, PassBy pass) {
   Variant held;
   VARIANT passed;
   VariantInit(&passed);
@@ -103,7 +136,7 @@ Variant ComDispatch::Invoke(DISPID member, WORD flags, Value* argument, PassBy p
                 }),
                 &exception);
   if (argument && pass == PassBy::Reference) *argument = ValueFromVariant(held.get(), client_objects);
-  return result;
+  return ValueFromVariant(result.get(), client_objects);
 }
 
 DISPID ComDispatch::MemberNamed(std::string_view name) {
@@ -111,19 +144,18 @@ DISPID ComDispatch::MemberNamed(std::string_view name) {
   const std::wstring wide = WideFromUtf8(name);
   LPOLESTR names[] = {const_cast<LPOLESTR>(wide.c_str())};
   DISPID member = DISPID_UNKNOWN;
-  ThrowIfFailed(
-      CallWhileBusy([&] { return dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member); }));
+  OnCallThread([&] {
+    ThrowIfFailed(
+        CallWhileBusy([&] { return dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member); }));
+  });
   numbers_of_names_.emplace(name, member);
   return member;
 }
 
-Value ComDispatch::Get(MemberId member) {
-  return ValueFromVariant(Invoke(member, DISPATCH_PROPERTYGET).get(), client_objects);
-}
+Value ComDispatch::Get(MemberId member) { return Invoke(member, DISPATCH_PROPERTYGET); }
 
 Value ComDispatch::Get(MemberId member, Value& argument, PassBy pass) {
-  return ValueFromVariant(Invoke(member, DISPATCH_PROPERTYGET | DISPATCH_METHOD, &argument, pass).get(),
-                          client_objects);
+  return Invoke(member, DISPATCH_PROPERTYGET | DISPATCH_METHOD, &argument, pass);
 }
 
 void ComDispatch::Put(MemberId member, Value& value, PassBy pass) {
@@ -131,36 +163,50 @@ void ComDispatch::Put(MemberId member, Value& value, PassBy pass) {
 }
 
 Value ComDispatch::Call(std::string_view name) {
-  return ValueFromVariant(Invoke(MemberNamed(name), DISPATCH_METHOD | DISPATCH_PROPERTYGET).get(), client_objects);
+  return Invoke(MemberNamed(name), DISPATCH_METHOD | DISPATCH_PROPERTYGET);
 }
 
 Value ComDispatch::Call(std::string_view name, Value& argument, PassBy pass) {
   const DISPID member = MemberNamed(name);
-  return ValueFromVariant(Invoke(member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &argument, pass).get(),
-                          client_objects);
+  return Invoke(member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &argument, pass);
 }
 
 std::unique_ptr<ElementSource> ComDispatch::Enumerate() {
-  Variant enumerator = Invoke(DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
-  const VARIANT& raw = enumerator.get();
-  IUnknown* unknown = V_VT(&raw) == VT_UNKNOWN    ? V_UNKNOWN(&raw)
-                      : V_VT(&raw) == VT_DISPATCH ? V_DISPATCH(&raw)
-                                                  : nullptr;
-  if (!unknown) Fail(errors::kTypeMismatch, "the collection gave no enumerator");
-  ComPtr<IEnumVARIANT> elements;
-  ThrowIfFailed(QueryWhileBusy([&] { return unknown->QueryInterface(IID_IEnumVARIANT, elements.put_void()); },
-                               [&] { return Probe(dispatch_.get()); }));
-  return std::make_unique<ComElementSource>(std::move(elements));
+  std::unique_ptr<ElementSource> source;
+  OnCallThread([&] {
+    Variant enumerator;
+    VARIANT* raw = enumerator.put();
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    ExcepInfo exception;
+    UINT argument_error = 0;
+    ThrowIfFailed(CallWhileBusy([&] {
+                    return dispatch_->Invoke(DISPID_NEWENUM, IID_NULL, LOCALE_USER_DEFAULT,
+                                             DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, raw, exception.put(),
+                                             &argument_error);
+                  }),
+                  &exception);
+    IUnknown* unknown = V_VT(raw) == VT_UNKNOWN ? V_UNKNOWN(raw) : V_VT(raw) == VT_DISPATCH ? V_DISPATCH(raw) : nullptr;
+    if (!unknown) Fail(errors::kTypeMismatch, "the collection gave no enumerator");
+    ComPtr<IEnumVARIANT> elements;
+    ThrowIfFailed(QueryWhileBusy([&] { return unknown->QueryInterface(IID_IEnumVARIANT, elements.put_void()); },
+                                 [&] { return Probe(dispatch_.get()); }));
+    source = std::make_unique<ComElementSource>(std::move(elements));
+  });
+  return source;
 }
 
 Object ComDispatch::As(const Role& role) {
   const IID iid = GuidFromString(role.iid);
-  ComPtr<IDispatch> typed;
-  const HRESULT result = QueryWhileBusy([&] { return dispatch_->QueryInterface(iid, typed.put_void()); },
-                                        [&] { return Probe(dispatch_.get()); });
-  if (result == E_NOINTERFACE) return Object{};
-  ThrowIfFailed(result);
-  return Object{std::make_shared<ComDispatch>(std::move(typed))};
+  Object object;
+  OnCallThread([&] {
+    ComPtr<IDispatch> typed;
+    const HRESULT result = QueryWhileBusy([&] { return dispatch_->QueryInterface(iid, typed.put_void()); },
+                                          [&] { return Probe(dispatch_.get()); });
+    if (result == E_NOINTERFACE) return;
+    ThrowIfFailed(result);
+    object = Object{std::make_shared<ComDispatch>(std::move(typed))};
+  });
+  return object;
 }
 
 Object AttachRunningObject(std::string_view prog_id) {
@@ -170,6 +216,12 @@ Object AttachRunningObject(std::string_view prog_id) {
 }
 
 Object AttachRunningObject(const CLSID& clsid) {
+  Object object;
+  OnCallThread([&] { object = AttachRunningObjectHere(clsid); });
+  return object;
+}
+
+Object AttachRunningObjectHere(const CLSID& clsid) {
   ComPtr<IUnknown> running;
   ThrowIfFailed(CallWhileBusy([&] { return GetActiveObject(clsid, nullptr, running.put()); }));
   ComPtr<IDispatch> dispatch;

@@ -15,9 +15,14 @@
 
 namespace titleblock {
 
+// Every call, and the release, is made on the program's CallThread
+// (OnCallThread), where the object was made.
 class ComDispatch final : public Dispatch {
  public:
   explicit ComDispatch(ComPtr<IDispatch> dispatch) : dispatch_(std::move(dispatch)) {}
+  ~ComDispatch() override;
+  ComDispatch(const ComDispatch&) = delete;
+  ComDispatch& operator=(const ComDispatch&) = delete;
 
   Value Get(MemberId member) override;
   Value Get(MemberId member, Value& argument, PassBy pass) override;
@@ -32,7 +37,8 @@ class ComDispatch final : public Dispatch {
   IDispatch* get() const { return dispatch_.get(); }
 
  private:
-  Variant Invoke(DISPID member, WORD flags, Value* argument = nullptr, PassBy pass = PassBy::Value);
+  Value Invoke(DISPID member, WORD flags, Value* argument = nullptr, PassBy pass = PassBy::Value);
+  Value InvokeHere(DISPID member, WORD flags, Value* argument, PassBy pass);
   DISPID MemberNamed(std::string_view name);
 
   ComPtr<IDispatch> dispatch_;

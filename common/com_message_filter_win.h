@@ -57,16 +57,21 @@ inline bool Rejected(HRESULT result) { return result == RPC_E_CALL_REJECTED || r
 // after RetryDelay's pauses. A COM that hands the rejection to the caller
 // instead of asking the message filter (wine does) is retried this way too.
 // A call still rejected when the wait runs out gives its rejection, which
-// becomes a failure of the kind NoAnswer.
+// becomes a failure of the kind NoAnswer; one the program has given up on
+// meanwhile throws that failure (ThrowIfCallGivenUp) and is not made again.
+void ThrowIfCallGivenUp();
+
 template <class Call>
 HRESULT CallWhileBusy(Call&& call) {
   const DWORD first_attempt = GetTickCount();
   for (;;) {
     const HRESULT result = call();
+    ThrowIfCallGivenUp();
     if (!Rejected(result)) return result;
     const std::optional<DWORD> delay = RetryDelay(GetTickCount() - first_attempt);
     if (!delay) return result;
     Sleep(*delay);
+    ThrowIfCallGivenUp();
   }
 }
 

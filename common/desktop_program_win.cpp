@@ -1,8 +1,9 @@
 #include "common/desktop_program_win.h"
 
+#include <optional>
 #include <string>
 
-#include "common/com_message_filter_win.h"
+#include "common/call_thread_win.h"
 #include "common/connection.h"
 #include "common/one_run.h"
 #include "common/one_run_win.h"
@@ -19,12 +20,15 @@ bool ComStartedOrReported(HRESULT start, Platform& platform) {
 
 int RunDesktopProgram(const char* program_name, const char* progress_caption, ExitCode (&main)(Platform&)) {
   ComInitialization com;
-  RetryingMessageFilter busy_application;
-  MessageFilterRegistration retry_while_busy{&busy_application};
+  const CallThread calls_into_the_application;
   WinPlatform platform{program_name, progress_caption};
-  const OneRun one_run{program_name};
-  if (one_run.AnotherRunHoldsIt()) {
-    platform.ShowMessage(AnotherRunMessage(OneRun::RunningProgram()));
+  std::optional<OneRun> one_run{std::in_place, program_name};
+  if (one_run->AnotherRunHoldsIt()) {
+    // The lock is let go before the message: a run that ends while it is
+    // open leaves the next start free.
+    const std::string message = AnotherRunMessage(OneRun::RunningProgram());
+    one_run.reset();
+    platform.ShowMessage(message);
     return static_cast<int>(ExitCode::AnotherRun);
   }
   if (!ComStartedOrReported(com.result(), platform)) return static_cast<int>(ExitCode::NoConnection);

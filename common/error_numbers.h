@@ -39,6 +39,7 @@ constexpr std::int32_t kAccessDenied = static_cast<std::int32_t>(0x80070005);   
 constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005);            // E_FAIL
 constexpr std::int32_t kCallRejected = static_cast<std::int32_t>(0x80010001);    // RPC_E_CALL_REJECTED
 constexpr std::int32_t kRetryLater = static_cast<std::int32_t>(0x8001010A);      // RPC_E_SERVERCALL_RETRYLATER
+constexpr std::int32_t kCallCanceled = static_cast<std::int32_t>(0x80010002);    // RPC_E_CALL_CANCELED
 
 // The HRESULTs by which COM says that the server has ended or cannot be
 // reached any more.
@@ -54,8 +55,9 @@ inline constexpr std::int32_t kServerGone[] = {
 };
 
 // The HRESULTs of a call that the server still turned away when the busy
-// wait ran out: the CAD application did not answer.
-inline constexpr std::int32_t kNoAnswer[] = {kCallRejected, kRetryLater};
+// wait ran out, or that was given up on unanswered: the CAD application did
+// not answer.
+inline constexpr std::int32_t kNoAnswer[] = {kCallRejected, kRetryLater, kCallCanceled};
 }  // namespace hresults
 
 }  // namespace titleblock

@@ -32,6 +32,7 @@ class WinPlatform final : public Platform {
  private:
   std::wstring program_name_;
   std::wstring progress_caption_;
+  HWND foreground_at_start_;  // the progress window opens on its monitor
   std::unique_ptr<FrmProgress> progress_window_;
 };
 

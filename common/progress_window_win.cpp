@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "common/codepage_win.h"
 #include "common/com_failure_win.h"
 #include "common/error_state.h"
 #include "common/progress_window_resources.h"
+#include "common/window_placement.h"
 
 namespace titleblock {
 
@@ -29,8 +31,8 @@ struct ControlLayout {
   int left, top, width, height;  // twips, in the client area
 };
 
-// No font, colour or alignment is set: the controls keep the window system's
-// defaults. Texts show as they are, with no "&" taken for a mnemonic.
+// The labels take the system's message font (LabelFont); no colour or
+// alignment is set. Texts show as they are, with no "&" taken for a mnemonic.
 constexpr ControlLayout kControls[] = {
     {IDC_LABEL1, L"STATIC", SS_NOPREFIX, L"In Progress", 240, 600, 1335, 375},
     {IDC_LBLTXTBOX, L"STATIC", SS_NOPREFIX, L"", 1920, 600, 2655, 375},
@@ -85,12 +87,20 @@ SIZE FrameSize(int dpi) noexcept {
   return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-// The system font, which the labels draw with, scaled from the system's DPI
-// to `dpi`; nothing at the system's DPI, where the labels keep it as it is.
+// The system's message font at `dpi`, which the labels draw with: as
+// NONCLIENTMETRICS gives it for that DPI where user32 tells it (Windows 10
+// 1607 and later), else as it gives it for the system's DPI, scaled.
 GdiObject LabelFont(int dpi) noexcept {
+  static const auto metrics_for_dpi =
+      User32Function<BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT)>("SystemParametersInfoForDpi");
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (metrics_for_dpi != nullptr &&
+      metrics_for_dpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi)) != 0)
+    return GdiObject{CreateFontIndirectW(&metrics.lfMessageFont)};
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) == 0) return GdiObject{};
+  LOGFONTW& font = metrics.lfMessageFont;
   const int system_dpi = SystemDpi();
-  LOGFONTW font{};
-  if (dpi == system_dpi || (GetObjectW(GetStockObject(SYSTEM_FONT), sizeof font, &font) == 0)) return GdiObject{};
   font.lfHeight = MulDiv(font.lfHeight, dpi, system_dpi);
   font.lfWidth = MulDiv(font.lfWidth, dpi, system_dpi);
   return GdiObject{CreateFontIndirectW(&font)};
@@ -116,22 +126,56 @@ const wchar_t* RegisteredClass(HINSTANCE instance, WNDPROC procedure) {
 // The bar paints a change of its position when it next handles messages,
 // which the waits of a run's automation calls let it do; so it never paints
 // itself onto the screen, and the window's drawing draws it through WM_PRINT,
-// which reaches the bar's own procedure below this one.
-constexpr UINT_PTR kWithoutPaint = 1;
+// which reaches the bar's own procedure below this one. Subclassed by its
+// window procedure, not SetWindowSubclass: every message to the bar, the
+// position the run sets for each record among them, would look its subclass
+// up in the window's properties, which wine asks its server for (measured:
+// 0.2 ms a message, most of what an Advance cost). The bar class's own
+// procedure is one for the process.
+WNDPROC bar_procedure = nullptr;
 
-LRESULT CALLBACK BarWithoutPaint(HWND bar, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR subclass,
-                                 DWORD_PTR /*unused*/) noexcept {
+LRESULT CALLBACK BarWithoutPaint(HWND bar, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   switch (message) {
     case WM_PAINT:
       ValidateRect(bar, nullptr);
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(bar, BarWithoutPaint, subclass);
-      break;
   }
-  return DefSubclassProc(bar, message, wparam, lparam);
+  return CallWindowProcW(bar_procedure, bar, message, wparam, lparam);
+}
+
+bool KeepFromPaintingItself(HWND bar) noexcept {
+  const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(bar, GWLP_WNDPROC));
+  if (!own || (bar_procedure && bar_procedure != own)) return false;
+  bar_procedure = own;
+  return SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BarWithoutPaint)) != 0;
+}
+
+ScreenRect FromRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+BOOL CALLBACK AddMonitor(HMONITOR handle, HDC /*unused*/, RECT* /*unused*/, LPARAM monitors) noexcept {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(handle, &info) != 0)
+    reinterpret_cast<std::vector<Monitor>*>(monitors)->push_back(
+        {FromRect(info.rcMonitor), FromRect(info.rcWork), (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  return TRUE;
+}
+
+// The work area of the monitor the window `placed_by` is on (MonitorOf).
+ScreenRect WorkAreaFor(HWND placed_by) noexcept {
+  std::vector<Monitor> monitors;
+  try {
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+  } catch (...) {
+    monitors.clear();
+  }
+  if (monitors.empty()) return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  RECT window;
+  const bool known = placed_by != nullptr && GetWindowRect(placed_by, &window) != 0;
+  const ScreenRect rect = known ? FromRect(window) : ScreenRect{};
+  return MonitorOf(monitors, known ? &rect : nullptr).work;
 }
 
 RECT PixelArea(const ControlLayout& layout, int dpi) noexcept {
@@ -141,18 +185,24 @@ RECT PixelArea(const ControlLayout& layout, int dpi) noexcept {
 
 }  // namespace
 
-FrmProgress::FrmProgress(const std::wstring& caption) {
+FrmProgress::FrmProgress(const std::wstring& caption, HWND placed_by) {
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   const wchar_t* window_class = RegisteredClass(instance, WindowProc);
 
-  // Sized for the system's DPI; once the window is on a screen, WM_CREATE
-  // sizes it for that screen's.
+  // Made on its monitor, sized for the system's DPI; once the window is on
+  // that screen, WM_CREATE sizes it for that screen's, and it is centred.
+  const ScreenRect work = WorkAreaFor(placed_by);
   const SIZE frame = FrameSize(SystemDpi());
-  CreateWindowExW(0, window_class, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, nullptr,
-                  nullptr, instance, this);
+  const ScreenRect first = CentredIn(work, frame.cx, frame.cy);
+  CreateWindowExW(0, window_class, caption.c_str(), kStyle, first.left, first.top, frame.cx, frame.cy, nullptr, nullptr,
+                  instance, this);
   if (!window_) LastError().Throw("frmProgress cannot be created");
+  RECT sized;
+  GetWindowRect(window_, &sized);
+  const ScreenRect placed = CentredIn(work, sized.right - sized.left, sized.bottom - sized.top);
+  SetWindowPos(window_, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 FrmProgress::~FrmProgress() {
@@ -206,7 +256,7 @@ bool FrmProgress::OnCreate() noexcept {
     if (!child) return false;
     if (control.id == IDC_PROGRESSBAR1) {
       SetWindowTheme(child, L" ", L" ");
-      if (SetWindowSubclass(child, BarWithoutPaint, kWithoutPaint, 0) == 0) return false;
+      if (!KeepFromPaintingItself(child)) return false;
     }
     controls_[index] = child;
   }
@@ -326,11 +376,14 @@ void FrmProgress::SetBarValue(float value) {
 // own handling of WM_SETTEXT, which paints or invalidates the label at once,
 // leaves the screen as it is until Repaint.
 void FrmProgress::SetCaption(int id, const std::string& text) {
-  const std::wstring wide = WideFromUtf8(text);
+  std::wstring wide = WideFromUtf8(text);
   const HWND label = Control(id);
+  std::wstring& shown = captions_[id == IDC_LBLPRO ? 1 : 0];
+  if (wide == shown) return;  // the percentage stays for many records: not set again
   SetLastError(0);
   if (DefWindowProcW(label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str())) == 0)
     LastError().Throw("a label refuses its caption");
+  shown = std::move(wide);
 }
 
 void FrmProgress::SetTxtBoxCaption(const std::string& text) { SetCaption(IDC_LBLTXTBOX, text); }
@@ -345,9 +398,13 @@ void FrmProgress::Repaint() {
 }
 
 // Shows the window and paints what it holds, without waiting for anything.
+// The first ShowWindow of a process takes the show state its start gave
+// (STARTUPINFO) in place of the one asked for; a second call, where that
+// left the window minimised, maximised or hidden, shows it normally.
 void FrmProgress::Show() {
   const HWND window = Live();
   ShowWindow(window, SW_SHOWNORMAL);
+  if (IsWindowVisible(window) == 0 || IsIconic(window) != 0 || IsZoomed(window) != 0) ShowWindow(window, SW_SHOWNORMAL);
   RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 

@@ -18,8 +18,10 @@ namespace titleblock {
 
 class FrmProgress final : public ProgressWindow {
  public:
-  // Created hidden; a missing icon resource leaves the window without an icon.
-  explicit FrmProgress(const std::wstring& caption);
+  // Created hidden, centred on the monitor of `placed_by` (the window that
+  // had the foreground when the program started; may be nullptr); a missing
+  // icon resource leaves the window without an icon.
+  explicit FrmProgress(const std::wstring& caption, HWND placed_by = nullptr);
   ~FrmProgress() override;
   FrmProgress(const FrmProgress&) = delete;
   FrmProgress& operator=(const FrmProgress&) = delete;
@@ -36,6 +38,8 @@ class FrmProgress final : public ProgressWindow {
   void Show() override;
   void Hide() override;
 
+  // Shown normally whatever the start's show state (a shortcut set to
+  // "minimiert" does not hide it).
   // Handles the window's messages until the user closes it; returns at once
   // when the window is hidden or gone.
   void RunUntilClosed();
@@ -66,10 +70,13 @@ class FrmProgress final : public ProgressWindow {
   HWND controls_[4] = {};  // in the order of the layout table
   // The client area off the screen, and one control's piece of it.
   OffscreenBitmap frame_, piece_;
-  // The labels' font at a DPI other than the system's; none at the system's,
-  // where they keep the window system's own.
+  // The labels' font, the system's message font at the window's DPI, made
+  // anew when the DPI changes.
   GdiObject font_;
   int dpi_ = 96;
+  // lblTxtBox's and lblPro's texts as last set: setting a label's text is a
+  // request to wine's server, and the percentage stays for many records.
+  std::wstring captions_[2];
   // MSComctlLib's bar keeps its range as reals; the common-controls bar
   // below it takes whole numbers.
   float bar_minimum_ = 0, bar_maximum_ = 100;

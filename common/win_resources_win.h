@@ -191,6 +191,8 @@ using MemoryDc = UniqueAny<HDC, DeleteDC>;
 
 // A view of a file mapping, unmapped on destruction.
 using MappedView = UniqueAny<void*, UnmapViewOfFile>;
+// A hook of the calling thread's window events (SetWindowsHookExW).
+using WindowsHook = UniqueAny<HHOOK, UnhookWindowsHookEx>;
 
 // The owners of a window's drawing resources below, in the manner of WIL's
 // unique_hdc_window, unique_hdc_paint and unique_select_object, throw

@@ -80,6 +80,11 @@ std::string ConnectionLostMessage(std::int32_t applied) {
 
 std::string NoAnswerMessage(std::int32_t applied) { return "Solid Edge antwortet nicht, " + RecordsApplied(applied); }
 
+std::string NoAnswerInWriteMessage(std::int32_t applied, const std::string& id, const std::string& sheet_name) {
+  return NoAnswerMessage(applied) + ", Wert für " + id + " auf Blatt = " + sheet_name +
+         " kommt vielleicht noch an: bitte prüfen";
+}
+
 std::string ChangedFileMessage(const std::string& path) {
   // Nothing of a changed file is applied.
   return "Schriftfelddatei = " + path + " wurde während des Lesens geändert, " + RecordsApplied(0);
@@ -303,6 +308,7 @@ class ImportRun {
         StopAtTheSheetCheck();
         return false;
       case RecordWritten::End::Stop:
+        write_unanswered_ = written.write_may_arrive;
         break;
     }
     StoppedByCadApplication();
@@ -344,7 +350,9 @@ class ImportRun {
   }
 
   std::string StopByCadApplicationText(std::int32_t applied) const {
-    return errors_.no_answer() ? NoAnswerMessage(applied) : ConnectionLostMessage(applied);
+    if (!errors_.no_answer()) return ConnectionLostMessage(applied);
+    return write_unanswered_ ? NoAnswerInWriteMessage(applied, record_.id, record_.sheet_name)
+                             : NoAnswerMessage(applied);
   }
 
   ExitCode StopByCadApplicationCode() const {
@@ -395,6 +403,7 @@ class ImportRun {
   std::int32_t applied_ = 0;
   TitleBlockRecord record_;  // carried over from one record to the next
   Pending pending_;
+  bool write_unanswered_ = false;           // a write into the record's item that Solid Edge did not answer
   std::string counted_text_;                // the file as the counting pass read it
   std::map<ItemKey, int> records_of_item_;  // from the counting pass
   std::int32_t passed_over_count_ = 0;

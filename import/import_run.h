@@ -53,6 +53,9 @@ std::string ConnectionLostMessage(std::int32_t applied);
 std::string ChangedFileMessage(const std::string& path);
 // `applied`: the records before the one whose call Solid Edge did not answer.
 std::string NoAnswerMessage(std::int32_t applied);
+// The same when that call was a write into the item `id` on `sheet_name`,
+// which Solid Edge may still carry out.
+std::string NoAnswerInWriteMessage(std::int32_t applied, const std::string& id, const std::string& sheet_name);
 // When the drawing has no file name, there is no title-block file to name.
 inline constexpr std::string_view kNoPathMessage = "Schriftfelddatei kann nicht geöffnet werden.";
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "common/cad_model.h"
+#include "common/error_numbers.h"
 #include "import/textbox_update.h"
 
 namespace titleblock {
@@ -42,6 +44,49 @@ std::optional<MemberId> CollectionOf(std::int32_t type) {
   }
   return std::nullopt;
 }
+
+// The item of the record being applied, which notes a write into it (or
+// into an object it gives, such as a text box's format) under way, and
+// leaves it noted when the run gave up waiting for the write's answer: the
+// application may still carry it out. A write turned away until the wait
+// ran out is not carried out.
+class WatchedItem final : public Dispatch {
+ public:
+  WatchedItem(Object item, bool& writing) : item_(std::move(item)), writing_(writing) {}
+
+  Value Get(MemberId member) override { return Watched(item_->Get(member)); }
+  Value Get(MemberId member, Value& argument, PassBy pass) override {
+    return Watched(item_->Get(member, argument, pass));
+  }
+  void Put(MemberId member, Value& value, PassBy pass) override {
+    writing_ = true;
+    try {
+      item_->Put(member, value, pass);
+    } catch (const Failure& failure) {
+      writing_ = failure.number == hresults::kCallCanceled;
+      throw;
+    }
+    writing_ = false;
+  }
+  Value Call(std::string_view name) override { return Watched(item_->Call(name)); }
+  Value Call(std::string_view name, Value& argument, PassBy pass) override {
+    return Watched(item_->Call(name, argument, pass));
+  }
+  std::unique_ptr<ElementSource> Enumerate() override { return item_->Enumerate(); }
+  Object As(const Role& role) override { return Watched(item_->As(role)); }
+
+ private:
+  Object Watched(Object object) const {
+    return object ? Object{std::make_shared<WatchedItem>(std::move(object), writing_)} : object;
+  }
+  Value Watched(const Value& value) const {
+    const Object* object = std::get_if<Object>(&value.storage());
+    return object ? Value{Watched(*object)} : value;
+  }
+
+  Object item_;
+  bool& writing_;
+};
 
 constexpr std::array<MemberId, 3> kTripleParts{members::kTripleText1, members::kTripleText2, members::kTripleText3};
 
@@ -81,8 +126,9 @@ RecordWritten RecordWriter::Write(const TitleBlockRecord& record, bool one_of_se
   }
   if (errors_.stopped()) return {.end = RecordWritten::End::Stop};
   if (!item) return PassedOverFor(PassedOver::Why::IdNotOnSheet);
-  RecordWritten written = ToItem(record, item);
-  if (errors_.stopped()) return {.end = RecordWritten::End::Stop};
+  bool write_under_way = false;
+  RecordWritten written = ToItem(record, Object{std::make_shared<WatchedItem>(item, write_under_way)});
+  if (errors_.stopped()) return {.end = RecordWritten::End::Stop, .write_may_arrive = write_under_way};
   return written;
 }
 

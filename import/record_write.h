@@ -46,6 +46,9 @@ struct RecordWritten {
   // keep, as the messages name them ("Format 8"). Empty when the text itself
   // was not written.
   std::vector<std::string> not_kept{};
+  // Stop: the run gave up waiting for the answer to a write into the item,
+  // which Solid Edge may still carry out.
+  bool write_may_arrive = false;
 };
 
 class RecordWriter {

@@ -12,6 +12,7 @@
 #include "cadsim/stand_in_process_win.h"
 #include "cadsim/stand_in_win.h"
 #include "common/cad_model.h"
+#include "common/call_thread_win.h"
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_message_filter_win.h"
@@ -53,10 +54,15 @@ Value Text(const char* text) { return Value{std::string{text}}; }
 
 class ComBackend : public testing::Test {
  protected:
+  // The calls go through a CallThread, as the programs make them.
   static void SetUpTestSuite() {
+    calls_ = std::make_unique<CallThread>();
     stand_in_ = std::make_unique<cadsim::StandInProcess>(cadsim::DrawingToJson(Fixture()));
   }
-  static void TearDownTestSuite() { stand_in_.reset(); }
+  static void TearDownTestSuite() {
+    stand_in_.reset();
+    calls_.reset();
+  }
 
   void SetUp() override { Load(Fixture()); }
 
@@ -97,9 +103,11 @@ class ComBackend : public testing::Test {
     return TextBoxes()->Call(names::kItem, argument, PassBy::Reference).ToObject();
   }
 
+  static std::unique_ptr<CallThread> calls_;
   static std::unique_ptr<cadsim::StandInProcess> stand_in_;
 };
 
+std::unique_ptr<CallThread> ComBackend::calls_;
 std::unique_ptr<cadsim::StandInProcess> ComBackend::stand_in_;
 
 TEST_F(ComBackend, ReadsMembersByNumberWithAndWithoutAnArgument) {
@@ -289,42 +297,61 @@ TEST_F(ComBackend, FailuresOfTheObjectModelItselfKeepTheirNumbers) {
   EXPECT_EQ(FailureOf([&] { Sheets()->Get(members::kDefaultMember); }).number, hresults::kBadParamCount);
 }
 
-// How wine carries a busy server's answer, measured: SERVERCALL_RETRYLATER
-// from the server's HandleInComingCall is not passed on at all (the call is
-// served at once and the client's RetryRejectedCall is never asked);
-// SERVERCALL_REJECTED reaches the caller as RPC_E_CALL_REJECTED, again
-// without the client's message filter. The stand-in therefore rejects, and
-// the backend's own retry is what waits the busy time out: a call turned
-// away, by count or for a while, is served in the end without the message
-// filter being asked.
+// A busy server's rejection reaches the client in one of two ways: COM asks
+// the client's message filter (RetryRejectedCall), as Windows does, or hands
+// RPC_E_CALL_REJECTED to the caller, as wine does. Either way the call is
+// made again until it is served, by rejection or by answer RETRYLATER.
 TEST_F(ComBackend, ACallTurnedAwayByABusyApplicationIsMadeAgainUntilItIsServed) {
-  RetryingMessageFilter filter;
-  MessageFilterRegistration registration{&filter};
   const struct {
     const char* name;
     cadsim::Busy busy;
   } cases[] = {
       {"rejected for three calls", {.calls = 3}},
       {"rejected for 1.5 s", {.for_ms = 1500}},
+      {"retry later for three calls", {.calls = 3, .retry_later = true}},
   };
   for (const auto& [name, busy] : cases) {
     SCOPED_TRACE(name);
     Drawing drawing = Fixture();
     drawing.busy = busy;
     Load(drawing);
+    const int asked_before = calls_->filter().retries_asked();
     const Failure failure =
         FailureOf([&] { EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab")); });
     EXPECT_EQ(failure.number, 0) << std::hex << failure.number << " " << failure.description;
-    EXPECT_GT(State().busy->turned_away, 0);
+    const int turned_away = State().busy->turned_away;
+    EXPECT_GT(turned_away, 0);
+    if (busy.calls > 0) {
+      EXPECT_EQ(turned_away, busy.calls);
+    }
+    const int asked = calls_->filter().retries_asked() - asked_before;
+    EXPECT_TRUE(asked == 0 || asked >= turned_away) << "the filter asked for some rejections only: " << asked;
   }
-  EXPECT_EQ(filter.retries_asked(), 0) << "wine now asks the message filter: the stand-in may answer RETRYLATER";
+}
 
-  Drawing retry_later = Fixture();
-  retry_later.busy = cadsim::Busy{.calls = 3, .retry_later = true};
-  Load(retry_later);
+// Canary of wine's own behaviour: wine hands a rejection to the caller and
+// never asks the message filter. It guards the retry in CallWhileBusy, which
+// is the one that waits under wine; should wine start asking the filter,
+// this fails, and the filter's wait is the one the tests then exercise.
+TEST_F(ComBackend, WineCanaryRejectionsReachTheCallerNotTheFilter) {
+  Drawing drawing = Fixture();
+  drawing.busy = cadsim::Busy{.calls = 3};
+  Load(drawing);
+  const int asked_before = calls_->filter().retries_asked();
   EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab"));
-  EXPECT_EQ(filter.retries_asked(), 0) << "wine now passes RETRYLATER on to the client's message filter";
-  EXPECT_EQ(State().busy->turned_away, 3) << "the server's filter was asked, and its answer dropped";
+  EXPECT_EQ(calls_->filter().retries_asked(), asked_before);
+}
+
+// An application that takes a call and answers it only after a while,
+// without turning it away: the call waits for the answer, within the wait.
+TEST_F(ComBackend, ACallHeldByTheApplicationIsAnsweredWhenItComes) {
+  Drawing drawing = Fixture();
+  drawing.busy = cadsim::Busy{.after_calls = 2, .for_ms = 1500, .hangs = true};
+  Load(drawing);
+  const DWORD started = GetTickCount();
+  EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab"));
+  EXPECT_GE(GetTickCount() - started, 1400u);
+  EXPECT_EQ(State().busy->turned_away, 0);
 }
 
 TEST(RetryDelay, GrowsWithTheTimeWaitedAndEndsAfterAMinute) {

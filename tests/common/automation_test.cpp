@@ -138,7 +138,7 @@ TEST(AutomationFailure, TellsALostConnectionAndNoAnswerFromAnOrdinaryFailure) {
       {0x80010006, FailureKind::ConnectionLost},  // RPC_E_CONNECTION_TERMINATED
       {0x80010001, FailureKind::NoAnswer},        // RPC_E_CALL_REJECTED: still busy when the wait ran out
       {0x8001010A, FailureKind::NoAnswer},        // RPC_E_SERVERCALL_RETRYLATER
-      {0x80010002, FailureKind::Ordinary},        // RPC_E_CALL_CANCELED: a neighbour, no rejection
+      {0x80010002, FailureKind::NoAnswer},        // RPC_E_CALL_CANCELED: given up on, unanswered
       {0x80004002, FailureKind::Ordinary},        // E_NOINTERFACE: an answer, whatever wine means by it
       {0x80020009, FailureKind::Ordinary},        // DISP_E_EXCEPTION
       {0x80020003, FailureKind::Ordinary},        // DISP_E_MEMBERNOTFOUND

@@ -162,12 +162,37 @@ TEST_F(FrmProgressTest, LaysOutItsTwipsInPixelsOfTheScreen) {
   ExpectPlacements(form.Handle(), kAt96Dpi);
 }
 
-// The height of the font a label draws with; the system font's when it has none of its own.
-LONG FontHeight(HWND label) {
+// The font a label draws with; the stock system font's when it has none of its own.
+LOGFONTW FontOf(HWND label) {
   const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0));
   LOGFONTW described{};
   GetObjectW(font ? font : GetStockObject(SYSTEM_FONT), sizeof described, &described);
-  return described.lfHeight;
+  return described;
+}
+
+LONG FontHeight(HWND label) { return FontOf(label).lfHeight; }
+
+// The system's message font at the system's DPI.
+LOGFONTW MessageFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  return metrics.lfMessageFont;
+}
+
+// Every label draws with the system's message font, never the stock bitmap
+// "System" font.
+TEST_F(FrmProgressTest, TheLabelsTakeTheSystemsMessageFont) {
+  if (ScreenDpi() != 96) GTEST_SKIP() << "the screen has " << ScreenDpi() << " DPI";
+  FrmProgress form(L"Drimlok");
+  const LOGFONTW message = MessageFont();
+  for (const int id : {IDC_LABEL1, IDC_LBLTXTBOX, IDC_LBLPRO}) {
+    const HWND label = GetDlgItem(form.Handle(), id);
+    ASSERT_NE(SendMessageW(label, WM_GETFONT, 0, 0), 0) << "label " << id << " keeps the stock font";
+    const LOGFONTW font = FontOf(label);
+    EXPECT_EQ(std::wstring{font.lfFaceName}, std::wstring{message.lfFaceName}) << id;
+    EXPECT_EQ(font.lfHeight, message.lfHeight) << id;
+  }
 }
 
 // As when the window is moved to a screen of 192 DPI and back: the window
@@ -199,7 +224,7 @@ TEST_F(FrmProgressTest, LaysItselfOutAnewWhereWindowsSuggestsOnAScreenOfAnotherD
 
   SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&at96));
   ExpectPlacements(window, kAt96Dpi);
-  EXPECT_EQ(SendMessageW(label, WM_GETFONT, 0, 0), 0) << "the label kept a font of its own at the system's DPI";
+  EXPECT_EQ(FontHeight(label), system_font_height) << "the message font at 96 DPI again";
 }
 
 TEST_F(FrmProgressTest, ShowsStartAndAdvanceOfTheProgressView) {

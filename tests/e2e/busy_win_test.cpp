@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cadsim/drawing.h"
 #include "common/cad_model.h"
+#include "common/codepage_win.h"
 #include "tests/e2e/harness_win.h"
+#include "tests/e2e/linux_command_win.h"
 #include "tests/support/title_block_records.h"
 
 namespace titleblock {
@@ -139,6 +143,88 @@ TEST(NoAnswer, StopsTheImportAtASheetLookupAnItemLookupOrAWrite) {
     ASSERT_TRUE(outcome.final_drawing);
     EXPECT_EQ(outcome.final_drawing->sheets, AppliedUpTo(applied).sheets) << "the text box keeps its 14 values too";
   }
+}
+
+// The stand-in stopped, not busy: it takes the call `from` of a clean run and
+// holds it, and once it does, its process is stopped (SIGSTOP) from the
+// Linux side, as a hung application neither answers nor turns a call away.
+// It goes on (SIGCONT) after 68 s and serves the held call at 70 s, after
+// the program has given up on it (at 65 s).
+Outcome StoppedFrom(const Program& program, const Scene& scene, const std::string& from) {
+  const Outcome clean = RunProgram(program, scene);
+  const std::size_t at = IndexOf(clean.calls, from);
+  const std::string suite_and_test =
+      std::string{testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()} + "." +
+      testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::filesystem::path marker = OutputFolder() / (suite_and_test + ".hung");
+  std::filesystem::remove(marker);
+  Scene stopped = scene;
+  stopped.drawing->busy = cadsim::Busy{.after_calls = static_cast<int>(at),
+                                       .for_ms = 70000,
+                                       .hangs = true,
+                                       .hung_marker = Utf8FromWide(marker.wstring())};
+  stopped.timeout = std::chrono::seconds{90};
+  stopped.stand_in_stops = true;
+  // The stand-in of this case, by the case folder on its command line.
+  const std::string needle = Utf8FromWide((OutputFolder() / "cases" / suite_and_test).wstring());
+  std::thread stopper([&] {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds{60};
+    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds{20});
+    try {
+      RunOnLinux(
+          "found=0\n"
+          "for d in /proc/[0-9]*; do\n"
+          "  [ \"$(cat $d/comm 2>/dev/null)\" = cadsim.exe ] || continue\n"
+          "  tr '\\0' ' ' <$d/cmdline 2>/dev/null | grep -qF '" +
+              needle +
+              "' || continue\n"
+              "  kill -STOP ${d#/proc/} && found=1\n"
+              "  (sleep 68; kill -CONT ${d#/proc/}) >/dev/null 2>&1 &\n"
+              "done\n"
+              "[ $found = 1 ]",
+          OutputFolder(), std::chrono::seconds{10});
+    } catch (const std::exception& problem) {
+      ADD_FAILURE() << "the stand-in was not stopped: " << problem.what();
+    }
+  });
+  Outcome outcome = RunProgram(program, stopped);
+  stopper.join();
+  EXPECT_TRUE(std::filesystem::exists(marker)) << "the stand-in never held the call";
+  EXPECT_EQ(outcome.calls, std::vector<std::string>(clean.calls.begin(), clean.calls.begin() + at + 1))
+      << "the held call served last, once the stand-in went on, and no call after it";
+  EXPECT_TRUE(outcome.ended);
+  return outcome;
+}
+
+TEST(NoAnswer, AStoppedApplicationStopsTheExportWithTheEarlierFileByteForByte) {
+  const Outcome outcome =
+      StoppedFrom(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kEarlier}, "textbox:Blatt 1/T1 get 31");
+  EXPECT_EQ(outcome.message_boxes,
+            std::vector{OkBox("zelvik", "Solid Edge antwortet nicht, Ergebnisdatei wurde nicht geschrieben")});
+  EXPECT_FALSE(outcome.kept_open);
+  EXPECT_EQ(outcome.title_block, kEarlier);
+  EXPECT_EQ(outcome.files, std::vector<std::string>{"Rahmen.xls"}) << "no temporary file left";
+}
+
+// Stopped in the write-back of the text box's fourteen values: the message
+// names that text box, the one item that may differ from the run before.
+TEST(NoAnswer, AStoppedApplicationStopsTheImportAndNamesTheItemWhoseWriteMayArrive) {
+  const Scene scene{.drawing = TwoSmallSheets(), .title_block = kEdited};
+  const Outcome clean = RunProgram(kPranmor, scene);
+  const auto format_write = std::ranges::find_if(
+      clean.calls, [](const std::string& call) { return call.starts_with("format:Blatt 1/T1 put "); });
+  ASSERT_NE(format_write, clean.calls.end());
+  const Outcome outcome = StoppedFrom(kPranmor, scene, *format_write);
+  EXPECT_EQ(outcome.message_boxes,
+            std::vector{OkBox("pranmor",
+                              "Solid Edge antwortet nicht, 1 Datensatz übernommen (Abbruch), Wert für T1 auf Blatt = "
+                              "Blatt 1 kommt vielleicht noch an: bitte prüfen")});
+  EXPECT_TRUE(outcome.kept_open);
+  ASSERT_TRUE(outcome.final_drawing);
+  cadsim::Drawing expected = AppliedUpTo(1);
+  expected.sheets[0].text_boxes[0] = outcome.final_drawing->sheets[0].text_boxes[0];  // the item named
+  EXPECT_EQ(outcome.final_drawing->sheets, expected.sheets) << "every other item, and its fourteen values, as before";
 }
 
 }  // namespace

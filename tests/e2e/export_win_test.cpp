@@ -38,9 +38,7 @@ TEST(Export, TextsReachTheFileInTheAnsiCodePage) {
   cadsim::Drawing drawing;
   drawing.sheets.push_back({.name = "Blätter", .single_texts = {{.id = "S1", .text = "Maßstab 1:10"}}});
   const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing});
-  EXPECT_EQ(outcome.title_block,
-            "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n"
-            "\"S1\",384307874,\"Bl\xE4tter\",\"Ma\xDFstab 1:10\"\r\n");
+  EXPECT_EQ(outcome.title_block, kHeader + "\"S1\",384307874,\"Bl\xE4tter\",\"Ma\xDFstab 1:10\"\r\n");
 }
 
 TEST(Export, AFolderThatCannotBeWrittenGivesOneMessageAndNoWindow) {

@@ -93,7 +93,10 @@ class Watcher {
       }
       if (window) Follow(window, now);
       CountCalls(now);
-      if ((window != nullptr) && !box_open && !outcome_.progress_states.empty() && now - last_news_ > kQuietFor) {
+      // With the stand-in stopped, only a stop's message tells a run that waits from one that has ended.
+      const bool may_sit = !scene_.stand_in_stops || !outcome_.message_boxes.empty();
+      if ((window != nullptr) && !box_open && may_sit && !outcome_.progress_states.empty() &&
+          now - last_news_ > kQuietFor) {
         LeftOpen(window, name);
         return;
       }
@@ -315,7 +318,7 @@ std::vector<Outcome> RunTogether(const std::vector<Program>& programs, const Sce
     for (std::size_t at = 1; at < programs.size(); ++at)
       others.emplace_back([&, at] { Watcher{running[at], scene, outcomes[at], {}}.Watch(programs[at].name); });
     std::function<std::size_t()> calls_so_far;
-    if (stand_in) calls_so_far = [&] { return stand_in->CallsSoFar(); };
+    if (stand_in && !scene.stand_in_stops) calls_so_far = [&] { return stand_in->CallsSoFar(); };
     Watcher{running.front(), scene, outcomes.front(), calls_so_far}.Watch(programs.front().name);
     for (std::thread& other : others) other.join();
     for (std::size_t at = 0; at < programs.size(); ++at) {

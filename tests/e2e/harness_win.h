@@ -58,6 +58,9 @@ struct Scene {
   // A window the program keeps open after its run is closed, and the program
   // must then end; otherwise it is killed.
   bool close_kept_window = true;
+  // The stand-in's process is stopped during the run (busy_win_test.cpp): the
+  // driver does not count its calls, which would wait for it as well.
+  bool stand_in_stops = false;
   std::wstring arguments{};  // the programs take none; the probe does
   std::chrono::milliseconds timeout = std::chrono::seconds{60};
 };

@@ -13,9 +13,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The probe's plain box is not topmost, which the driver sees; whether it
+// has the foreground is left to the window system.
 TEST(Driver, ReadsAMessageBoxAndPressesOk) {
   const Outcome outcome = RunProgram(kProbe, {.arguments = L"box 0"});
-  EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("probe", "Prüfung läuft")});
+  ASSERT_EQ(outcome.message_boxes.size(), 1u);
+  MessageBoxSeen plain = OkBox("probe", "Prüfung läuft");
+  plain.topmost = false;
+  plain.foreground = outcome.message_boxes[0].foreground;
+  EXPECT_EQ(outcome.message_boxes, std::vector{plain});
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.exit_code, IDOK);
 }

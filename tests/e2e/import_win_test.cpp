@@ -375,8 +375,11 @@ TEST(Import, OfTwoImportsStartedAtOnceOneRunsAndTheOtherSaysSo) {
   const std::vector<MessageBoxSeen> named{OkBox("pranmor", "pranmor läuft noch, dieser Start ändert nichts")};
   const std::vector<MessageBoxSeen> unnamed{
       OkBox("pranmor", "Ein anderer Lauf von zelvik oder pranmor läuft noch, dieser Start ändert nichts")};
-  EXPECT_TRUE(turned_away->message_boxes == named || turned_away->message_boxes == unnamed)
-      << testing::PrintToString(turned_away->message_boxes);
+  // The other run's progress window, shown at the same moment, may take the
+  // foreground after the box took it: the box stays topmost, in front of it.
+  std::vector<MessageBoxSeen> boxes = turned_away->message_boxes;
+  for (MessageBoxSeen& box : boxes) box.foreground = true;
+  EXPECT_TRUE(boxes == named || boxes == unnamed) << testing::PrintToString(turned_away->message_boxes);
   EXPECT_EQ(turned_away->progress_states, std::vector<ProgressState>{});
   EXPECT_TRUE(turned_away->ended);
   EXPECT_EQ(ran.message_boxes, std::vector<MessageBoxSeen>{});

@@ -77,13 +77,19 @@ void PutLittleEndian(std::string& bytes, std::uint32_t value, int size) {
 }  // namespace
 
 MessageBoxSeen OkBox(std::string title, std::string text) {
-  return MessageBoxSeen{.title = std::move(title), .text = std::move(text), .buttons = {"OK"}, .icon = false};
+  return MessageBoxSeen{.title = std::move(title),
+                        .text = std::move(text),
+                        .buttons = {"OK"},
+                        .icon = false,
+                        .topmost = true,
+                        .foreground = true};
 }
 
 void PrintTo(const MessageBoxSeen& box, std::ostream* out) {
   *out << "message box \"" << box.title << "\": \"" << box.text << "\", buttons [";
   for (const std::string& button : box.buttons) *out << " \"" << button << "\"";
-  *out << " ]" << (box.icon ? ", with an icon" : ", no icon");
+  *out << " ]" << (box.icon ? ", with an icon" : ", no icon") << (box.topmost ? ", topmost" : ", not topmost")
+       << (box.foreground ? ", in the foreground" : ", not in the foreground");
 }
 
 void PrintTo(const ProgressState& state, std::ostream* out) {
@@ -114,6 +120,8 @@ bool IsMessageBox(HWND window) { return ClassName(window) == "#32770"; }
 
 MessageBoxSeen ReadMessageBox(HWND box) {
   MessageBoxSeen seen{.title = StoredText(box)};
+  seen.topmost = (GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  seen.foreground = GetForegroundWindow() == box;
   std::optional<std::string> text_by_id, first_static_text;
   for (HWND child : Children(box)) {
     if (IsWindowVisible(child) == 0) continue;
@@ -167,6 +175,9 @@ std::optional<ProgressState> ReadProgressWindow(HWND window) {
   }
   for (std::size_t index = 0; index < children.size(); ++index)
     if (StoredText(children[index]) != state.controls[index].text) return std::nullopt;
+  // A window being removed is hidden first, then loses its children and its
+  // caption: what was read of it then is no state of the run.
+  if (IsWindowVisible(window) == 0) return std::nullopt;
 
   std::vector<Control> statics;
   for (const Control& control : state.controls)

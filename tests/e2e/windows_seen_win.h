@@ -20,10 +20,14 @@ struct MessageBoxSeen {
   std::string text{};
   std::vector<std::string> buttons{};  // the visible buttons' captions, "&" removed
   bool icon = false;
+  // Topmost (WS_EX_TOPMOST), and the foreground window when first seen: in
+  // front of every other window, the CAD application's included.
+  bool topmost = false;
+  bool foreground = false;
   friend bool operator==(const MessageBoxSeen&, const MessageBoxSeen&) = default;
 };
 
-// The only kind of box the programs show: OK alone, no icon.
+// The only kind of box the programs show: OK alone, no icon, in front.
 MessageBoxSeen OkBox(std::string title, std::string text);
 
 struct Control {

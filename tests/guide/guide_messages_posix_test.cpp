@@ -75,6 +75,8 @@ const std::vector<Message> kMessages = {
     {"AnotherRunMessage", AnotherRunMessage("")},
     {"kNoAnswerMessage", std::string{zelvik::kNoAnswerMessage}},
     {"NoAnswerMessage", WithPlaceholder(pranmor::NoAnswerMessage(4711), "4711", "<n>")},
+    {"NoAnswerInWriteMessage",
+     WithPlaceholder(pranmor::NoAnswerInWriteMessage(4711, "<ID>", "<Blatt>"), "4711", "<n>")},
 };
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -100,7 +100,9 @@ TEST(ImportFaultSweep, EveryFailingCallIsReportedOrHarmlessAndNoValueReachesAnot
 // The CAD application ending at any one call, or turning every call away from
 // there on for longer than the busy wait: the run stops there with the one
 // message, naming how many records it had applied, makes no further call,
-// and leaves the window open as its other stops do.
+// and leaves the window open as its other stops do. A write given up on
+// unanswered may still arrive: its message names the item written; one
+// turned away until the wait ran out does not.
 TEST(ImportFaultSweep, ALostConnectionOrNoAnswerInAnyCallStopsTheRunThere) {
   const cadsim::Drawing initial = TwoSheets();
   Import clean(initial, kHeader + kRecords);
@@ -116,7 +118,8 @@ TEST(ImportFaultSweep, ALostConnectionOrNoAnswerInAnyCallStopsTheRunThere) {
     std::int32_t number;
     std::string (*message)(std::int32_t applied);
   } stops[] = {{hresults::kDisconnected, pranmor::ConnectionLostMessage},
-               {hresults::kCallRejected, pranmor::NoAnswerMessage}};
+               {hresults::kCallRejected, pranmor::NoAnswerMessage},
+               {hresults::kCallCanceled, pranmor::NoAnswerMessage}};
   for (const auto& [number, message_for] : stops) {
     std::map<std::pair<std::string, std::string>, int> occurrences;
     for (std::size_t k = 0; k < calls.size(); ++k) {
@@ -139,7 +142,15 @@ TEST(ImportFaultSweep, ALostConnectionOrNoAnswerInAnyCallStopsTheRunThere) {
       }
       // The records before the one that met the stop are the ones applied.
       const auto record = std::ranges::count_if(record_starts, [&](std::size_t start) { return start <= k; });
-      EXPECT_EQ(message, message_for(std::max<std::int32_t>(static_cast<std::int32_t>(record) - 1, 0)));
+      const std::int32_t applied = std::max<std::int32_t>(static_cast<std::int32_t>(record) - 1, 0);
+      if (number == hresults::kCallCanceled && call.call.starts_with("put ")) {
+        // "textbox:Blatt 1/T1": the item's sheet and ID
+        const std::size_t colon = call.object.find(':'), slash = call.object.rfind('/');
+        EXPECT_EQ(message, pranmor::NoAnswerInWriteMessage(applied, call.object.substr(slash + 1),
+                                                           call.object.substr(colon + 1, slash - colon - 1)));
+      } else {
+        EXPECT_EQ(message, message_for(applied));
+      }
       if (import.platform.window) {
         EXPECT_TRUE(import.WindowLeftOpen());
       }

@@ -16,12 +16,12 @@
 #include "cadsim/stand_in_win.h"
 #include "cadsim/stopwatch_win.h"
 #include "common/cad_model.h"
-#include "common/codepage_win.h"
 #include "common/call_thread_win.h"
+#include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
-#include "common/com_resources_win.h"
 #include "common/error_state.h"
+#include "common/win_resources_win.h"
 
 namespace titleblock {
 

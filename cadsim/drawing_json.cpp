@@ -1,7 +1,8 @@
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
-#include <nlohmann/json.hpp>
 
 #include "cadsim/drawing.h"
 #include "common/error_state.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/com_resources_win.h"
+#include "common/win_resources_win.h"
 
 namespace titleblock {
 

@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "cadsim/com_server_win.h"
-#include "common/com_resources_win.h"
 #include "common/codepage_win.h"
 #include "common/error_state.h"
+#include "common/win_resources_win.h"
 
 namespace titleblock {
 

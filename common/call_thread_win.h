@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "common/com_message_filter_win.h"
-#include "common/com_resources_win.h"
+#include "common/win_resources_win.h"
 
 namespace titleblock {
 

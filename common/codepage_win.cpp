@@ -1,8 +1,9 @@
+#include "common/codepage_win.h"
+
 #include <windows.h>
 
 #include "common/codepage.h"
 #include "common/codepage_rule.h"
-#include "common/codepage_win.h"
 
 namespace titleblock {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/com_resources_win.h"
 #include "common/error_state.h"
+#include "common/win_resources_win.h"
 
 namespace titleblock {
 

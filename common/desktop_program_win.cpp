@@ -4,12 +4,19 @@
 #include <string>
 
 #include "common/call_thread_win.h"
-#include "common/com_resources_win.h"
+#include "common/connection.h"
 #include "common/one_run.h"
 #include "common/one_run_win.h"
 #include "common/platform_win.h"
+#include "common/win_resources_win.h"
 
 namespace titleblock {
+
+bool ComStartedOrReported(HRESULT start, Platform& platform) {
+  if (SUCCEEDED(start)) return true;
+  platform.ShowMessage(std::string{kNoConnectionMessage});
+  return false;
+}
 
 int RunDesktopProgram(const char* program_name, const char* progress_caption, ExitCode (&main)(Platform&)) {
   ComInitialization com;

@@ -3,6 +3,8 @@
 // its progress window is open.
 #pragma once
 
+#include <windows.h>
+
 #include "common/exit_code.h"
 #include "common/platform.h"
 
@@ -13,5 +15,10 @@ namespace titleblock {
 // run's also where it returns only once the user has closed the window it
 // left open.
 int RunDesktopProgram(const char* program_name, const char* progress_caption, ExitCode (&main)(Platform&));
+
+// COM that did not start (`start`, CoInitializeEx's result) leaves no
+// automation to follow: the user is told that no connection can be made, as a
+// run tells it, and gets false; the run is not made.
+bool ComStartedOrReported(HRESULT start, Platform& platform);
 
 }  // namespace titleblock

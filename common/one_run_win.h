@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/com_resources_win.h"
+#include "common/win_resources_win.h"
 
 namespace titleblock {
 

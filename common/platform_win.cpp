@@ -2,7 +2,6 @@
 
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
-#include "common/connection.h"
 
 namespace titleblock {
 
@@ -53,12 +52,6 @@ FileSystem& WinPlatform::Files() { return LocalFileSystem(); }
 
 void WinPlatform::WaitWhileProgressWindowShown() {
   if (progress_window_) progress_window_->RunUntilClosed();
-}
-
-bool ComStartedOrReported(HRESULT start, Platform& platform) {
-  if (SUCCEEDED(start)) return true;
-  platform.ShowMessage(std::string{kNoConnectionMessage});
-  return false;
 }
 
 }  // namespace titleblock

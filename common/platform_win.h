@@ -2,11 +2,11 @@
 // COM, message boxes, frmProgress and the local file system.
 #pragma once
 
+#include <windows.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include <windows.h>
 
 #include "common/platform.h"
 #include "common/progress_window_win.h"
@@ -35,10 +35,5 @@ class WinPlatform final : public Platform {
   HWND foreground_at_start_;  // the progress window opens on its monitor
   std::unique_ptr<FrmProgress> progress_window_;
 };
-
-// COM that did not start (`start`, CoInitializeEx's result) leaves no
-// automation to follow: the user is told that no connection can be made, as a
-// run tells it, and gets false; the run is not made.
-bool ComStartedOrReported(HRESULT start, Platform& platform);
 
 }  // namespace titleblock

@@ -358,8 +358,8 @@ void FrmProgress::SetRange(float minimum, float maximum) {
   bar_maximum_ = maximum;
 }
 
-// A maximum below the minimum is taken as it comes: the import starts the bar
-// with a total of -1 for a file without records.
+// A maximum below the minimum is taken as it comes, as a run may start the bar
+// so (the import, for a file of zero bytes).
 void FrmProgress::SetBarMinimum(float minimum) { SetRange(minimum, bar_maximum_); }
 
 void FrmProgress::SetBarMaximum(float maximum) { SetRange(bar_minimum_, maximum); }

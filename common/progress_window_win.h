@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/com_resources_win.h"
 #include "common/platform.h"
+#include "common/win_resources_win.h"
 
 namespace titleblock {
 

@@ -14,7 +14,6 @@
 //
 // Exit code 0 when everything happened as expected, 1 otherwise.
 #include <windows.h>
-
 #include <fcntl.h>
 #include <io.h>
 

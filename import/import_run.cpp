@@ -243,7 +243,11 @@ class ImportRun {
 
   // The counting pass reads each record as the applying pass will, so that a
   // record that cannot be read stops the run before anything is applied, and
-  // finds the items that more than one record names.
+  // finds the items that more than one record names. It counts every line it
+  // reads, the header's too, from -1, or from 0 for a file that begins with a
+  // record. A file of zero bytes has neither: its count stays -1, a total the
+  // window is started with all the same, a bar whose maximum lies below its
+  // minimum, before the run finds nothing to apply.
   void CountRecords() {
     counted_text_ = file_.OpenedText();
     std::string scratch;
@@ -394,7 +398,7 @@ class ImportRun {
   TitleBlockReader file_;
   ProgressView progress_;
   ExitCode end_ = ExitCode::Done;   // of the last message shown
-  std::int32_t record_count_ = -1;  // -1 for a file of zero bytes: the header is not there to count
+  std::int32_t record_count_ = -1;  // the header counted off in advance (CountRecords)
   std::int32_t done_ = 0;
   std::int32_t applied_ = 0;
   TitleBlockRecord record_;  // carried over from one record to the next

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "common/com_resources_win.h"
+#include "common/win_resources_win.h"
 
 namespace titleblock {
 

@@ -1,5 +1,7 @@
 // Values and VARIANTs, HRESULTs and Failures, and by-reference arguments
 // through a served object within one process.
+#include "common/com_value_win.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,8 +12,7 @@
 #include "cadsim/com_server_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
-#include "common/com_resources_win.h"
-#include "common/com_value_win.h"
+#include "common/win_resources_win.h"
 #include "tests/support/failure_of.h"
 
 namespace titleblock {

@@ -1,6 +1,8 @@
 // The stand-in's registration, its refusals and the attach with no stand-in
 // running. Each test uses ProgIDs of its own, so the ProgID of the real
 // application is never touched here.
+#include "cadsim/stand_in_win.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,7 +11,6 @@
 #include "cadsim/drawing.h"
 #include "cadsim/registration_win.h"
 #include "cadsim/stand_in_process_win.h"
-#include "cadsim/stand_in_win.h"
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"

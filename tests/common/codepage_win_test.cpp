@@ -1,9 +1,9 @@
-#include <windows.h>
+#include "common/codepage_win.h"
 
+#include <windows.h>
 #include <gtest/gtest.h>
 
 #include "common/codepage.h"
-#include "common/codepage_win.h"
 
 namespace titleblock {
 

@@ -2,7 +2,6 @@
 // file's identity with it, another program's moment with a file is waited
 // out, and a path names the file that Windows resolves it to.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,10 +11,10 @@
 #include <thread>
 
 #include "common/codepage_win.h"
-#include "common/com_resources_win.h"
 #include "common/error_state.h"
 #include "common/file_system.h"
 #include "common/temporary_name.h"
+#include "common/win_resources_win.h"
 #include "tests/support/failure_of.h"
 
 namespace titleblock {

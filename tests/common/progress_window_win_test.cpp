@@ -12,8 +12,8 @@
 
 #include "common/progress_view.h"
 #include "common/progress_window_resources.h"
-#include "tests/support/fake_platform.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/fake_platform.h"
 
 namespace titleblock {
 

@@ -10,9 +10,9 @@
 #include "common/cad_model.h"
 #include "common/codepage.h"
 #include "common/unicode.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/title_block_records.h"
-#include "tests/support/failure_of.h"
 
 namespace titleblock {
 
@@ -24,7 +24,6 @@ void PrintTo(const TitleBlockRecord& record, std::ostream* out) {
 namespace {
 
 constexpr char kPath[] = "C:\\Plans\\Frame.xls";
-constexpr char kHeader[] = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 std::string Written(const std::vector<TitleBlockRecord>& records) {

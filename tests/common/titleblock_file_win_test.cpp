@@ -1,7 +1,6 @@
 // The title-block file on the Windows file system, in a folder whose name
 // holds umlauts, with the code page of a German Windows (1252).
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,9 +9,10 @@
 
 #include "common/cad_model.h"
 #include "common/codepage.h"
-#include "common/com_resources_win.h"
 #include "common/error_state.h"
 #include "common/titleblock_file.h"
+#include "common/win_resources_win.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
@@ -60,10 +60,10 @@ class TitleBlockFileOnWindows : public testing::Test {
   fs::path folder_, target_;
 };
 
-constexpr char kExported[] =
-    "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n"
-    "\"Ma\xDF\",2004510816,\"Blatt 1\",\"\xE4u\xDF"
-    "ere\"\r\n";
+// What the export writes, in code page 1252, for the text box Maß on Blatt 1 that holds "äußere".
+const std::string kExported = kHeader + RecordLine("Ma\xDF", TypeTextBox, "Blatt 1",
+                                                   "\xE4u\xDF"
+                                                   "ere");
 
 TEST(CodePageOnWindows, UmlautsFitAndTheDiameterSignDoesNot) {
   EXPECT_EQ(AnsiFromUtf8("\xC3\xA4\xC3\x9F"), "\xE4\xDF");

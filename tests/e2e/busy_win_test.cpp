@@ -15,14 +15,14 @@
 #include "common/codepage_win.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/e2e/linux_command_win.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
 namespace e2e {
 namespace {
 
-const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
-const std::string kEarlier = kHeader + "\"T1\",2004510816,\"Blatt 1\",\"von gestern\"\r\n";
+const std::string kEarlier = kHeader + RecordLine("T1", TypeTextBox, "Blatt 1", "von gestern");
 
 cadsim::Drawing TwoSmallSheets() {
   cadsim::Drawing drawing;

@@ -3,21 +3,19 @@
 // code of its stop otherwise, also where the program ends only once the
 // window it left open is closed. The stops of the opening are in
 // connection_win_test.cpp, the missing sheet in import_win_test.cpp.
-#include <gtest/gtest.h>
-
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
 #include "common/exit_code.h"
 #include "tests/e2e/harness_win.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
 namespace e2e {
 namespace {
-
-const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
 
 DWORD Code(ExitCode code) { return static_cast<DWORD>(code); }
 

@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "common/cad_model.h"
 #include "tests/e2e/harness_win.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
 namespace e2e {
 namespace {
 
-const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
 const std::string kThreeSheetsFile = kHeader +
                                      "\"T1\",2004510816,\"Blatt 1\",\"Rahmen 1\"\r\n"
                                      "\"Q1\",77832960,\"Blatt 1\",\"A@@B@@C\"\r\n"
@@ -37,9 +38,7 @@ TEST(Export, TextsReachTheFileInTheAnsiCodePage) {
   cadsim::Drawing drawing;
   drawing.sheets.push_back({.name = "Blätter", .single_texts = {{.id = "S1", .text = "Maßstab 1:10"}}});
   const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing});
-  EXPECT_EQ(outcome.title_block,
-            "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n"
-            "\"S1\",384307874,\"Bl\xE4tter\",\"Ma\xDFstab 1:10\"\r\n");
+  EXPECT_EQ(outcome.title_block, kHeader + "\"S1\",384307874,\"Bl\xE4tter\",\"Ma\xDFstab 1:10\"\r\n");
 }
 
 TEST(Export, AFolderThatCannotBeWrittenGivesOneMessageAndNoWindow) {
@@ -55,7 +54,7 @@ TEST(Export, AFolderThatCannotBeWrittenGivesOneMessageAndNoWindow) {
 // Under wine as root every folder takes new files, so here the earlier file,
 // made read-only, is what cannot be written.
 TEST(Export, AReadOnlyEarlierFileGivesOneMessageNoWindowAndStaysAsItWas) {
-  const std::string earlier = kHeader + "\"T1\",2004510816,\"Blatt 1\",\"von gestern\"\r\n";
+  const std::string earlier = kHeader + RecordLine("T1", TypeTextBox, "Blatt 1", "von gestern");
   const Outcome outcome = RunProgram(
       kZelvik, {.drawing = DrawingFile("three_sheets.json"), .title_block = earlier, .title_block_read_only = true});
   EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("zelvik", "Ergebnisdatei kann nicht geschrieben werden")});

@@ -2,25 +2,25 @@
 // keep them: files without a byte order mark in code page 1252 or UTF-8, a
 // file without its header line, and drawings at paths beyond 260
 // characters or in folders named beyond the code page.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "tests/e2e/harness_win.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
 namespace e2e {
 namespace {
 
-const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
-
 std::string TextBoxLine(const std::string& sheet, const std::string& value) {
-  return "\"T1\",2004510816,\"" + sheet + "\",\"" + value + "\"\r\n";
+  return RecordLine("T1", TypeTextBox, sheet, value);
 }
 
 void ExpectEndedQuietly(const Outcome& outcome) {

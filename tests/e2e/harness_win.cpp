@@ -11,9 +11,9 @@
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
-#include "common/com_resources_win.h"
 #include "common/connection.h"
 #include "common/error_state.h"
+#include "common/win_resources_win.h"
 #include "tests/e2e/child_process_win.h"
 #include "tests/support/texts.h"
 

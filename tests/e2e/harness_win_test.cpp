@@ -1,10 +1,10 @@
 // The driver's own checks against a probe program that misbehaves on purpose:
 // a driver that missed an icon, a second button or a hung program would let
 // every case of the programs pass unseen.
-#include <gtest/gtest.h>
-#include <gtest/gtest-spi.h>
-
 #include "tests/e2e/harness_win.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 namespace titleblock {
 

@@ -1,14 +1,13 @@
 // pranmor end to end: the title-block file's values back into the drawing,
 // the stops that leave the progress window open, the round trip with zelvik,
-// records passed over, two runs started at once and a file saved during a run.
+// records passed over and two runs started at once. A file saved anew between
+// the run's two readings is left to the native ImportRun tests: pranmor makes
+// no call between the readings at which the stand-in could change the file.
+#include <windows.h>
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include <algorithm>
-#include <atomic>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -23,8 +22,6 @@ namespace titleblock {
 
 namespace e2e {
 namespace {
-
-const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
 
 std::string Line(const std::string& id, const std::string& type, const std::string& sheet, const std::string& value) {
   return "\"" + id + "\"," + type + ",\"" + sheet + "\",\"" + value + "\"\r\n";
@@ -390,58 +387,6 @@ TEST(Import, OfTwoImportsStartedAtOnceOneRunsAndTheOtherSaysSo) {
   EXPECT_TRUE(ran.ended);
   ASSERT_TRUE(ran.final_drawing);
   EXPECT_EQ(ran.final_drawing->sheets, expected.sheets) << "each text box its new text and its fourteen values";
-}
-
-// The file saved again and again, now shorter, now longer, while pranmor runs:
-// whenever its two readings differ, the run says so and applies nothing;
-// when they agree, it applies the one file it read twice. Runs are made
-// until the change has come between the two readings once.
-TEST(Import, AFileReplacedBetweenTheTwoReadingsIsNamedAndNothingIsApplied) {
-  const std::filesystem::path folder = OutputFolder() / "cases" / "Import.FileReplaced";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  cadsim::Drawing drawing = TwoFullSheets();
-  drawing.full_name = Utf8FromWide((folder / "Rahmen.dft").wstring());
-  const std::filesystem::path path = folder / "Rahmen.xls";
-  const std::string shorter = kHeader + Line("T1", kTextBox, "Blatt 1", "kurz");
-  const std::string longer =
-      shorter + Line("T2", kTextBox, "Blatt 1", "lang") + Line("T3", kTextBox, "Blatt 2", "lang");
-  cadsim::Drawing after_shorter = drawing, after_longer = drawing;
-  after_shorter.sheets[0].text_boxes[0].text = after_longer.sheets[0].text_boxes[0].text = "kurz";
-  after_longer.sheets[0].text_boxes[1].text = after_longer.sheets[1].text_boxes[2].text = "lang";
-  const std::string changed_message =
-      "Schriftfelddatei = " + drawing.full_name.substr(0, drawing.full_name.size() - 4) +
-      ".xls wurde während des Lesens geändert, kein Datensatz übernommen (Abbruch)";
-
-  bool change_seen = false;
-  for (int run = 1; run <= 12 && !change_seen; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
-    WriteFileBytes(path, shorter);
-    std::atomic<bool> saving{true};
-    std::thread spreadsheet([&] {
-      const std::filesystem::path saved = folder / "saved.tmp";
-      for (bool long_one = true; saving; long_one = !long_one) {
-        WriteFileBytes(saved, long_one ? longer : shorter);
-        MoveFileExW(saved.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
-        Sleep(1);
-      }
-    });
-    const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing});
-    saving = false;
-    spreadsheet.join();
-    ASSERT_TRUE(outcome.final_drawing);
-    if (outcome.message_boxes.empty()) {
-      EXPECT_TRUE(outcome.final_drawing->sheets == after_shorter.sheets ||
-                  outcome.final_drawing->sheets == after_longer.sheets)
-          << "one file, read twice, applied whole";
-      continue;
-    }
-    change_seen = true;
-    EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("pranmor", changed_message)});
-    EXPECT_TRUE(outcome.kept_open);
-    EXPECT_EQ(outcome.final_drawing->sheets, drawing.sheets) << "nothing applied";
-  }
-  EXPECT_TRUE(change_seen) << "the file never changed between the two readings";
 }
 
 }  // namespace

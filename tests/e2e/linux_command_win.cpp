@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "common/codepage_win.h"
-#include "common/com_resources_win.h"
+#include "common/win_resources_win.h"
 #include "tests/support/texts.h"
 
 namespace titleblock {

@@ -1,9 +1,8 @@
 // One run at a time, end to end: a start refused while another run is under
 // way lets the lock go before its message, so that a run ended meanwhile
 // leaves the next start free even while that message is still open.
-#include <gtest/gtest.h>
-
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>

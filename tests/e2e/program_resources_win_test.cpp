@@ -4,15 +4,14 @@
 // 256 pixels in 32-bit colour and each image loadable at its size; and the
 // icon on the progress window's title bar at 192 DPI, where the screenshot
 // <output>/screenshots/progress-window-icon-192dpi.png shows it.
+#include <windows.h>
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>

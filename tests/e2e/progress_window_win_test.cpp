@@ -2,9 +2,8 @@
 // size and layout at 96 DPI and scaled at 144 and 192, the labels and the bar
 // after the start and after each record. Empty sheets between the drawing's sheets hold the window in
 // each state at a sheet's end long enough to be seen.
-#include <gtest/gtest.h>
-
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>

@@ -5,7 +5,6 @@
 // user's own is passed over, and texts saved by Excel and Calc in either
 // encoding come back as written.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,12 +18,13 @@
 
 #include "common/codepage.h"
 #include "common/codepage_win.h"
-#include "common/com_resources_win.h"
 #include "common/temporary_name.h"
+#include "common/win_resources_win.h"
 #include "import/import_run.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/e2e/linux_command_win.h"
 #include "tests/support/texts.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
@@ -82,8 +82,6 @@ class Holder {
   bool held_ = false;
   std::thread thread_;
 };
-
-const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
 
 std::string TextBoxLine(const std::string& sheet, const std::string& value, std::string more = {}) {
   return "\"T1\",2004510816,\"" + sheet + "\",\"" + value + "\"" + more + "\r\n";

@@ -19,8 +19,7 @@ namespace titleblock {
 namespace e2e {
 namespace {
 
-const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
-const std::string kEarlier = kHeader + "\"T1\",2004510816,\"Blatt 1\",\"von gestern\"\r\n";
+const std::string kEarlier = kHeader + RecordLine("T1", TypeTextBox, "Blatt 1", "von gestern");
 const std::string kConnectionLost = "Verbindung zu Solid Edge verloren, Ergebnisdatei wurde nicht geschrieben";
 
 // Three sheets of ten text boxes and ten single texts each: enough calls
@@ -40,9 +39,7 @@ cadsim::Drawing ThreeFullSheets() {
 // The file the export writes of `drawing`, in code page 1252 (the texts here are ASCII).
 std::string FileOf(const cadsim::Drawing& drawing) {
   std::string file = kHeader;
-  for (const TitleBlockRecord& record : TitleBlockRecordsOf(drawing))
-    file += "\"" + record.id + "\"," + std::to_string(record.type) + ",\"" + record.sheet_name + "\",\"" +
-            record.value + "\"\r\n";
+  for (const TitleBlockRecord& record : TitleBlockRecordsOf(drawing)) file += RecordLine(record);
   return file;
 }
 

@@ -16,6 +16,7 @@
 #include "common/titleblock_file.h"
 #include "export/start.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
@@ -32,7 +33,6 @@ using cadsim::TripleText;
 
 const std::string kFullName = "D:\\Zeichnungen\\Rahmen.dft";
 const std::string kPath = "D:\\Zeichnungen\\Rahmen.xls";
-const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
 const std::string kMessage{kCannotWriteMessage};
 
 // Remembers whether the progress window was still there when a message came.
@@ -246,7 +246,7 @@ class DrawingWithoutItems : public testing::TestWithParam<EmptyCase> {};
 
 TEST_P(DrawingWithoutItems, LeavesAFileOfZeroBytesInPlaceOfTheEarlierOneWithoutWindowOrMessage) {
   Export run{GetParam().drawing};
-  run.platform.file_system.files[kPath] = kHeader + "\"T9\",2004510816,\"Alt\",\"alt\"\r\n";
+  run.platform.file_system.files[kPath] = kHeader + RecordLine("T9", TypeTextBox, "Alt", "alt");
   run.Run();
   EXPECT_EQ(run.platform.file_system.files.at(kPath), "");
   EXPECT_TRUE(run.platform.window_log.empty());
@@ -268,7 +268,7 @@ class DrawingNotCounted : public testing::TestWithParam<EmptyCase> {};
 
 // Nothing counted because the counting failed is no drawing without items.
 TEST_P(DrawingNotCounted, KeepsTheEarlierFileAndSaysItWasNotWritten) {
-  const std::string earlier = kHeader + "\"T9\",2004510816,\"Alt\",\"alt\"\r\n";
+  const std::string earlier = kHeader + RecordLine("T9", TypeTextBox, "Alt", "alt");
   Export run{GetParam().drawing};
   run.platform.file_system.files[kPath] = earlier;
   run.Run();
@@ -449,7 +449,7 @@ TEST(ExportRun, SurvivesAFaultInAnyOneCall) {
   Drawing drawing = TwoFullSheets();
   drawing.sheets[1].text_boxes.pop_back();
   drawing.sheets[1].single_texts.clear();
-  const std::string earlier = kHeader + "\"T9\",2004510816,\"Alt\",\"alt\"\r\n";
+  const std::string earlier = kHeader + RecordLine("T9", TypeTextBox, "Alt", "alt");
 
   Export clean{drawing};
   clean.Run();
@@ -487,7 +487,7 @@ TEST(ExportRun, SurvivesAFaultInAnyOneCall) {
 // the earlier file exactly as it was, and no call after the one that failed.
 TEST(ExportRun, StopsAtALostConnectionOrNoAnswerInAnyCallAndKeepsTheEarlierFile) {
   const Drawing drawing = TwoFullSheets();
-  const std::string earlier = kHeader + "\"T9\",2004510816,\"Alt\",\"alt\"\r\n";
+  const std::string earlier = kHeader + RecordLine("T9", TypeTextBox, "Alt", "alt");
   Export clean{drawing};
   clean.Run();
   const std::vector<cadsim::Call> calls = clean.application.calls();
@@ -533,7 +533,7 @@ void PrintTo(const WriteFailureCase& failure, std::ostream* out) { *out << failu
 class FileThatCannotBeWritten : public testing::TestWithParam<WriteFailureCase> {};
 
 TEST_P(FileThatCannotBeWritten, IsReportedOnceAtTheEndAndLeavesTheEarlierFile) {
-  const std::string earlier = kHeader + "\"T9\",2004510816,\"Alt\",\"alt\"\r\n";
+  const std::string earlier = kHeader + RecordLine("T9", TypeTextBox, "Alt", "alt");
   Export run{TwoFullSheets()};
   run.platform.file_system.files[kPath] = earlier;
   GetParam().fail(run.platform.file_system);
@@ -558,7 +558,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WriteFailureCase>& info) { return info.param.name; });
 
 TEST(ExportRun, AnEmptyFileThatCannotTakeTheEarliersPlaceIsReported) {
-  const std::string earlier = kHeader + "\"T9\",2004510816,\"Alt\",\"alt\"\r\n";
+  const std::string earlier = kHeader + RecordLine("T9", TypeTextBox, "Alt", "alt");
   Export run{WithSheets({Sheet{.name = "Blatt 1"}})};
   run.platform.file_system.files[kPath] = earlier;
   run.platform.file_system.fail_commit = true;

@@ -36,11 +36,27 @@ std::string FileOf(const cadsim::Drawing& drawing,
   return TitleBlockFileWith(records);
 }
 
-Texts CallsContaining(const Import& import, const std::string& part) {
-  Texts found;
-  for (const std::string& call : import.application.CallTexts())
-    if (call.find(part) != std::string::npos) found.push_back(call);
-  return found;
+// The sheets looked up by name, in order: "text:Blatt 1".
+Texts SheetLookups(const Import& import) {
+  Texts names;
+  for (const cadsim::Call& call : import.application.calls())
+    if (call.object == "sheets" && call.call == "get 0") names.push_back(call.argument);
+  return names;
+}
+
+bool CallsOnAFormat(const Import& import) {
+  return std::ranges::any_of(import.application.calls(),
+                             [](const cadsim::Call& call) { return call.object.starts_with("format:"); });
+}
+
+// What UpdateTextBox writes into the text box `box` ("Blatt 1/T1"): the text,
+// then the fourteen values kept around that write.
+Texts TextBoxWrites(const std::string& box) {
+  Texts written{"textbox:" + box + " 31"};
+  for (const char* member : {"19", "1", "8", "2", "12", "16", "15", "5", "17"})
+    written.push_back("format:" + box + " " + member);
+  for (const char* member : {"20", "13", "14", "23", "30"}) written.push_back("textbox:" + box + " " + member);
+  return written;
 }
 
 TEST(ImportChanges, AnUnchangedFileWritesNothingAndLooksEachSheetUpOnce) {
@@ -50,11 +66,9 @@ TEST(ImportChanges, AnUnchangedFileWritesNothingAndLooksEachSheetUpOnce) {
 
   EXPECT_EQ(import.platform.messages, Texts{});
   EXPECT_TRUE(import.WindowClosedNormally());
-  EXPECT_EQ(CallsContaining(import, " put "), Texts{});
-  EXPECT_EQ(
-      CallsContaining(import, "sheets get 0"),
-      (Texts{"sheets get 0 text:Blatt 1 byval", "sheets get 0 text:Blatt 2 byval", "sheets get 0 text:Blatt 3 byval"}));
-  EXPECT_EQ(CallsContaining(import, "format:"), Texts{}) << "no kept value read for a text box left alone";
+  EXPECT_EQ(import.WrittenMembers(), Texts{});
+  EXPECT_EQ(SheetLookups(import), (Texts{"text:Blatt 1", "text:Blatt 2", "text:Blatt 3"}));
+  EXPECT_FALSE(CallsOnAFormat(import)) << "no kept value read for a text box left alone";
   EXPECT_EQ(import.application.drawing().sheets, drawing.sheets);
 }
 
@@ -70,10 +84,11 @@ TEST(ImportChanges, WritesOnlyTheChangedTextsAndOfATripleTextOnlyItsChangedParts
   import.Run();
 
   EXPECT_EQ(import.platform.messages, Texts{});
-  EXPECT_EQ(CallsContaining(import, " put 7 "), Texts{"singletext:Blatt 1/S1 put 7 text:neu byref"});
-  EXPECT_EQ(CallsContaining(import, " put 3"),
-            (Texts{"tripletext:Blatt 1/Q1 put 36 text:neu byref", "textbox:Blatt 3/T1 put 31 text:leer war byref",
-                   "textbox:Blatt 3/T1 put 30 i4:0 byval"}));
+  Texts written{"singletext:Blatt 1/S1 7", "tripletext:Blatt 1/Q1 36"};
+  const Texts box_written = TextBoxWrites("Blatt 3/T1");
+  written.insert(written.end(), box_written.begin(), box_written.end());
+  EXPECT_EQ(import.WrittenMembers(), written);
+  EXPECT_EQ(import.Sheet(0).single_texts[0].text, "neu");
   const cadsim::TextBox& box = import.Sheet(2).text_boxes[0];
   EXPECT_EQ(box.text, "leer war");
   EXPECT_EQ(box.format, drawing.sheets[2].text_boxes[0].format);
@@ -115,7 +130,12 @@ TEST(ImportChanges, LineBreaksOfAnotherFormAreNoChangeAndAnEditedTextKeepsTheIte
     EXPECT_EQ(import.Sheet(0).single_texts[0].text, expected);
     EXPECT_EQ(import.Sheet(0).text_boxes[0].text, expected);
     EXPECT_EQ(import.Sheet(0).triple_texts[0].texts[2], expected);
-    EXPECT_EQ(CallsContaining(import, " put ").size(), c.written.empty() ? 0U : 1U + 15U + 1U);
+    Texts written;
+    if (!c.written.empty()) {
+      written = TextBoxWrites("Blatt 1/T1");
+      written.insert(written.end(), {"singletext:Blatt 1/S1 7", "tripletext:Blatt 1/Q1 37"});
+    }
+    EXPECT_EQ(import.WrittenMembers(), written);
   }
 }
 
@@ -124,9 +144,10 @@ TEST(ImportChanges, LineBreaksOfAnotherFormAreNoChangeAndAnEditedTextKeepsTheIte
 // where it has gone the run stops with the sheet message, as for any sheet
 // the drawing lacks.
 TEST(ImportChanges, AFailureOnAKeptObjectLooksTheSheetUpAgain) {
-  const std::string file = kHeader + Line("S1", TypeSingleText, "Blatt 1", "eins") +
-                           Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") +
-                           Line("T1", TypeTextBox, "Blatt 1", "neu") + Line("S2", TypeSingleText, "Blatt 2", "zwei");
+  const std::string file = kHeader + RecordLine("S1", TypeSingleText, "Blatt 1", "eins") +
+                           RecordLine("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") +
+                           RecordLine("T1", TypeTextBox, "Blatt 1", "neu") +
+                           RecordLine("S2", TypeSingleText, "Blatt 2", "zwei");
   const struct {
     const char* name;
     std::vector<cadsim::Fault> faults;
@@ -160,8 +181,8 @@ TEST(ImportChanges, AnItemWhoseTextCannotBeReadIsWritten) {
     SCOPED_TRACE(object);
     cadsim::Drawing drawing = TwoSheets();
     drawing.faults.push_back({.object = object, .call = object[0] == 's' ? "get 7" : "get 31"});
-    Import import(drawing,
-                  kHeader + Line("S1", TypeSingleText, "Blatt 1", "neu") + Line("T1", TypeTextBox, "Blatt 1", "neu"));
+    Import import(drawing, kHeader + RecordLine("S1", TypeSingleText, "Blatt 1", "neu") +
+                               RecordLine("T1", TypeTextBox, "Blatt 1", "neu"));
     import.Run();
     EXPECT_EQ(import.platform.messages, Texts{});
     EXPECT_EQ(import.Sheet(0).single_texts[0].text, "neu");

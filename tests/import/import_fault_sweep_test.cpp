@@ -13,8 +13,8 @@ namespace import_test {
 namespace {
 
 const std::string kRecords =
-    Line("T1", TypeTextBox, "Blatt 1", "Neu T") + Line("S1", TypeSingleText, "Blatt 1", "Neu S") +
-    Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") + Line("S2", TypeSingleText, "Blatt 2", "Zwei");
+    RecordLine("T1", TypeTextBox, "Blatt 1", "Neu T") + RecordLine("S1", TypeSingleText, "Blatt 1", "Neu S") +
+    RecordLine("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") + RecordLine("S2", TypeSingleText, "Blatt 2", "Zwei");
 
 // What each record may leave in its item, by "sheet/ID": its value, or for a
 // triple text its three parts.

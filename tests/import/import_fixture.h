@@ -11,6 +11,7 @@
 #include "common/cad_model.h"
 #include "import/start.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
@@ -18,11 +19,6 @@ namespace import_test {
 
 inline const std::string kFullName = "D:\\Pläne\\Rahmen.dft";
 inline const std::string kPath = "D:\\Pläne\\Rahmen.xls";
-inline const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
-
-inline std::string Line(const std::string& id, std::int32_t type, const std::string& sheet, const std::string& value) {
-  return "\"" + id + "\"," + std::to_string(type) + ",\"" + sheet + "\",\"" + value + "\"\r\n";
-}
 
 // Blatt 1 with a text box T1, a single-text item S1 and a triple-text item
 // Q1; Blatt 2 with a single-text item S2.
@@ -85,6 +81,13 @@ struct Import {
   ExitCode Run() { return pranmor::Main(platform); }
 
   cadsim::Sheet& Sheet(std::size_t index) { return application.drawing().sheets.at(index); }
+  // The members the run wrote, in order, each after its object: "singletext:Blatt 1/S1 7".
+  std::vector<std::string> WrittenMembers() const {
+    std::vector<std::string> written;
+    for (const cadsim::Call& call : application.calls())
+      if (call.call.starts_with("put ")) written.push_back(call.object + " " + call.call.substr(4));
+    return written;
+  }
   bool WindowLeftOpen() const { return platform.window && platform.window->shown; }
   // Hidden, then removed, with nothing but messages after.
   bool WindowClosedNormally() const {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>

@@ -39,9 +39,10 @@ Texts RunCalls(const Import& import) {
 }
 
 TEST(ImportRun, AppliesEveryRecordShowingItsProgressAndClosesTheWindowAtTheEnd) {
-  Import import(TwoSheets(),
-                kHeader + Line("T1", TypeTextBox, "Blatt 1", "Neu T") + Line("S1", TypeSingleText, "Blatt 1", "Neu S") +
-                    Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") + Line("S2", TypeSingleText, "Blatt 2", "Zwei"));
+  Import import(TwoSheets(), kHeader + RecordLine("T1", TypeTextBox, "Blatt 1", "Neu T") +
+                                 RecordLine("S1", TypeSingleText, "Blatt 1", "Neu S") +
+                                 RecordLine("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") +
+                                 RecordLine("S2", TypeSingleText, "Blatt 2", "Zwei"));
   const cadsim::TextBox box_before = import.Sheet(0).text_boxes[0];
   import.Run();
 
@@ -79,8 +80,8 @@ TEST(ImportRun, AppliesEveryRecordShowingItsProgressAndClosesTheWindowAtTheEnd) 
 }
 
 TEST(ImportRun, LooksTheSheetUpOnceForConsecutiveRecordsOnIt) {
-  Import import(TwoSheets(), kHeader + Line("S1", TypeSingleText, "Blatt 1", "erst") +
-                                 Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C"));
+  Import import(TwoSheets(), kHeader + RecordLine("S1", TypeSingleText, "Blatt 1", "erst") +
+                                 RecordLine("Q1", TypeTripleText, "Blatt 1", "A@@B@@C"));
   import.Run();
 
   // The item is taken as its role only once its text is known to change.
@@ -104,7 +105,7 @@ TEST(ImportRun, LooksTheSheetUpOnceForConsecutiveRecordsOnIt) {
 }
 
 TEST(ImportRun, ReachesATripleTextItemWithTwoCallsReadsItsThreePartsAndWritesThemInOrder) {
-  Import import(TwoSheets(), kHeader + Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C"));
+  Import import(TwoSheets(), kHeader + RecordLine("Q1", TypeTripleText, "Blatt 1", "A@@B@@C"));
   import.Run();
   const Texts calls = RunCalls(import);
   EXPECT_EQ(Texts(calls.begin() + 4, calls.end()),
@@ -125,7 +126,7 @@ class ImportTriple : public testing::TestWithParam<TripleCase> {};
 
 TEST_P(ImportTriple, SplitsTheValueAtItsFirstTwoSeparators) {
   const TripleCase& c = GetParam();
-  Import import(TwoSheets(), kHeader + Line("Q1", TypeTripleText, "Blatt 1", c.value));
+  Import import(TwoSheets(), kHeader + RecordLine("Q1", TypeTripleText, "Blatt 1", c.value));
   import.Run();
   const cadsim::TripleText& item = import.Sheet(0).triple_texts[0];
   EXPECT_EQ((std::array<std::string, 3>{item.texts[0], item.texts[1], item.texts[2]}), c.texts);
@@ -139,6 +140,12 @@ INSTANTIATE_TEST_SUITE_P(Table, ImportTriple,
                                          TripleCase{"@@@@", {"", "", ""}}, TripleCase{"A@@B@@C@@D", {"A", "B", "C@@D"}},
                                          TripleCase{"A@@B", {"x", "y", "z"}, true},
                                          TripleCase{"ABC", {"x", "y", "z"}, true}));
+
+// A case of a table named as the test of it.
+template <class Case>
+std::string NameOf(const testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
 
 enum class WindowEnd { None, Closed, LeftOpen };
 
@@ -185,9 +192,18 @@ TEST_P(ImportRunCase, EndsAsItsChecksSay) {
   }
 }
 
-const std::string kS1 = Line("S1", TypeSingleText, "Blatt 1", "Neu S");
-const std::string kS2 = Line("S2", TypeSingleText, "Blatt 2", "Zwei");
-const std::string kQ1 = Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C");
+// What a case does to the run before it starts.
+void SecondReadingFails(Import& import) { import.platform.readings.fail_second = true; }
+bool IsFirstBarValue(const std::string& call) { return call == "SetBarValue 1"; }
+void WindowRefusesItsFirstBarValue(Import& import) { import.platform.refuse_window_call = IsFirstBarValue; }
+void DrawingWithoutFullName(Import& import) { import.application.drawing().full_name.clear(); }
+void FullNameUnreadable(Import& import) {
+  import.application.drawing().faults.push_back(cadsim::Fault{.object = "document", .call = "get 9"});
+}
+
+const std::string kS1 = RecordLine("S1", TypeSingleText, "Blatt 1", "Neu S");
+const std::string kS2 = RecordLine("S2", TypeSingleText, "Blatt 2", "Zwei");
+const std::string kQ1 = RecordLine("Q1", TypeTripleText, "Blatt 1", "A@@B@@C");
 const Texts kUnchanged{"alt", "alt"};
 const Texts kApplied{"Neu S", "Zwei"};
 
@@ -196,75 +212,133 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RunCase{"NoFile", std::nullopt, {OpenMessage(kPath)}, WindowEnd::None, kUnchanged},
         RunCase{"HeaderOnly", kHeader, {}, WindowEnd::None, kUnchanged},
-        RunCase{"ZeroBytes", "", {}, WindowEnd::Closed, kUnchanged, {}, {},
+        RunCase{"ZeroBytes",
+                "",
+                {},
+                WindowEnd::Closed,
+                kUnchanged,
+                {},
+                {},
                 {"create", "SetBarMinimum 1", "SetBarMaximum -1", "SetBarValue 1", "Show", "Hide", "remove"}},
-        RunCase{"SecondOpenFails", kHeader + kS1, {OpenMessage(kPath)}, WindowEnd::LeftOpen, kUnchanged,
-                [](Import& import) {
-  import.platform.readings.fail_second = true; }},
-        RunCase{"WindowStartRefused", kHeader + kS1, {OpenMessage(kPath)}, WindowEnd::LeftOpen, kUnchanged,
-                [](Import& import) {
-  import.platform.refuse_window_call = [](const std::string& call) { return call == "SetBarValue 1";
-                  };
-}
-},
-        RunCase{"WithoutItsHeader", kS1 + kS2, {}, WindowEnd::Closed, kApplied, {}, {},
+        RunCase{"SecondOpenFails",
+                kHeader + kS1,
+                {OpenMessage(kPath)},
+                WindowEnd::LeftOpen,
+                kUnchanged,
+                SecondReadingFails},
+        RunCase{"WindowStartRefused",
+                kHeader + kS1,
+                {OpenMessage(kPath)},
+                WindowEnd::LeftOpen,
+                kUnchanged,
+                WindowRefusesItsFirstBarValue},
+        RunCase{"WithoutItsHeader",
+                kS1 + kS2,
+                {},
+                WindowEnd::Closed,
+                kApplied,
+                {},
+                {},
                 {"create", "SetBarMinimum 1", "SetBarMaximum 2", "SetBarValue 1", "Show", "SetBarValue 1",
                  "SetTxtBoxCaption S1", "Repaint", "SetProCaption  50 %", "SetBarValue 2", "SetTxtBoxCaption S2",
                  "Repaint", "SetProCaption  100 %", "Hide", "remove"}},
         RunCase{"OneRecordWithoutAHeader", kS1, {}, WindowEnd::Closed, {"Neu S", "alt"}},
-        RunCase{"AHeaderOfTheUsersOwnColumnNames", "ID,Art,Blatt,Wert\r\n" + kS1 + kS2, {}, WindowEnd::Closed,
-                kApplied},
-        RunCase{"CountingReadFails", kHeader + kS1 + "\"S2\",zwei,\"Blatt 2\",\"Zwei\"\r\n",
-                {LineMessage(kPath, 3)}, WindowEnd::LeftOpen, kUnchanged},
-        RunCase{"AWorkbookAtThePath", std::string{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"} + kS1,
-                {WorkbookMessage(kPath, "eine Excel-Arbeitsmappe (Excel 97-2003)")}, WindowEnd::None, kUnchanged},
-        RunCase{"AnHtmlTableAtThePath", "<html><body><table><tr><td>S1</td></tr></table>",
-                {WorkbookMessage(kPath, "eine HTML-Tabelle (Webseite)")}, WindowEnd::None, kUnchanged},
+        RunCase{
+            "AHeaderOfTheUsersOwnColumnNames", "ID,Art,Blatt,Wert\r\n" + kS1 + kS2, {}, WindowEnd::Closed, kApplied},
+        RunCase{"CountingReadFails",
+                kHeader + kS1 + "\"S2\",zwei,\"Blatt 2\",\"Zwei\"\r\n",
+                {LineMessage(kPath, 3)},
+                WindowEnd::LeftOpen,
+                kUnchanged},
+        RunCase{"AWorkbookAtThePath",
+                std::string{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"} + kS1,
+                {WorkbookMessage(kPath, "eine Excel-Arbeitsmappe (Excel 97-2003)")},
+                WindowEnd::None,
+                kUnchanged},
+        RunCase{"AnHtmlTableAtThePath",
+                "<html><body><table><tr><td>S1</td></tr></table>",
+                {WorkbookMessage(kPath, "eine HTML-Tabelle (Webseite)")},
+                WindowEnd::None,
+                kUnchanged},
         RunCase{"AHeaderOfTwoFieldsAlone", "\"TextboxID\",\"Type\"\r\n", {}, WindowEnd::None, kUnchanged},
         RunCase{"ATitleLineOfOneField", "Schriftfeld Welle 40x120\r\n" + kS1 + kS2, {}, WindowEnd::Closed, kApplied},
         RunCase{"ColumnsOfTheUsersOwnAfterTheFourth",
-                "ID;Art;Blatt;Wert;Bemerkung;Datum\r\nS1;384307874;Blatt 1;Neu S;gepr\xC3\xBC" "ft;1.3.\r\n"
+                "ID;Art;Blatt;Wert;Bemerkung;Datum\r\nS1;384307874;Blatt 1;Neu S;gepr\xC3\xBC"
+                "ft;1.3.\r\n"
                 "S2;384307874;Blatt 2;Zwei;;\r\n",
-                {}, WindowEnd::Closed, kApplied},
+                {},
+                WindowEnd::Closed,
+                kApplied},
         RunCase{"ContentInAColumnTheHeaderDoesNotName",
                 "TextboxID,Type,Sheetname,Value,Bemerkung\r\n" + kS1 + "\"S2\",384307874,\"Blatt 2\",\"Zwei\",,x\r\n",
-                {LineMessage(kPath, 3)}, WindowEnd::LeftOpen, kUnchanged},
+                {LineMessage(kPath, 3)},
+                WindowEnd::LeftOpen,
+                kUnchanged},
         RunCase{"MissingSheetInTheMiddle",
-                kHeader + kS1 + Line("S9", TypeSingleText, "Blatt 9", "Neun") + kS2,
-                {SheetMessage("Blatt 9")}, WindowEnd::LeftOpen, {"Neu S", "alt"}, {}, "S9"},
-        RunCase{"MissingSheetOfAnUnknownType", kHeader + kS1 + Line("X1", 7, "Blatt 9", "Neun") + kS2,
-                {SheetMessage("Blatt 9")}, WindowEnd::LeftOpen, {"Neu S", "alt"}, {}, "X1"},
+                kHeader + kS1 + RecordLine("S9", TypeSingleText, "Blatt 9", "Neun") + kS2,
+                {SheetMessage("Blatt 9")},
+                WindowEnd::LeftOpen,
+                {"Neu S", "alt"},
+                {},
+                "S9"},
+        RunCase{"MissingSheetOfAnUnknownType",
+                kHeader + kS1 + RecordLine("X1", 7, "Blatt 9", "Neun") + kS2,
+                {SheetMessage("Blatt 9")},
+                WindowEnd::LeftOpen,
+                {"Neu S", "alt"},
+                {},
+                "X1"},
         RunCase{"UnknownTypeOnASheetThatExists",
-                kHeader + Line("S1", 7, "Blatt 1", "Neun") + kS2,
+                kHeader + RecordLine("S1", 7, "Blatt 1", "Neun") + kS2,
                 {PassedOverMessage(1, 2, true, {{Why::UnknownType, 2, "S1", "Blatt 1"}})},
                 WindowEnd::Closed,
                 {"alt", "Zwei"}},
         RunCase{"MissingItemsArePassedOver",
-                kHeader + Line("S9", TypeSingleText, "Blatt 1", "Neun") +
-                    Line("Q9", TypeTripleText, "Blatt 1", "A@@B@@C") + Line("T9", TypeTextBox, "Blatt 1", "T") +
-                    Line("S2", TypeSingleText, "Blatt 1", "S2 liegt auf Blatt 2") + kS1 + kS2,
-                {PassedOverMessage(4, 6, true, {{Why::IdNotOnSheet, 2, "S9", "Blatt 1"},
-                                       {Why::IdNotOnSheet, 3, "Q9", "Blatt 1"},
-                                       {Why::IdNotOnSheet, 4, "T9", "Blatt 1"},
-                                       {Why::IdNotOnSheet, 5, "S2", "Blatt 1"}})},
-                WindowEnd::Closed, kApplied},
-        RunCase{"EmptySheetName", kHeader + Line("S1", TypeSingleText, "", "Neu S"), {SheetMessage("")},
-                WindowEnd::LeftOpen, kUnchanged, {}, "S1"},
-        RunCase{"FirstRecordUnreadable", kHeader + "\"S1\",99999999999,\"Blatt 1\",\"Neu S\"\r\n" + kS2,
-                {LineMessage(kPath, 2)}, WindowEnd::LeftOpen, kUnchanged, {}, ""},
+                kHeader + RecordLine("S9", TypeSingleText, "Blatt 1", "Neun") +
+                    RecordLine("Q9", TypeTripleText, "Blatt 1", "A@@B@@C") +
+                    RecordLine("T9", TypeTextBox, "Blatt 1", "T") +
+                    RecordLine("S2", TypeSingleText, "Blatt 1", "S2 liegt auf Blatt 2") + kS1 + kS2,
+                {PassedOverMessage(4, 6, true,
+                                   {{Why::IdNotOnSheet, 2, "S9", "Blatt 1"},
+                                    {Why::IdNotOnSheet, 3, "Q9", "Blatt 1"},
+                                    {Why::IdNotOnSheet, 4, "T9", "Blatt 1"},
+                                    {Why::IdNotOnSheet, 5, "S2", "Blatt 1"}})},
+                WindowEnd::Closed,
+                kApplied},
+        RunCase{"EmptySheetName",
+                kHeader + RecordLine("S1", TypeSingleText, "", "Neu S"),
+                {SheetMessage("")},
+                WindowEnd::LeftOpen,
+                kUnchanged,
+                {},
+                "S1"},
+        RunCase{"FirstRecordUnreadable",
+                kHeader + "\"S1\",99999999999,\"Blatt 1\",\"Neu S\"\r\n" + kS2,
+                {LineMessage(kPath, 2)},
+                WindowEnd::LeftOpen,
+                kUnchanged,
+                {},
+                ""},
         RunCase{"LaterRecordUnreadableAfterBlankLines",
                 kHeader + kS1 + "\r\n  \n" + "\"S2\",384307874,\"Blatt 2\",\"Zwei\"!\r\n" + kS2,
-                {LineMessage(kPath, 5)}, WindowEnd::LeftOpen, kUnchanged, {}, ""},
-        RunCase{"NoTitleBlockPath", kHeader + kS1, {std::string{pranmor::kNoPathMessage}}, WindowEnd::None,
-                kUnchanged, [](Import& import) {
-  import.application.drawing().full_name.clear(); }},
-        RunCase{"FullNameUnreadable", kHeader + kS1, {std::string{pranmor::kNoPathMessage}}, WindowEnd::None,
+                {LineMessage(kPath, 5)},
+                WindowEnd::LeftOpen,
                 kUnchanged,
-                [](Import& import) {
-  import.application.drawing().faults.push_back(cadsim::Fault{.object = "document", .call = "get 9"});
-                }}),
-    [](const testing::TestParamInfo<RunCase>& info) {
-  return info.param.name; });
+                {},
+                ""},
+        RunCase{"NoTitleBlockPath",
+                kHeader + kS1,
+                {std::string{pranmor::kNoPathMessage}},
+                WindowEnd::None,
+                kUnchanged,
+                DrawingWithoutFullName},
+        RunCase{"FullNameUnreadable",
+                kHeader + kS1,
+                {std::string{pranmor::kNoPathMessage}},
+                WindowEnd::None,
+                kUnchanged,
+                FullNameUnreadable}),
+    NameOf<RunCase>);
 
 TEST(ImportRun, ReadsNoFileWithoutATitleBlockPath) {
   cadsim::Drawing drawing = TwoSheets();
@@ -313,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WriteFailureCase{"StopsAtTheNextRecord", kS1 + kS2, kS1Refused, WriteMessage("S1", "Blatt 1", true),
                                      WindowEnd::LeftOpen, kUnchanged},
                     WriteFailureCase{"NextRecordsSheetMissing",
-                                     kS1 + Line("S9", TypeSingleText, "Blatt 9", "Neun") + kS2, kS1Refused,
+                                     kS1 + RecordLine("S9", TypeSingleText, "Blatt 9", "Neun") + kS2, kS1Refused,
                                      WriteMessage("S1", "Blatt 1", true), WindowEnd::LeftOpen, kUnchanged},
                     WriteFailureCase{"AfterTheLastRecord",
                                      kS2 + kS1,
@@ -321,30 +395,30 @@ INSTANTIATE_TEST_SUITE_P(
                                      WriteMessage("S1", "Blatt 1", false),
                                      WindowEnd::Closed,
                                      {"alt", "Zwei"}},
-                    WriteFailureCase{"TripleTextPart", Line("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") + kS2,
+                    WriteFailureCase{"TripleTextPart", RecordLine("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") + kS2,
                                      cadsim::Fault{.object = "tripletext:Blatt 1/Q1", .call = "put 36"},
                                      WriteMessage("Q1", "Blatt 1", true), WindowEnd::LeftOpen, kUnchanged},
-                    WriteFailureCase{"TextBoxValueNotKept", Line("T1", TypeTextBox, "Blatt 1", "T") + kS2,
+                    WriteFailureCase{"TextBoxValueNotKept", RecordLine("T1", TypeTextBox, "Blatt 1", "T") + kS2,
                                      cadsim::Fault{.object = "format:Blatt 1/T1", .call = "put 8"},
                                      KeptValuesMessage("T1", "Blatt 1", {"Format 8"}, true), WindowEnd::LeftOpen,
                                      kUnchanged},
                     WriteFailureCase{"TextBoxValuesNotReadAfterTheLastRecord",
-                                     kS2 + Line("T1", TypeTextBox, "Blatt 1", "T"),
+                                     kS2 + RecordLine("T1", TypeTextBox, "Blatt 1", "T"),
                                      cadsim::Fault{.object = "textbox:Blatt 1/T1", .call = "get 20"},
                                      KeptValuesMessage("T1", "Blatt 1", {"Textfeld 20"}, false),
                                      WindowEnd::Closed,
                                      {"alt", "Zwei"}},
-                    WriteFailureCase{"TextBoxWithoutFormat", Line("T1", TypeTextBox, "Blatt 1", "T") + kS2,
+                    WriteFailureCase{"TextBoxWithoutFormat", RecordLine("T1", TypeTextBox, "Blatt 1", "T") + kS2,
                                      cadsim::Fault{.object = "textbox:Blatt 1/T1", .call = "get 10"},
                                      KeptValuesMessage("T1", "Blatt 1",
                                                        {"Format 1", "Format 8", "Format 19", "Format 2", "Format 12",
                                                         "Format 16", "Format 15", "Format 5", "Format 17"},
                                                        true),
                                      WindowEnd::LeftOpen, kUnchanged},
-                    WriteFailureCase{"TextBoxTextAndAValue", Line("T1", TypeTextBox, "Blatt 1", "T") + kS2,
+                    WriteFailureCase{"TextBoxTextAndAValue", RecordLine("T1", TypeTextBox, "Blatt 1", "T") + kS2,
                                      cadsim::Fault{.object = "*", .call = "put 31"},
                                      WriteMessage("T1", "Blatt 1", true), WindowEnd::LeftOpen, kUnchanged}),
-    [](const testing::TestParamInfo<WriteFailureCase>& info) { return info.param.name; });
+    NameOf<WriteFailureCase>);
 
 TEST(ImportRun, WriteMessagesNameTheRecordInTheMannerOfTheOtherMessages) {
   EXPECT_EQ(WriteMessage("S1", "Blatt 1", true),
@@ -380,7 +454,7 @@ TEST(ImportRun, StopsAtALostConnectionCountingTheRecordsApplied) {
     drawing.faults.push_back(fault);
     drawing.faults.back().number = hresults::kDisconnected;
     drawing.faults.back().ends = true;
-    Import import(drawing, kHeader + kS1 + kS2 + Line("T1", TypeTextBox, "Blatt 1", "T") + kQ1);
+    Import import(drawing, kHeader + kS1 + kS2 + RecordLine("T1", TypeTextBox, "Blatt 1", "T") + kQ1);
     import.Run();
     EXPECT_EQ(import.platform.messages, Texts{ConnectionLostMessage(applied)});
     EXPECT_EQ(import.platform.window_log.back(), "message " + ConnectionLostMessage(applied));
@@ -404,7 +478,7 @@ TEST(ImportRun, ALostConnectionCountsOnlyTheRecordsWhoseValuesReachedTheDrawing)
     Texts single_texts;
   } cases[] = {
       {"two IDs the sheet lacks",
-       Line("S8", TypeSingleText, "Blatt 1", "a") + Line("S9", TypeSingleText, "Blatt 1", "b") + kS1,
+       RecordLine("S8", TypeSingleText, "Blatt 1", "a") + RecordLine("S9", TypeSingleText, "Blatt 1", "b") + kS1,
        {{.object = "singletexts:Blatt 1",
          .call = "call Item",
          .number = hresults::kDisconnected,
@@ -418,7 +492,7 @@ TEST(ImportRun, ALostConnectionCountsOnlyTheRecordsWhoseValuesReachedTheDrawing)
        1,
        {"Neu S", "alt"}},
       {"an unknown type and a triple value without separators",
-       Line("S1", 7, "Blatt 1", "a") + Line("Q1", TypeTripleText, "Blatt 1", "A@@B") + kS2 + kS1,
+       RecordLine("S1", 7, "Blatt 1", "a") + RecordLine("Q1", TypeTripleText, "Blatt 1", "A@@B") + kS2 + kS1,
        {kLostAtThirdSheetLookup},
        1,
        {"alt", "Zwei"}},
@@ -452,9 +526,9 @@ TEST(ImportRun, RecordsPassedOverAreNamedOnceAfterTheWindowHasClosed) {
     Texts single_texts;
   } cases[] = {
       {"each reason once",
-       Line("0815", TypeTextBox, "Blatt 1", "a") + kS1 + Line("S1", 12345, "Blatt 2", "b") +
-           Line("Q1", TypeTripleText, "Blatt 1", "A@@B") + kS2 + Line("S3", TypeSingleText, "Blatt 2", "c") +
-           Line("S3", TypeSingleText, "Blatt 2", "d"),
+       RecordLine("0815", TypeTextBox, "Blatt 1", "a") + kS1 + RecordLine("S1", 12345, "Blatt 2", "b") +
+           RecordLine("Q1", TypeTripleText, "Blatt 1", "A@@B") + kS2 +
+           RecordLine("S3", TypeSingleText, "Blatt 2", "c") + RecordLine("S3", TypeSingleText, "Blatt 2", "d"),
        5,
        7,
        {{Why::IdNotOnSheet, 2, "0815", "Blatt 1"},
@@ -464,9 +538,9 @@ TEST(ImportRun, RecordsPassedOverAreNamedOnceAfterTheWindowHasClosed) {
         {Why::DuplicateId, 8, "S3", "Blatt 2"}},
        kApplied},
       {"more than five",
-       Line("A", TypeSingleText, "Blatt 1", "a") + Line("B", TypeSingleText, "Blatt 1", "b") +
-           Line("C", TypeSingleText, "Blatt 1", "c") + Line("D", TypeSingleText, "Blatt 1", "d") + kS1 +
-           Line("E", TypeSingleText, "Blatt 1", "e") + Line("F", TypeTripleText, "Blatt 2", "f") + kS2,
+       RecordLine("A", TypeSingleText, "Blatt 1", "a") + RecordLine("B", TypeSingleText, "Blatt 1", "b") +
+           RecordLine("C", TypeSingleText, "Blatt 1", "c") + RecordLine("D", TypeSingleText, "Blatt 1", "d") + kS1 +
+           RecordLine("E", TypeSingleText, "Blatt 1", "e") + RecordLine("F", TypeTripleText, "Blatt 2", "f") + kS2,
        6,
        8,
        {{Why::IdNotOnSheet, 2, "A", "Blatt 1"},
@@ -476,7 +550,7 @@ TEST(ImportRun, RecordsPassedOverAreNamedOnceAfterTheWindowHasClosed) {
         {Why::IdNotOnSheet, 7, "E", "Blatt 1"}},
        kApplied},
       {"a record spanning lines, then one without an ID",
-       "\"S1\",384307874,\"Blatt 1\",\"zwei\r\nZeilen\"\r\n" + Line("", TypeSingleText, "Blatt 2", "x"),
+       "\"S1\",384307874,\"Blatt 1\",\"zwei\r\nZeilen\"\r\n" + RecordLine("", TypeSingleText, "Blatt 2", "x"),
        1,
        2,
        {{Why::IdNotOnSheet, 4, "", "Blatt 2"}},
@@ -513,7 +587,8 @@ TEST(ImportRun, PassedOverMessageNamesEachRecordAndWhy) {
 
 // A stop names only what stopped the run, however many records were passed over before it.
 TEST(ImportRun, AStopAfterRecordsPassedOverShowsOnlyItsOwnMessage) {
-  const std::string passed_over = Line("S9", TypeSingleText, "Blatt 1", "a") + Line("S1", 7, "Blatt 1", "b");
+  const std::string passed_over =
+      RecordLine("S9", TypeSingleText, "Blatt 1", "a") + RecordLine("S1", 7, "Blatt 1", "b");
   const struct {
     const char* name;
     std::string records;
@@ -521,7 +596,7 @@ TEST(ImportRun, AStopAfterRecordsPassedOverShowsOnlyItsOwnMessage) {
     std::string message;
   } cases[] = {
       {"a sheet the drawing lacks",
-       passed_over + Line("S1", TypeSingleText, "Blatt 9", "c"),
+       passed_over + RecordLine("S1", TypeSingleText, "Blatt 9", "c"),
        {},
        SheetMessage("Blatt 9")},
       {"a write refused",
@@ -566,7 +641,8 @@ TEST(ImportRun, AStopAfterRecordsPassedOverShowsOnlyItsOwnMessage) {
 // is said; a record that asks for a change is passed over and named. Each
 // item matches one record only.
 TEST(ImportRun, RecordsOfOneItemWriteNothingAndAreNamedOnlyWhereTheyAskForAChange) {
-  const std::string others = Line("S1", TypeTextBox, "Blatt 1", "x") + Line("S2", TypeSingleText, "Blatt 1", "y");
+  const std::string others =
+      RecordLine("S1", TypeTextBox, "Blatt 1", "x") + RecordLine("S2", TypeSingleText, "Blatt 1", "y");
   const std::vector<PassedOver> others_named = {{Why::IdNotOnSheet, 5, "S1", "Blatt 1"},
                                                 {Why::IdNotOnSheet, 6, "S2", "Blatt 1"}};
   const struct {
@@ -587,8 +663,8 @@ TEST(ImportRun, RecordsOfOneItemWriteNothingAndAreNamedOnlyWhereTheyAskForAChang
     cadsim::Drawing drawing = TwoSheets();
     drawing.sheets[0].text_boxes.push_back({.id = "", .text = "erster"});
     drawing.sheets[0].text_boxes.push_back({.id = "", .text = "zweiter"});
-    Import import(drawing, kHeader + Line("", TypeTextBox, "Blatt 1", c.first) + kS1 +
-                               Line("", TypeTextBox, "Blatt 1", c.second) + others + kS2);
+    Import import(drawing, kHeader + RecordLine("", TypeTextBox, "Blatt 1", c.first) + kS1 +
+                               RecordLine("", TypeTextBox, "Blatt 1", c.second) + others + kS2);
     import.Run();
     EXPECT_EQ(import.platform.messages,
               Texts{PassedOverMessage(static_cast<std::int32_t>(c.named.size()), 6, true, c.named)})
@@ -606,8 +682,8 @@ TEST(ImportRun, RecordsOfOneItemInSpreadsheetLineBreaksAskForNoChange) {
   cadsim::Drawing drawing = TwoSheets();
   drawing.sheets[0].text_boxes.push_back({.id = "", .text = "zwei\r\nZeilen"});
   drawing.sheets[0].text_boxes.push_back({.id = "", .text = "zweiter"});
-  Import import(drawing, kHeader + Line("", TypeTextBox, "Blatt 1", "zweiter") +
-                             Line("", TypeTextBox, "Blatt 1", "zwei\nZeilen"));
+  Import import(drawing, kHeader + RecordLine("", TypeTextBox, "Blatt 1", "zweiter") +
+                             RecordLine("", TypeTextBox, "Blatt 1", "zwei\nZeilen"));
   import.Run();
   EXPECT_EQ(import.platform.messages, Texts{});
   EXPECT_EQ(import.Sheet(0).text_boxes, drawing.sheets[0].text_boxes);
@@ -617,7 +693,7 @@ TEST(ImportRun, RecordsOfOneItemInSpreadsheetLineBreaksAskForNoChange) {
 // is in the drawing, one code for a run that finished without some, one for
 // each stop, a stop's also where it follows records passed over.
 TEST(ImportRun, EndsWithTheExitCodeOfItsEnd) {
-  const std::string passed_over = Line("S9", TypeSingleText, "Blatt 1", "a");
+  const std::string passed_over = RecordLine("S9", TypeSingleText, "Blatt 1", "a");
   cadsim::Drawing not_a_drawing = TwoSheets();
   not_a_drawing.document_type = 1;
   const auto Faulty = [](const cadsim::Fault& fault) {
@@ -634,7 +710,11 @@ TEST(ImportRun, EndsWithTheExitCodeOfItsEnd) {
   } cases[] = {
       {"every record applied", TwoSheets(), kHeader + kS1 + kS2, {}, ExitCode::Done},
       {"the header alone", TwoSheets(), kHeader, {}, ExitCode::Done},
-      {"nothing to change", TwoSheets(), kHeader + Line("S1", TypeSingleText, "Blatt 1", "alt"), {}, ExitCode::Done},
+      {"nothing to change",
+       TwoSheets(),
+       kHeader + RecordLine("S1", TypeSingleText, "Blatt 1", "alt"),
+       {},
+       ExitCode::Done},
       {"a record passed over", TwoSheets(), kHeader + passed_over + kS1, {}, ExitCode::Incomplete},
       {"the last value not written", Faulty(kS1Refused), kHeader + kS2 + kS1, {}, ExitCode::Incomplete},
       {"no Solid Edge", TwoSheets(), kHeader + kS1, [](ImportPlatform& platform) { platform.application = {}; },
@@ -649,7 +729,7 @@ TEST(ImportRun, EndsWithTheExitCodeOfItsEnd) {
        ExitCode::LineNotRead},
       {"a sheet missing after records passed over",
        TwoSheets(),
-       kHeader + passed_over + Line("S9", TypeSingleText, "Blatt 9", "Neun"),
+       kHeader + passed_over + RecordLine("S9", TypeSingleText, "Blatt 9", "Neun"),
        {},
        ExitCode::SheetMissing},
       {"a value not written", Faulty(kS1Refused), kHeader + kS1 + kS2, {}, ExitCode::ValueNotWritten},
@@ -684,8 +764,8 @@ TEST(ImportRun, AFileChangedBetweenItsTwoReadingsStopsTheRunBeforeAnythingIsAppl
     std::string counted;
     std::string applied;
   } cases[] = {
-      {"longer", counted, counted + Line("S1", TypeSingleText, "Blatt 1", "später") + kS2},
-      {"of the same length", counted, kHeader + Line("S1", TypeSingleText, "Blatt 1", "Neu X") + kS2},
+      {"longer", counted, counted + RecordLine("S1", TypeSingleText, "Blatt 1", "später") + kS2},
+      {"of the same length", counted, kHeader + RecordLine("S1", TypeSingleText, "Blatt 1", "Neu X") + kS2},
       {"shorter", counted, kHeader + kS1},
       {"with a header that cannot be read", counted, "Kopf\r\n" + kS1 + kS2},
       {"with a record that cannot be read", counted, kHeader + kS1 + "\"S2\",\"\"\r\n" + kS2},

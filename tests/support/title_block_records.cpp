@@ -5,6 +5,27 @@
 
 namespace titleblock {
 
+namespace {
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::string RecordLine(const std::string& id, std::int32_t type, const std::string& sheet, const std::string& value) {
+  return Quoted(id) + "," + std::to_string(type) + "," + Quoted(sheet) + "," + Quoted(value) + "\r\n";
+}
+
+std::string RecordLine(const TitleBlockRecord& record) {
+  return RecordLine(record.id, record.type, record.sheet_name, record.value);
+}
+
 std::vector<TitleBlockRecord> TitleBlockRecordsOf(const cadsim::Drawing& drawing) {
   std::vector<TitleBlockRecord> records;
   for (const cadsim::Sheet& sheet : drawing.sheets) {

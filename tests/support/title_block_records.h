@@ -2,6 +2,7 @@
 // benchmarks to compare a title-block file with, and what a reader takes back.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,14 @@
 #include "common/titleblock_file.h"
 
 namespace titleblock {
+
+// The header line the export writes first.
+inline const std::string kHeader = "\"TextboxID\",\"Type\",\"Sheetname\",\"Value\"\r\n";
+
+// One record's line as the export writes it: the ID, the sheet's name and the
+// value in quotes, a quote among them doubled, the type code bare, then CR LF.
+std::string RecordLine(const std::string& id, std::int32_t type, const std::string& sheet, const std::string& value);
+std::string RecordLine(const TitleBlockRecord& record);
 
 // The records an export of `drawing` writes, in the file's order: sheet by
 // sheet, text boxes, then single texts, then triple texts.

@@ -1,4 +1,4 @@
-#include "common/platform_win.h"
+#include "common/desktop_program_win.h"
 
 #include <gtest/gtest.h>
 

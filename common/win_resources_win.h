@@ -1,6 +1,8 @@
-// One move-only owner per COM and Win32 resource the programs hold: an alias
-// of UniqueAny for every resource that is one value closed by one function,
-// a small class of its own for the few that are not. The stand-in's own
+// One move-only owner per Win32 and COM resource the programs hold: kernel,
+// file and search handles, file mapping views, window hooks, GDI objects and
+// DCs, COM pointers, BSTRs, VARIANTs and COM itself for a thread. An alias of
+// UniqueAny for every resource that is one value closed by one function, a
+// small class of its own for the few that are not. The stand-in's own
 // (registry keys, active objects) are in cadsim/com_boundary_win.h. `put()`
 // releases the old value first and gives the out-parameter an API fills in.
 #pragma once

@@ -1,4 +1,4 @@
-#include "common/file_path_form.h"
+#include "common/extended_length_path.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The path the file functions of Windows are given: the plain form where it
 // reaches, else the extended-length form, normalised, that every Windows
 // takes without a policy.
-#include "common/file_path_form.h"
+#include "common/extended_length_path.h"
 
 #include <gtest/gtest.h>
 

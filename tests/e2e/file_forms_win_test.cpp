@@ -11,6 +11,7 @@
 
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
+#include "tests/e2e/case_checks_win.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/support/title_block_records.h"
 
@@ -21,12 +22,6 @@ namespace {
 
 std::string TextBoxLine(const std::string& sheet, const std::string& value) {
   return RecordLine("T1", TypeTextBox, sheet, value);
-}
-
-void ExpectEndedQuietly(const Outcome& outcome) {
-  EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
-  EXPECT_FALSE(outcome.kept_open);
-  EXPECT_TRUE(outcome.ended);
 }
 
 // The three text boxes of three_sheets.json as the file holds them, and the

@@ -19,6 +19,7 @@
 
 #include "common/codepage_win.h"
 #include "common/progress_window_resources.h"
+#include "tests/e2e/case_checks_win.h"
 #include "tests/e2e/harness_win.h"
 
 namespace titleblock {
@@ -162,31 +163,6 @@ TEST(ProgramResources, EachProgramShowsTheIconInEverySizeIn32BitColour) {
   }
 }
 
-// The DPI wine gives the programs started while it lives, as the screen
-// settings would; the setting before comes back afterwards.
-class LogPixels {
- public:
-  explicit LogPixels(DWORD dpi) {
-    DWORD previous = 0, size = sizeof previous;
-    if (RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_DWORD, nullptr, &previous, &size) == ERROR_SUCCESS)
-      previous_ = previous;
-    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &dpi, sizeof dpi), ERROR_SUCCESS);
-  }
-  LogPixels(const LogPixels&) = delete;
-  LogPixels& operator=(const LogPixels&) = delete;
-  ~LogPixels() {
-    if (previous_)
-      RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &*previous_, sizeof *previous_);
-    else
-      RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue);
-  }
-
- private:
-  static constexpr const wchar_t* kKey = L"Control Panel\\Desktop";
-  static constexpr const wchar_t* kValue = L"LogPixels";
-  std::optional<DWORD> previous_;
-};
-
 struct Rgb {
   int red, green, blue;
   bool Near(const Rgb& other) const {
@@ -220,7 +196,7 @@ std::vector<Rgb> TopLeftSquare(const std::filesystem::path& bmp, int side) {
 // tools/draw-icon gives them, not a scaled-up 32-pixel image and not
 // Windows' default.
 TEST(ProgramResources, TheProgressWindowShowsItOnItsTitleBarAt192Dpi) {
-  const LogPixels dpi{192};
+  const ScreenDpiSetting dpi{192};
   const std::string screenshot = "progress-window-icon-192dpi";
   const Outcome outcome =
       RunProgram(kZelvik, {.drawing = WithEmptySheets(DrawingFile("three_sheets.json"), 4), .screenshot = screenshot});

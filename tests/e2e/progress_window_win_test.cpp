@@ -9,6 +9,7 @@
 #include <optional>
 #include <tuple>
 
+#include "tests/e2e/case_checks_win.h"
 #include "tests/e2e/harness_win.h"
 
 namespace titleblock {
@@ -43,31 +44,6 @@ std::vector<Placement> LayoutAt(int dpi) {
     layout.emplace_back(name, Pixels(left, dpi), Pixels(top, dpi), Pixels(width, dpi), Pixels(height, dpi));
   return layout;
 }
-
-// The DPI wine gives the programs started while it lives, as the screen
-// settings would; the setting before comes back afterwards.
-class ScreenDpiSetting {
- public:
-  explicit ScreenDpiSetting(DWORD dpi) {
-    DWORD previous = 0, size = sizeof previous;
-    if (RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_DWORD, nullptr, &previous, &size) == ERROR_SUCCESS)
-      previous_ = previous;
-    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &dpi, sizeof dpi), ERROR_SUCCESS);
-  }
-  ScreenDpiSetting(const ScreenDpiSetting&) = delete;
-  ScreenDpiSetting& operator=(const ScreenDpiSetting&) = delete;
-  ~ScreenDpiSetting() {
-    if (previous_)
-      RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &*previous_, sizeof *previous_);
-    else
-      RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue);
-  }
-
- private:
-  static constexpr const wchar_t* kKey = L"Control Panel\\Desktop";
-  static constexpr const wchar_t* kValue = L"LogPixels";
-  std::optional<DWORD> previous_;
-};
 
 std::vector<Placement> Layout(const ProgressState& state) {
   std::vector<Placement> layout;

@@ -21,6 +21,7 @@
 #include "common/temporary_name.h"
 #include "common/win_resources_win.h"
 #include "import/import_run.h"
+#include "tests/e2e/case_checks_win.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/e2e/linux_command_win.h"
 #include "tests/support/texts.h"
@@ -32,14 +33,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-
-void ExpectEndedQuietly(const Outcome& outcome) {
-  EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
-  EXPECT_FALSE(outcome.kept_open);
-  EXPECT_TRUE(outcome.ended);
-}
 
 // No temporary file of ours, nor one of the system's, is left beside the drawing.
 void ExpectNoFileLeftOver(const Outcome& outcome) {

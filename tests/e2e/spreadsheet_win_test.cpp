@@ -3,6 +3,7 @@
 // separators, the same texts.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/case_checks_win.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/e2e/linux_command_win.h"
 #include "tests/support/texts.h"
@@ -13,15 +14,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-
-// pranmor applied the whole file: no message, no window left open, ended by itself.
-void ExpectEndedQuietly(const Outcome& outcome) {
-  EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
-  EXPECT_FALSE(outcome.kept_open);
-  EXPECT_TRUE(outcome.ended);
-}
 
 std::string SavedFile(const std::filesystem::path& path) {
   const std::optional<std::string> bytes = FileBytes(path);

@@ -1,0 +1,52 @@
+// What several end-to-end cases check or set up alike.
+#pragma once
+
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "tests/e2e/harness_win.h"
+
+namespace titleblock {
+
+namespace e2e {
+
+inline constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The program did all of its work: no message, no window left open, ended by itself.
+inline void ExpectEndedQuietly(const Outcome& outcome) {
+  EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
+  EXPECT_FALSE(outcome.kept_open);
+  EXPECT_TRUE(outcome.ended);
+}
+
+// The DPI wine gives the programs started while it lives, as the screen
+// settings would; the setting before comes back afterwards.
+class ScreenDpiSetting {
+ public:
+  explicit ScreenDpiSetting(DWORD dpi) {
+    DWORD previous = 0, size = sizeof previous;
+    if (RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_DWORD, nullptr, &previous, &size) == ERROR_SUCCESS)
+      previous_ = previous;
+    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &dpi, sizeof dpi), ERROR_SUCCESS);
+  }
+  ScreenDpiSetting(const ScreenDpiSetting&) = delete;
+  ScreenDpiSetting& operator=(const ScreenDpiSetting&) = delete;
+  ~ScreenDpiSetting() {
+    if (previous_)
+      RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &*previous_, sizeof *previous_);
+    else
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue);
+  }
+
+ private:
+  static constexpr const wchar_t* kKey = L"Control Panel\\Desktop";
+  static constexpr const wchar_t* kValue = L"LogPixels";
+  std::optional<DWORD> previous_;
+};
+
+}  // namespace e2e
+
+}  // namespace titleblock

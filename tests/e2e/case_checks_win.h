@@ -4,10 +4,13 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "tests/e2e/harness_win.h"
+#include "tests/support/texts.h"
 
 namespace titleblock {
 
@@ -20,6 +23,17 @@ inline void ExpectEndedQuietly(const Outcome& outcome) {
   EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
   EXPECT_FALSE(outcome.kept_open);
   EXPECT_TRUE(outcome.ended);
+}
+
+// <output>/linux/<name>, emptied, holding `file` as `file_name`: a folder
+// that the Linux programs the cases call (LibreOffice, Python) work in.
+inline std::filesystem::path FolderHolding(const std::string& name, const std::string& file_name,
+                                           const std::string& file) {
+  const std::filesystem::path folder = OutputFolder() / "linux" / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  WriteFileBytes(folder / file_name, file);
+  return folder;
 }
 
 // The DPI wine gives the programs started while it lives, as the screen

@@ -185,15 +185,6 @@ TEST(RealDisks, AKilledExportsTemporaryFileIsRemovedByTheNext) {
   EXPECT_EQ(files, expected);
 }
 
-// <output>/linux/<name>, emptied, holding `file` as `file_name`.
-std::filesystem::path FolderHolding(const std::string& name, const std::string& file_name, const std::string& file) {
-  const std::filesystem::path folder = OutputFolder() / "linux" / name;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  WriteFileBytes(folder / file_name, file);
-  return folder;
-}
-
 // `file` opened in Calc as text CSV (in UTF-8 after a byte order mark, else
 // in Windows-1252, as the user chooses in Calc's dialog) and converted with
 // `convert_to` (a filter as soffice --convert-to takes it); gives the file

@@ -21,15 +21,6 @@ std::string SavedFile(const std::filesystem::path& path) {
   return *bytes;
 }
 
-// <output>/linux/<name>, emptied, holding `file` as `file_name`.
-std::filesystem::path FolderHolding(const std::string& name, const std::string& file_name, const std::string& file) {
-  const std::filesystem::path folder = OutputFolder() / "linux" / name;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  WriteFileBytes(folder / file_name, file);
-  return folder;
-}
-
 struct CalcSave {
   const char* name;
   int separator;  // as the filter takes it: the character's code

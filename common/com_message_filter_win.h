@@ -16,8 +16,9 @@ namespace titleblock {
 // was first made; nothing once a minute has passed.
 std::optional<DWORD> RetryDelay(DWORD waited_ms);
 
-// The message filter of the programs' thread: COM asks it what to do with a
-// call that the server turned away.
+// The message filter of the thread that makes the programs' calls into the
+// CAD application (CallThread): COM asks it what to do with a call that the
+// server turned away.
 class RetryingMessageFilter final : public IMessageFilter {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;

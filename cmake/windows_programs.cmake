@@ -7,10 +7,14 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/program_version.h.in ${CMAKE_BINARY_DIR
 
 # The programs' icon (common/progress_window.rc), drawn by tools/draw-icon;
 # each resource script that holds it names it in OBJECT_DEPENDS, as the
-# resource compiler's dependencies are not scanned for icons.
+# resource compiler's dependencies are not scanned for icons. Both programs
+# need it, so one target draws it and both wait for that target: with the
+# output in each program's own rules, a parallel build draws it twice at once
+# and one resource compiler reads a half-written icon.
 set(PROGRAM_ICON ${CMAKE_BINARY_DIR}/generated/program.ico)
 add_custom_command(OUTPUT ${PROGRAM_ICON} COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/draw-icon ${PROGRAM_ICON}
                    DEPENDS ${CMAKE_SOURCE_DIR}/tools/draw-icon VERBATIM)
+add_custom_target(program_icon DEPENDS ${PROGRAM_ICON})
 set_source_files_properties(export/zelvik.rc import/pranmor.rc PROPERTIES OBJECT_DEPENDS ${PROGRAM_ICON})
 
 function(desktop_program name entry resources)
@@ -18,6 +22,7 @@ function(desktop_program name entry resources)
   target_link_options(${name} PRIVATE -municode)
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  add_dependencies(${name} program_icon)
 endfunction()
 
 desktop_program(zelvik export/zelvik_main_win.cpp export/zelvik.rc export_run common)

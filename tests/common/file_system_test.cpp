@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 
 #include "common/error_state.h"
 #include "common/temporary_name.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/texts.h"
 
 namespace titleblock {
 
@@ -41,22 +41,13 @@ class LocalFiles : public testing::Test {
     fs::remove_all(folder_);
   }
 
-  static void Put(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-  }
   static std::string Content(const fs::path& path) { return LocalFileSystem().ReadAll(Utf8(path)); }
-  static std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(Utf8(entry.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   fs::path folder_;
 };
 
 TEST_F(LocalFiles, ACommittedReplacementIsTheNewFileWhetherOrNotOneWasThere) {
   const fs::path earlier = folder_ / "earlier.xls", absent = folder_ / "absent.xls";
-  Put(earlier, "old content, longer than the new one\r\n");
+  WriteFileBytes(earlier, "old content, longer than the new one\r\n");
   for (const fs::path& target : {earlier, absent}) {
     std::unique_ptr<OutputFile> file = LocalFileSystem().CreateReplacement(Utf8(target));
     file->Write("ab");
@@ -68,18 +59,18 @@ TEST_F(LocalFiles, ACommittedReplacementIsTheNewFileWhetherOrNotOneWasThere) {
     file.reset();
     EXPECT_EQ(Content(target), "abc\r\n");
   }
-  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"absent.xls", "earlier.xls"}));
+  EXPECT_EQ(FileNamesIn(folder_), (std::vector<std::string>{"absent.xls", "earlier.xls"}));
 }
 
 TEST_F(LocalFiles, AnUncommittedReplacementLeavesTheEarlierFileAndNoTemporary) {
   const fs::path target = folder_ / "Frame.xls";
-  Put(target, "old");
+  WriteFileBytes(target, "old");
   {
     std::unique_ptr<OutputFile> file = LocalFileSystem().CreateReplacement(Utf8(target));
     file->Write("new");
   }
   EXPECT_EQ(Content(target), "old");
-  EXPECT_EQ(Names(folder_), std::vector<std::string>{"Frame.xls"});
+  EXPECT_EQ(FileNamesIn(folder_), std::vector<std::string>{"Frame.xls"});
 }
 
 // While the replacement is written it lies beside the target under a short
@@ -90,13 +81,13 @@ TEST_F(LocalFiles, AKilledRunsTemporaryFileIsRemovedByTheNextAndNoOtherFile) {
   {
     std::unique_ptr<OutputFile> first = LocalFileSystem().CreateReplacement(Utf8(target));
     first->Write("cut short");
-    EXPECT_EQ(Names(folder_), std::vector<std::string>{TemporaryName("Frame.xls", 0)});
+    EXPECT_EQ(FileNamesIn(folder_), std::vector<std::string>{TemporaryName("Frame.xls", 0)});
   }
   // What killed runs leave: their files, never removed.
-  Put(folder_ / TemporaryName("Frame.xls", 0), "cut short");
+  WriteFileBytes(folder_ / TemporaryName("Frame.xls", 0), "cut short");
   const std::vector<std::string> others{"Frame.xls.bak", TemporaryName("Welle.xls", 0), "~zelvik-notes.tmp"};
-  for (const std::string& name : others) Put(folder_ / name, "theirs");
-  Put(folder_ / TemporaryName("Frame.xls", 7), "another leftover");
+  for (const std::string& name : others) WriteFileBytes(folder_ / name, "theirs");
+  WriteFileBytes(folder_ / TemporaryName("Frame.xls", 7), "another leftover");
 
   std::unique_ptr<OutputFile> second = LocalFileSystem().CreateReplacement(Utf8(target));
   second->Write("new");
@@ -105,7 +96,7 @@ TEST_F(LocalFiles, AKilledRunsTemporaryFileIsRemovedByTheNextAndNoOtherFile) {
   std::vector<std::string> expected = others;
   expected.emplace_back("Frame.xls");
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Names(folder_), expected);
+  EXPECT_EQ(FileNamesIn(folder_), expected);
 }
 
 TEST_F(LocalFiles, RewriteStartsTheFileAgain) {
@@ -120,12 +111,12 @@ TEST_F(LocalFiles, RewriteStartsTheFileAgain) {
 
 TEST_F(LocalFiles, AReadOnlyEarlierFileIsNotReplaced) {
   const fs::path target = folder_ / "Frame.xls";
-  Put(target, "protected");
+  WriteFileBytes(target, "protected");
   fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   EXPECT_EQ(FailureNumber([&] { LocalFileSystem().CreateReplacement(Utf8(target)); }), errors::kFileWriteFailed);
   EXPECT_EQ(Content(target), "protected");
-  EXPECT_EQ(Names(folder_), std::vector<std::string>{"Frame.xls"});
+  EXPECT_EQ(FileNamesIn(folder_), std::vector<std::string>{"Frame.xls"});
 }
 
 TEST_F(LocalFiles, AMissingFolderOrFileFails) {
@@ -133,7 +124,7 @@ TEST_F(LocalFiles, AMissingFolderOrFileFails) {
             errors::kPathNotFound);
   EXPECT_EQ(FailureNumber([&] { LocalFileSystem().ReadAll(Utf8(folder_ / "a.xls")); }), errors::kFileNotFound);
   EXPECT_NE(FailureNumber([&] { LocalFileSystem().CreateReplacement(Utf8(folder_)); }), 0);
-  EXPECT_TRUE(Names(folder_).empty());
+  EXPECT_TRUE(FileNamesIn(folder_).empty());
 }
 
 TEST_F(LocalFiles, PathsAreUtf8) {
@@ -144,7 +135,7 @@ TEST_F(LocalFiles, PathsAreUtf8) {
   file->Write(std::string("bytes \xE4\0", 8));
   file->Commit();
   EXPECT_EQ(LocalFileSystem().ReadAll(target), std::string("bytes \xE4\0", 8));
-  EXPECT_EQ(Names(folder), std::vector<std::string>{"Blatt \xC3\x9F.xls"});
+  EXPECT_EQ(FileNamesIn(folder), std::vector<std::string>{"Blatt \xC3\x9F.xls"});
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "common/codepage_win.h"
@@ -16,6 +14,7 @@
 #include "common/temporary_name.h"
 #include "common/win_resources_win.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/texts.h"
 
 namespace titleblock {
 
@@ -42,20 +41,6 @@ class FilesOnWindows : public testing::Test {
   }
 
   static std::string Utf8(const fs::path& path) { return Utf8FromWide(path.wstring()); }
-  static void Put(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-  }
-  static std::string Content(const fs::path& path) {
-    std::ostringstream content;
-    content << std::ifstream(path, std::ios::binary).rdbuf();
-    return content.str();
-  }
-  std::vector<std::wstring> Names() const {
-    std::vector<std::wstring> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   static void Replace(const fs::path& target, const std::string& content) {
     std::unique_ptr<OutputFile> file = LocalFileSystem().CreateReplacement(Utf8(target));
     file->Write(content);
@@ -71,13 +56,13 @@ class FilesOnWindows : public testing::Test {
 // "not content indexed": what this case sees under wine is the hidden
 // attribute, which the writer carries over itself.
 TEST_F(FilesOnWindows, AReplacementKeepsTheAttributesOfTheFileItReplaces) {
-  Put(target_, "old");
+  WriteFileBytes(target_, "old");
   ASSERT_TRUE(SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_HIDDEN));
   ASSERT_EQ(GetFileAttributesW(target_.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN});
   Replace(target_, "new");
-  EXPECT_EQ(Content(target_), "new");
+  EXPECT_EQ(FileBytes(target_), "new");
   EXPECT_EQ(GetFileAttributesW(target_.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN});
-  EXPECT_EQ(Names(), std::vector<std::wstring>{L"Zeichnung.xls"});
+  EXPECT_EQ(FileNamesIn(folder_), std::vector<std::string>{"Zeichnung.xls"});
   Replace(folder_ / L"Neu.xls", "new");
   EXPECT_EQ(GetFileAttributesW((folder_ / L"Neu.xls").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u) << "where none was there";
 }
@@ -112,7 +97,7 @@ class Holder {
 };
 
 TEST_F(FilesOnWindows, AFileHeldWithoutSharingForAMomentIsReadAndReplacedAllTheSame) {
-  Put(target_, "old");
+  WriteFileBytes(target_, "old");
   {
     Holder holder(target_, 300ms);
     ASSERT_TRUE(holder.WaitUntilHeld());
@@ -123,7 +108,7 @@ TEST_F(FilesOnWindows, AFileHeldWithoutSharingForAMomentIsReadAndReplacedAllTheS
     ASSERT_TRUE(holder.WaitUntilHeld());
     Replace(target_, "new");
   }
-  EXPECT_EQ(Content(target_), "new");
+  EXPECT_EQ(FileBytes(target_), "new");
   // Held as the new file is to take its place.
   {
     std::unique_ptr<OutputFile> file = LocalFileSystem().CreateReplacement(Utf8(target_));
@@ -132,17 +117,17 @@ TEST_F(FilesOnWindows, AFileHeldWithoutSharingForAMomentIsReadAndReplacedAllTheS
     ASSERT_TRUE(holder.WaitUntilHeld());
     file->Commit();
   }
-  EXPECT_EQ(Content(target_), "newer");
-  EXPECT_EQ(Names(), std::vector<std::wstring>{L"Zeichnung.xls"});
+  EXPECT_EQ(FileBytes(target_), "newer");
+  EXPECT_EQ(FileNamesIn(folder_), std::vector<std::string>{"Zeichnung.xls"});
 }
 
 TEST_F(FilesOnWindows, AFileHeldForLongerFailsAsBefore) {
-  Put(target_, "old");
+  WriteFileBytes(target_, "old");
   const FileHandle held{CreateFileW(target_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
   ASSERT_TRUE(held);
   EXPECT_EQ(FailureNumber([&] { LocalFileSystem().ReadAll(Utf8(target_)); }), errors::kFileReadFailed);
   EXPECT_EQ(FailureNumber([&] { LocalFileSystem().CreateReplacement(Utf8(target_)); }), errors::kFileWriteFailed);
-  EXPECT_EQ(Names(), std::vector<std::wstring>{L"Zeichnung.xls"});
+  EXPECT_EQ(FileNamesIn(folder_), std::vector<std::string>{"Zeichnung.xls"});
 }
 
 // The names in `folder`, which may lie beyond 260 characters.

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "common/cad_model.h"
 #include "common/codepage.h"
 #include "common/error_state.h"
 #include "common/titleblock_file.h"
 #include "common/win_resources_win.h"
+#include "tests/support/texts.h"
 #include "tests/support/title_block_records.h"
 
 namespace titleblock {
@@ -37,17 +36,6 @@ class TitleBlockFileOnWindows : public testing::Test {
   std::string Path() const {
     const std::u8string text = target_.u8string();
     return {text.begin(), text.end()};
-  }
-  void Put(const std::string& content) { std::ofstream(target_, std::ios::binary) << content; }
-  std::string Content() const {
-    std::ostringstream content;
-    content << std::ifstream(target_, std::ios::binary).rdbuf();
-    return content.str();
-  }
-  std::vector<std::wstring> Names() const {
-    std::vector<std::wstring> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
-    return names;
   }
   void Export(TitleBlockWriter& writer) {
     writer.Open(Path());
@@ -85,8 +73,8 @@ TEST_F(TitleBlockFileOnWindows, WritesANewFileInTheCodePageAndReadsItBack) {
   TitleBlockWriter writer(LocalFileSystem());
   Export(writer);
   writer.Close();
-  EXPECT_EQ(Content(), kExported);
-  EXPECT_EQ(Names(), std::vector<std::wstring>{L"Geh\u00E4use.xls"});
+  EXPECT_EQ(FileBytes(target_), kExported);
+  EXPECT_EQ(FileNamesIn(folder_), std::vector<std::string>{"Geh\xC3\xA4use.xls"});
 
   TitleBlockReader reader(LocalFileSystem());
   reader.Open(Path());
@@ -102,32 +90,32 @@ TEST_F(TitleBlockFileOnWindows, WritesANewFileInTheCodePageAndReadsItBack) {
 }
 
 TEST_F(TitleBlockFileOnWindows, ReplacesAnEarlierFileOnClose) {
-  Put("\"old\",1,\"S\",\"v\"\r\n");
+  WriteFileBytes(target_, "\"old\",1,\"S\",\"v\"\r\n");
   TitleBlockWriter writer(LocalFileSystem());
   Export(writer);
-  EXPECT_EQ(Content(), "\"old\",1,\"S\",\"v\"\r\n");
+  EXPECT_EQ(FileBytes(target_), "\"old\",1,\"S\",\"v\"\r\n");
   writer.Close();
-  EXPECT_EQ(Content(), kExported);
-  EXPECT_EQ(Names(), std::vector<std::wstring>{L"Geh\u00E4use.xls"});
+  EXPECT_EQ(FileBytes(target_), kExported);
+  EXPECT_EQ(FileNamesIn(folder_), std::vector<std::string>{"Geh\xC3\xA4use.xls"});
 }
 
 TEST_F(TitleBlockFileOnWindows, AnExportThatFailsLeavesTheEarlierFileAndNoTemporary) {
-  Put("old");
+  WriteFileBytes(target_, "old");
   {
     TitleBlockWriter writer(LocalFileSystem());
     Export(writer);
   }
-  EXPECT_EQ(Content(), "old");
-  EXPECT_EQ(Names(), std::vector<std::wstring>{L"Geh\u00E4use.xls"});
+  EXPECT_EQ(FileBytes(target_), "old");
+  EXPECT_EQ(FileNamesIn(folder_), std::vector<std::string>{"Geh\xC3\xA4use.xls"});
 }
 
 TEST_F(TitleBlockFileOnWindows, AReadOnlyEarlierFileStays) {
-  Put("old");
+  WriteFileBytes(target_, "old");
   ASSERT_TRUE(SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_READONLY));
   TitleBlockWriter writer(LocalFileSystem());
   EXPECT_THROW(writer.Open(Path()), Failure);
-  EXPECT_EQ(Content(), "old");
-  EXPECT_EQ(Names(), std::vector<std::wstring>{L"Geh\u00E4use.xls"});
+  EXPECT_EQ(FileBytes(target_), "old");
+  EXPECT_EQ(FileNamesIn(folder_), std::vector<std::string>{"Geh\xC3\xA4use.xls"});
 }
 
 // Another program holds the earlier file open without letting it be deleted,
@@ -136,7 +124,7 @@ TEST_F(TitleBlockFileOnWindows, AReadOnlyEarlierFileStays) {
 TEST_F(TitleBlockFileOnWindows, AnEarlierFileHeldOpenIsFoundAtTheOpeningAndStillRead) {
   for (const DWORD sharing : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
     SCOPED_TRACE(sharing);
-    Put(kExported);
+    WriteFileBytes(target_, kExported);
     FileHandle held{
         CreateFileW(target_.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING, 0, nullptr)};
     ASSERT_TRUE(held);
@@ -148,8 +136,8 @@ TEST_F(TitleBlockFileOnWindows, AnEarlierFileHeldOpenIsFoundAtTheOpeningAndStill
     reader.ReadTextFields(id, type, sheet, value);
     EXPECT_EQ(id, "TextboxID");
     held.reset();
-    EXPECT_EQ(Content(), kExported);
-    EXPECT_EQ(Names(), std::vector<std::wstring>{L"Geh\u00E4use.xls"});
+    EXPECT_EQ(FileBytes(target_), kExported);
+    EXPECT_EQ(FileNamesIn(folder_), std::vector<std::string>{"Geh\xC3\xA4use.xls"});
   }
 }
 

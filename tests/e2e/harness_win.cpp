@@ -170,14 +170,6 @@ void SetReadOnly(const std::filesystem::path& path, bool read_only) {
     throw std::runtime_error("cannot change the read-only attribute of " + Utf8FromWide(path.wstring()));
 }
 
-std::vector<std::string> FileNames(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(Utf8FromWide(entry.path().filename().wstring()));
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // cadsim.exe on the scene's drawing, leaving its final state and call log in
 // `folder` when it quits. A stand-in that does not start fails the test.
 class StandIn {
@@ -328,7 +320,7 @@ std::vector<Outcome> RunTogether(const std::vector<Program>& programs, const Sce
   }
 
   held.reset();
-  outcome.files = FileNames(outcome.drawing_folder);
+  outcome.files = FileNamesIn(outcome.drawing_folder);
   if (!outcome.title_block_path.empty()) outcome.title_block = FileBytes(outcome.title_block_path);
   if (scene.title_block_read_only) SetReadOnly(outcome.title_block_path, false);
   if (stand_in)

@@ -1,5 +1,6 @@
 #include "tests/support/texts.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -34,6 +35,16 @@ void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
     const std::u8string name = path.u8string();
     throw std::runtime_error("cannot write " + std::string(name.begin(), name.end()));
   }
+}
+
+std::vector<std::string> FileNamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace titleblock

@@ -22,4 +22,7 @@ std::optional<std::string> FileBytes(const std::filesystem::path& path);
 // `bytes` as the whole file; throws std::runtime_error when it cannot be written.
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
+// The names of what `folder` holds, in UTF-8, sorted.
+std::vector<std::string> FileNamesIn(const std::filesystem::path& folder);
+
 }  // namespace titleblock

@@ -13,6 +13,7 @@
 #include "cadsim/drawing.h"
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
+#include "tests/e2e/case_checks_win.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/e2e/linux_command_win.h"
 #include "tests/support/title_block_records.h"
@@ -116,8 +117,7 @@ TEST(NoAnswer, StopsTheExportWithTheEarlierFileByteForByte) {
   EXPECT_EQ(outcome.message_boxes,
             std::vector{OkBox("zelvik", "Solid Edge antwortet nicht, Ergebnisdatei wurde nicht geschrieben")});
   EXPECT_FALSE(outcome.kept_open);
-  EXPECT_EQ(outcome.title_block, kEarlier);
-  EXPECT_EQ(outcome.files, std::vector<std::string>{"Rahmen.xls"}) << "no temporary file left";
+  ExpectEarlierFileKept(outcome, kEarlier);
 }
 
 TEST(NoAnswer, StopsTheImportAtASheetLookupAnItemLookupOrAWrite) {
@@ -203,8 +203,7 @@ TEST(NoAnswer, AStoppedApplicationStopsTheExportWithTheEarlierFileByteForByte) {
   EXPECT_EQ(outcome.message_boxes,
             std::vector{OkBox("zelvik", "Solid Edge antwortet nicht, Ergebnisdatei wurde nicht geschrieben")});
   EXPECT_FALSE(outcome.kept_open);
-  EXPECT_EQ(outcome.title_block, kEarlier);
-  EXPECT_EQ(outcome.files, std::vector<std::string>{"Rahmen.xls"}) << "no temporary file left";
+  ExpectEarlierFileKept(outcome, kEarlier);
 }
 
 // Stopped in the write-back of the text box's fourteen values: the message

@@ -25,6 +25,14 @@ inline void ExpectEndedQuietly(const Outcome& outcome) {
   EXPECT_TRUE(outcome.ended);
 }
 
+// An export that stopped left the earlier title-block file byte for byte and
+// no temporary file beside it.
+inline void ExpectEarlierFileKept(const Outcome& outcome, const std::string& earlier) {
+  EXPECT_EQ(outcome.title_block, earlier);
+  const std::u8string name = outcome.title_block_path.filename().u8string();
+  EXPECT_EQ(outcome.files, std::vector<std::string>{std::string(name.begin(), name.end())}) << "no temporary file left";
+}
+
 // <output>/linux/<name>, emptied, holding `file` as `file_name`: a folder
 // that the Linux programs the cases call (LibreOffice, Python) work in.
 inline std::filesystem::path FolderHolding(const std::string& name, const std::string& file_name,

@@ -10,6 +10,7 @@
 
 #include "cadsim/drawing.h"
 #include "common/cad_model.h"
+#include "tests/e2e/case_checks_win.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/support/texts.h"
 #include "tests/support/title_block_records.h"
@@ -59,8 +60,7 @@ TEST(TruthfulEnds, TheCadApplicationEndingInMidExportLeavesTheEarlierFileByteFor
   EXPECT_FALSE(outcome.progress_states.empty()) << "the crash came in the writing pass";
   EXPECT_FALSE(outcome.kept_open);
   EXPECT_TRUE(outcome.ended);
-  EXPECT_EQ(outcome.title_block, kEarlier);
-  EXPECT_EQ(outcome.files, std::vector<std::string>{"Rahmen.xls"}) << "no temporary file left";
+  ExpectEarlierFileKept(outcome, kEarlier);
 }
 
 TEST(TruthfulEnds, TheCadApplicationEndingInMidImportIsNamedWithTheRecordsApplied) {
@@ -112,8 +112,7 @@ TEST(TruthfulEnds, AFileHeldByASpreadsheetProgramIsReportedAtOnceWithoutWindow) 
       RunProgram(kZelvik, {.drawing = ThreeFullSheets(), .title_block = kEarlier, .title_block_held = true});
   EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("zelvik", "Ergebnisdatei kann nicht geschrieben werden")});
   EXPECT_EQ(outcome.progress_states, std::vector<ProgressState>{});
-  EXPECT_EQ(outcome.title_block, kEarlier);
-  EXPECT_EQ(outcome.files, std::vector<std::string>{"Rahmen.xls"});
+  ExpectEarlierFileKept(outcome, kEarlier);
   ASSERT_FALSE(outcome.calls.empty()) << "the connection's calls are in the stand-in's log";
   EXPECT_EQ(std::ranges::find(outcome.calls, "sheets enumerate"), outcome.calls.end())
       << "the message came before any counting";

@@ -20,6 +20,7 @@
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
+#include "common/com_owners_win.h"
 #include "common/error_state.h"
 #include "common/win_resources_win.h"
 

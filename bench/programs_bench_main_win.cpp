@@ -44,6 +44,7 @@
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_message_filter_win.h"
+#include "common/com_owners_win.h"
 #include "common/connection.h"
 #include "common/error_state.h"
 #include "common/platform_win.h"

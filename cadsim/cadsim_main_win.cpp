@@ -48,8 +48,8 @@
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_message_filter_win.h"
+#include "common/com_owners_win.h"
 #include "common/error_state.h"
-#include "common/win_resources_win.h"
 
 namespace titleblock {
 

@@ -9,7 +9,8 @@
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
-#include "common/win_resources_win.h"
+#include "common/com_owners_win.h"
+#include "common/windows_error_win.h"
 
 // Exported by oleaut32 (Windows Vista and later), missing from mingw-w64's oleauto.h.
 extern "C" {

@@ -7,6 +7,7 @@
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
+#include "common/windows_error_win.h"
 
 namespace titleblock {
 

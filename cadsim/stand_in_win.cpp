@@ -6,8 +6,8 @@
 
 #include "cadsim/com_server_win.h"
 #include "common/codepage_win.h"
+#include "common/com_owners_win.h"
 #include "common/error_state.h"
-#include "common/win_resources_win.h"
 
 namespace titleblock {
 

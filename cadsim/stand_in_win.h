@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "cadsim/drawing.h"
-#include "common/win_resources_win.h"
+#include "common/com_owners_win.h"
 
 namespace titleblock {
 

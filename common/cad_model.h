@@ -66,11 +66,6 @@ inline constexpr std::string_view kItem = "Item";
 inline constexpr std::string_view kCount = "Count";
 }  // namespace names
 
-// The type codes of the title-block file's records.
-constexpr std::int32_t TypeTextBox = 2004510816;
-constexpr std::int32_t TypeSingleText = 384307874;
-constexpr std::int32_t TypeTripleText = 77832960;
-
 inline constexpr std::string_view kCadProgId = "SolidEdge.Application";
 
 }  // namespace titleblock

@@ -3,6 +3,7 @@
 #include "common/answer_wait.h"
 #include "common/automation.h"
 #include "common/com_failure_win.h"
+#include "common/windows_error_win.h"
 
 namespace titleblock {
 

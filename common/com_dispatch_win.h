@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "common/automation.h"
-#include "common/win_resources_win.h"
+#include "common/com_owners_win.h"
 
 namespace titleblock {
 

@@ -6,7 +6,7 @@
 #include <oaidl.h>
 
 #include "common/automation.h"
-#include "common/win_resources_win.h"
+#include "common/com_owners_win.h"
 
 namespace titleblock {
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "common/call_thread_win.h"
+#include "common/com_owners_win.h"
 #include "common/connection.h"
 #include "common/one_run.h"
 #include "common/one_run_win.h"
 #include "common/platform_win.h"
-#include "common/win_resources_win.h"
 
 namespace titleblock {
 

@@ -4,13 +4,13 @@
 #include <optional>
 
 #include "common/codepage_win.h"
-#include "common/com_failure_win.h"
 #include "common/error_state.h"
 #include "common/extended_length_path.h"
 #include "common/file_system.h"
 #include "common/held_file_wait.h"
 #include "common/temporary_name.h"
 #include "common/win_resources_win.h"
+#include "common/windows_error_win.h"
 
 namespace titleblock {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/codepage_win.h"
-#include "common/com_failure_win.h"
 #include "common/error_state.h"
 #include "common/progress_window_resources.h"
 #include "common/window_placement.h"
+#include "common/windows_error_win.h"
 
 namespace titleblock {
 

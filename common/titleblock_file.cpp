@@ -8,7 +8,6 @@
 #include <climits>
 #include <optional>
 
-#include "common/cad_model.h"
 #include "common/codepage.h"
 #include "common/error_state.h"
 #include "common/stringhelper.h"

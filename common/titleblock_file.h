@@ -24,6 +24,11 @@ struct TitleBlockRecord {
   friend bool operator==(const TitleBlockRecord&, const TitleBlockRecord&) = default;
 };
 
+// The type codes of the records, one per kind of item.
+constexpr std::int32_t TypeTextBox = 2004510816;
+constexpr std::int32_t TypeSingleText = 384307874;
+constexpr std::int32_t TypeTripleText = 77832960;
+
 inline constexpr std::string_view kTripleSeparator = "@@";
 
 // The value of a triple-text item: the three texts joined by the separator.

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "common/win_resources_win.h"
+#include "common/com_owners_win.h"
 
 namespace titleblock {
 

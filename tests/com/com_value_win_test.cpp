@@ -12,7 +12,9 @@
 #include "cadsim/com_server_win.h"
 #include "common/com_dispatch_win.h"
 #include "common/com_failure_win.h"
+#include "common/com_owners_win.h"
 #include "common/win_resources_win.h"
+#include "common/windows_error_win.h"
 #include "tests/support/failure_of.h"
 
 namespace titleblock {

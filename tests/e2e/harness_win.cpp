@@ -11,6 +11,7 @@
 #include "common/cad_model.h"
 #include "common/codepage_win.h"
 #include "common/com_dispatch_win.h"
+#include "common/com_owners_win.h"
 #include "common/connection.h"
 #include "common/error_state.h"
 #include "common/win_resources_win.h"

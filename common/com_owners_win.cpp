@@ -1,4 +1,4 @@
-#include "common/win_resources_win.h"
+#include "common/com_owners_win.h"
 
 #include "common/codepage_win.h"
 #include "common/com_failure_win.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "cadsim/stopwatch_win.h"
-#include "common/error_state.h"
-#include "common/platform_win.h"
-#include "common/progress_view.h"
+#include "common/base/error_state.h"
+#include "common/desktop/platform_win.h"
+#include "common/run/progress_view.h"
 #include "export/start.h"
 
 namespace titleblock {

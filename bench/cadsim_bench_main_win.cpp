@@ -15,14 +15,14 @@
 #include "cadsim/stand_in_process_win.h"
 #include "cadsim/stand_in_win.h"
 #include "cadsim/stopwatch_win.h"
-#include "common/cad_model.h"
-#include "common/call_thread_win.h"
-#include "common/codepage_win.h"
-#include "common/com_dispatch_win.h"
-#include "common/com_failure_win.h"
-#include "common/com_owners_win.h"
-#include "common/error_state.h"
-#include "common/win_resources_win.h"
+#include "common/automation/cad_model.h"
+#include "common/automation/call_thread_win.h"
+#include "common/automation/com_dispatch_win.h"
+#include "common/automation/com_failure_win.h"
+#include "common/automation/com_owners_win.h"
+#include "common/base/error_state.h"
+#include "common/base/utf16_win.h"
+#include "common/base/win_resources_win.h"
 
 namespace titleblock {
 

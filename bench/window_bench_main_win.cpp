@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "bench/advance_cost_win.h"
-#include "common/error_state.h"
+#include "common/base/error_state.h"
 
 int wmain(int count, wchar_t** arguments) {
   using namespace titleblock;

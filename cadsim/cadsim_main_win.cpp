@@ -45,11 +45,11 @@
 #include "cadsim/stand_in_process_win.h"
 #include "cadsim/stand_in_win.h"
 #include "cadsim/stopwatch_win.h"
-#include "common/cad_model.h"
-#include "common/codepage_win.h"
-#include "common/com_message_filter_win.h"
-#include "common/com_owners_win.h"
-#include "common/error_state.h"
+#include "common/automation/cad_model.h"
+#include "common/automation/com_message_filter_win.h"
+#include "common/automation/com_owners_win.h"
+#include "common/base/error_state.h"
+#include "common/base/utf16_win.h"
 
 namespace titleblock {
 

@@ -1,6 +1,6 @@
 #include "cadsim/com_boundary_win.h"
 
-#include "common/com_failure_win.h"
+#include "common/automation/com_failure_win.h"
 
 namespace titleblock {
 

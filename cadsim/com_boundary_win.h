@@ -9,9 +9,9 @@
 #include <new>
 #include <utility>
 
-#include "common/com_value_win.h"
-#include "common/error_state.h"
-#include "common/win_resources_win.h"
+#include "common/automation/com_value_win.h"
+#include "common/base/error_state.h"
+#include "common/base/win_resources_win.h"
 
 namespace titleblock {
 

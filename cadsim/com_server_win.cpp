@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "cadsim/com_boundary_win.h"
-#include "common/cad_model.h"
-#include "common/com_dispatch_win.h"
-#include "common/com_failure_win.h"
-#include "common/com_value_win.h"
+#include "common/automation/cad_model.h"
+#include "common/automation/com_dispatch_win.h"
+#include "common/automation/com_failure_win.h"
+#include "common/automation/com_value_win.h"
 
 namespace titleblock {
 

@@ -11,8 +11,8 @@
 #include <span>
 #include <string_view>
 
-#include "common/automation.h"
-#include "common/com_owners_win.h"
+#include "common/automation/automation.h"
+#include "common/automation/com_owners_win.h"
 
 namespace titleblock {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string_view>
 
-#include "common/cad_model.h"
-#include "common/error_state.h"
+#include "common/automation/cad_model.h"
+#include "common/base/error_state.h"
 
 namespace titleblock {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/automation.h"
+#include "common/automation/automation.h"
 
 namespace titleblock {
 

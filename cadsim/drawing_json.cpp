@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "cadsim/drawing.h"
-#include "common/error_state.h"
+#include "common/base/error_state.h"
 
 namespace titleblock {
 

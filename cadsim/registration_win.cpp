@@ -6,11 +6,11 @@
 
 #include "cadsim/com_boundary_win.h"
 #include "cadsim/com_server_win.h"
-#include "common/codepage_win.h"
-#include "common/com_dispatch_win.h"
-#include "common/com_failure_win.h"
-#include "common/com_owners_win.h"
-#include "common/windows_error_win.h"
+#include "common/automation/com_dispatch_win.h"
+#include "common/automation/com_failure_win.h"
+#include "common/automation/com_owners_win.h"
+#include "common/base/utf16_win.h"
+#include "common/base/windows_error_win.h"
 
 // Exported by oleaut32 (Windows Vista and later), missing from mingw-w64's oleauto.h.
 extern "C" {

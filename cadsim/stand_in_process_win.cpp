@@ -4,10 +4,10 @@
 
 #include "cadsim/registration_win.h"
 #include "cadsim/stand_in_win.h"
-#include "common/codepage_win.h"
-#include "common/com_dispatch_win.h"
-#include "common/com_failure_win.h"
-#include "common/windows_error_win.h"
+#include "common/automation/com_dispatch_win.h"
+#include "common/automation/com_failure_win.h"
+#include "common/base/utf16_win.h"
+#include "common/base/windows_error_win.h"
 
 namespace titleblock {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/win_resources_win.h"
+#include "common/base/win_resources_win.h"
 
 namespace titleblock {
 

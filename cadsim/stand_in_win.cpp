@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "cadsim/com_server_win.h"
-#include "common/codepage_win.h"
-#include "common/com_owners_win.h"
-#include "common/error_state.h"
+#include "common/automation/com_owners_win.h"
+#include "common/base/error_state.h"
+#include "common/base/utf16_win.h"
 
 namespace titleblock {
 

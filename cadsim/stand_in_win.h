@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "cadsim/drawing.h"
-#include "common/com_owners_win.h"
+#include "common/automation/com_owners_win.h"
 
 namespace titleblock {
 

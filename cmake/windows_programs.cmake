@@ -5,7 +5,7 @@ enable_language(RC)
 # The version resources take the project's version from a header written here.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/program_version.h.in ${CMAKE_BINARY_DIR}/generated/program_version.h @ONLY)
 
-# The programs' icon (common/progress_window.rc), drawn by tools/draw-icon;
+# The programs' icon (common/desktop/progress_window.rc), drawn by tools/draw-icon;
 # each resource script that holds it names it in OBJECT_DEPENDS, as the
 # resource compiler's dependencies are not scanned for icons. Both programs
 # need it, so one target draws it and both wait for that target: with the

@@ -26,12 +26,12 @@
 
 #include "cadsim/drawing.h"
 #include "cadsim/stand_in_win.h"
-#include "common/cad_model.h"
-#include "common/codepage_win.h"
-#include "common/connection.h"
-#include "common/error_state.h"
-#include "common/file_system.h"
-#include "common/titleblock_file.h"
+#include "common/automation/cad_model.h"
+#include "common/base/error_state.h"
+#include "common/base/utf16_win.h"
+#include "common/files/file_system.h"
+#include "common/run/connection.h"
+#include "common/titleblock/titleblock_file.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/support/title_block_records.h"
 

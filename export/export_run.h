@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/connection.h"
-#include "common/error_state.h"
-#include "common/exit_code.h"
-#include "common/platform.h"
+#include "common/base/error_state.h"
+#include "common/run/connection.h"
+#include "common/run/exit_code.h"
+#include "common/run/platform.h"
 
 namespace titleblock {
 

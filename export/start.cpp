@@ -1,6 +1,6 @@
 #include "export/start.h"
 
-#include "common/connection.h"
+#include "common/run/connection.h"
 #include "export/export_run.h"
 
 namespace titleblock {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/cad_model.h"
-#include "common/progress_view.h"
-#include "common/titleblock_file.h"
+#include "common/automation/cad_model.h"
+#include "common/run/progress_view.h"
+#include "common/titleblock/titleblock_file.h"
 #include "import/record_write.h"
 
 namespace titleblock {

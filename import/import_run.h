@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/connection.h"
-#include "common/error_state.h"
-#include "common/exit_code.h"
-#include "common/platform.h"
-#include "common/titleblock_file.h"
+#include "common/base/error_state.h"
+#include "common/run/connection.h"
+#include "common/run/exit_code.h"
+#include "common/run/platform.h"
+#include "common/titleblock/titleblock_file.h"
 #include "import/record_write.h"
 
 namespace titleblock {

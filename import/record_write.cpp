@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "common/cad_model.h"
-#include "common/error_numbers.h"
+#include "common/automation/cad_model.h"
+#include "common/base/error_numbers.h"
 #include "import/textbox_update.h"
 
 namespace titleblock {

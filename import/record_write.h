@@ -12,9 +12,9 @@
 #include <tuple>
 #include <vector>
 
-#include "common/automation.h"
-#include "common/error_state.h"
-#include "common/titleblock_file.h"
+#include "common/automation/automation.h"
+#include "common/base/error_state.h"
+#include "common/titleblock/titleblock_file.h"
 
 namespace titleblock {
 

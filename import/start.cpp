@@ -1,6 +1,6 @@
 #include "import/start.h"
 
-#include "common/connection.h"
+#include "common/run/connection.h"
 #include "import/import_run.h"
 
 namespace titleblock {

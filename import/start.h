@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/exit_code.h"
-#include "common/platform.h"
+#include "common/run/exit_code.h"
+#include "common/run/platform.h"
 
 namespace titleblock {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "common/cad_model.h"
+#include "common/automation/cad_model.h"
 
 namespace titleblock {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/automation.h"
-#include "common/error_state.h"
+#include "common/automation/automation.h"
+#include "common/base/error_state.h"
 
 namespace titleblock {
 

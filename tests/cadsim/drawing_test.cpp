@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/cad_model.h"
-#include "common/error_state.h"
+#include "common/automation/cad_model.h"
+#include "common/base/error_state.h"
 #include "tests/support/failure_of.h"
 
 namespace titleblock {

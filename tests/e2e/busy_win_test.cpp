@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cadsim/drawing.h"
-#include "common/cad_model.h"
-#include "common/codepage_win.h"
+#include "common/automation/cad_model.h"
+#include "common/base/utf16_win.h"
 #include "tests/e2e/case_checks_win.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/e2e/linux_command_win.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "common/codepage_win.h"
+#include "common/base/utf16_win.h"
 
 namespace titleblock {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "common/win_resources_win.h"
+#include "common/base/win_resources_win.h"
 
 namespace titleblock {
 

@@ -2,7 +2,7 @@
 // check its active document, and give up with one message or without a word.
 #include <gtest/gtest.h>
 
-#include "common/exit_code.h"
+#include "common/run/exit_code.h"
 #include "tests/e2e/harness_win.h"
 
 namespace titleblock {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "common/exit_code.h"
+#include "common/run/exit_code.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/support/title_block_records.h"
 

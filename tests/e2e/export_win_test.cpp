@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/cad_model.h"
+#include "common/automation/cad_model.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/support/title_block_records.h"
 

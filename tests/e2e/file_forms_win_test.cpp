@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/cad_model.h"
-#include "common/codepage_win.h"
+#include "common/automation/cad_model.h"
+#include "common/base/utf16_win.h"
 #include "tests/e2e/case_checks_win.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/support/title_block_records.h"

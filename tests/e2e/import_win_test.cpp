@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cadsim/drawing.h"
-#include "common/codepage_win.h"
-#include "common/exit_code.h"
+#include "common/base/utf16_win.h"
+#include "common/run/exit_code.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/support/texts.h"
 #include "tests/support/title_block_records.h"

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "common/codepage_win.h"
-#include "common/win_resources_win.h"
+#include "common/base/utf16_win.h"
+#include "common/base/win_resources_win.h"
 #include "tests/support/texts.h"
 
 namespace titleblock {

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "common/codepage_win.h"
-#include "common/connection.h"
+#include "common/base/utf16_win.h"
+#include "common/run/connection.h"
 #include "tests/e2e/child_process_win.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/e2e/windows_seen_win.h"

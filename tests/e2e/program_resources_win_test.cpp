@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "common/codepage_win.h"
-#include "common/progress_window_resources.h"
+#include "common/base/utf16_win.h"
+#include "common/desktop/progress_window_resources.h"
 #include "tests/e2e/case_checks_win.h"
 #include "tests/e2e/harness_win.h"
 

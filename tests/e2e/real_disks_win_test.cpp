@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "common/codepage.h"
-#include "common/codepage_win.h"
-#include "common/temporary_name.h"
-#include "common/win_resources_win.h"
+#include "common/base/codepage.h"
+#include "common/base/utf16_win.h"
+#include "common/base/win_resources_win.h"
+#include "common/files/temporary_name.h"
 #include "import/import_run.h"
 #include "tests/e2e/case_checks_win.h"
 #include "tests/e2e/harness_win.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cadsim/drawing.h"
-#include "common/cad_model.h"
+#include "common/automation/cad_model.h"
 #include "tests/e2e/case_checks_win.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/support/texts.h"

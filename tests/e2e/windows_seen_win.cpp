@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "common/codepage_win.h"
+#include "common/base/utf16_win.h"
 
 namespace titleblock {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cadsim/drawing.h"
-#include "common/cad_model.h"
-#include "common/connection.h"
-#include "common/titleblock_file.h"
+#include "common/automation/cad_model.h"
+#include "common/run/connection.h"
+#include "common/titleblock/titleblock_file.h"
 #include "export/start.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/title_block_records.h"

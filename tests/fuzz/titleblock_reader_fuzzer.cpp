@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/titleblock_file.h"
+#include "common/titleblock/titleblock_file.h"
 #include "tests/support/fake_platform.h"
 
 namespace titleblock {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/codepage.h"
-#include "common/titleblock_file.h"
+#include "common/base/codepage.h"
+#include "common/titleblock/titleblock_file.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/title_block_records.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "common/connection.h"
-#include "common/one_run.h"
+#include "common/desktop/one_run.h"
+#include "common/run/connection.h"
 #include "export/export_run.h"
 #include "import/import_run.h"
 
@@ -122,33 +122,39 @@ TEST(GuideMessages, TheGuideListsNoMessageTheProgramsLack) {
 
 // Messages belong to the runs, which are portable code: they are the
 // constants k…Message and the functions …Message() of the sources without a
-// platform suffix, and a message box is only ever shown with one of them. A
-// message that the table above lacks is caught here.
+// platform suffix, in every folder below common/, export/ and import/, and a
+// message box is only ever shown with one of them. A message that the table
+// above lacks is caught here; so is a walk that misses a folder, as then a
+// message of the table is declared in none of the sources read.
 TEST(GuideMessages, TheTableHoldsEveryMessageOfTheSources) {
   std::set<std::string> in_table;
   for (const Message& message : kMessages) in_table.insert(message.name);
   const std::regex declaration(
       R"((?:constexpr\s+std::string_view\s+(k\w*Message)\s*=)|(?:std::string\s+(\w*Message)\s*\())");
   const std::regex literal_message(R"(ShowMessage\(\s*")");
-  int files = 0;
+  std::set<std::string> declared;
   for (const char* folder : {"common", "export", "import"}) {
-    for (const auto& entry : std::filesystem::directory_iterator(kSourceDir / folder)) {
+    int messages_in_folder = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kSourceDir / folder)) {
       const auto extension = entry.path().extension();
       const std::string stem = entry.path().stem().string();
       if (extension != ".h" && extension != ".cpp") continue;
       if (stem.ends_with("_win") || stem.ends_with("_posix")) continue;
-      ++files;
       const std::string source = ReadFile(entry.path());
       for (std::sregex_iterator it(source.begin(), source.end(), declaration), end; it != end; ++it) {
         const std::string name = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+        ++messages_in_folder;
+        declared.insert(name);
         EXPECT_TRUE(in_table.contains(name))
             << entry.path() << " declares the message " << name << ", which the guide test's table lacks";
       }
       EXPECT_FALSE(std::regex_search(source, literal_message))
           << entry.path() << " shows a message text written in place; give it a name (k…Message)";
     }
+    EXPECT_GT(messages_in_folder, 0) << "no message read in " << kSourceDir / folder;
   }
-  EXPECT_GT(files, 0) << "no sources under " << kSourceDir;
+  for (const std::string& name : in_table)
+    EXPECT_TRUE(declared.contains(name)) << name << " is declared in none of the sources read";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cadsim/drawing.h"
-#include "common/cad_model.h"
+#include "common/automation/cad_model.h"
 #include "import/start.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/title_block_records.h"

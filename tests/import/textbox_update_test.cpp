@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "cadsim/drawing.h"
-#include "common/cad_model.h"
+#include "common/automation/cad_model.h"
 
 namespace titleblock {
 

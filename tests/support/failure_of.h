@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "common/error_state.h"
+#include "common/base/error_state.h"
 
 namespace titleblock {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/error_state.h"
-#include "common/platform.h"
+#include "common/base/error_state.h"
+#include "common/run/platform.h"
 
 namespace titleblock {
 

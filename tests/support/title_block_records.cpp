@@ -1,6 +1,6 @@
 #include "tests/support/title_block_records.h"
 
-#include "common/cad_model.h"
+#include "common/automation/cad_model.h"
 #include "tests/support/fake_platform.h"
 
 namespace titleblock {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cadsim/drawing.h"
-#include "common/file_system.h"
-#include "common/titleblock_file.h"
+#include "common/files/file_system.h"
+#include "common/titleblock/titleblock_file.h"
 
 namespace titleblock {
 

@@ -1,0 +1,74 @@
+#include "common/automation/answer_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace titleblock {
+
+namespace {
+
+// A clock that only the waits move on: each wait lasts `piece` ms or until
+// the answer comes at `answer_at` (if ever), whichever is first.
+struct FakeCall {
+  std::uint32_t now;
+  std::optional<std::uint32_t> answer_at;
+  std::uint32_t piece;  // how long a wait lasts before a message ends it early
+  int waits = 0;
+
+  bool Run() {
+    const std::uint32_t start = now;
+    return AnsweredWithinWait([&] { return now; },
+                              [&](std::uint32_t ms) {
+                                ++waits;
+                                const std::uint32_t until = now + std::min(ms, piece);
+                                if (answer_at && *answer_at - start <= until - start) {
+                                  now = *answer_at;
+                                  return true;
+                                }
+                                now = until;
+                                return false;
+                              });
+  }
+};
+
+TEST(AnswerWait, EndsAMinuteAndAFewSecondsAfterTheFirstAttemptHoweverOftenAMessageWakesIt) {
+  const struct {
+    const char* name;
+    std::uint32_t start;
+    std::optional<std::uint32_t> answer_after;
+    std::uint32_t piece;
+    bool answered;
+    std::uint32_t waited;
+  } cases[] = {
+      {"answered at once", 1000, 0, 65000, true, 0},
+      {"answered just within the wait", 1000, 64999, 65000, true, 64999},
+      {"answered just after it", 1000, 65001, 65000, false, 65000},
+      {"never answered, no message meanwhile", 1000, std::nullopt, 65000, false, 65000},
+      {"never answered, a message every 250 ms", 1000, std::nullopt, 250, false, 65000},
+      {"never answered, a message every 7 s", 1000, std::nullopt, 7000, false, 65000},
+      {"answered late in a stream of messages", 1000, 45000, 250, true, 45000},
+      {"the tick count wraps during the wait", 0xFFFFF000U, std::nullopt, 1000, false, 65000},
+  };
+  for (const auto& [name, start, answer_after, piece, answered, waited] : cases) {
+    SCOPED_TRACE(name);
+    FakeCall call{.now = start, .answer_at = {}, .piece = piece};
+    if (answer_after) call.answer_at = start + *answer_after;
+    EXPECT_EQ(call.Run(), answered);
+    EXPECT_EQ(call.now - start, waited);
+  }
+}
+
+TEST(AnswerWait, LeftIsTheRestOfTheWait) {
+  EXPECT_EQ(AnswerWaitLeft(100, 100), 65000U);
+  EXPECT_EQ(AnswerWaitLeft(100, 30100), 35000U);
+  EXPECT_EQ(AnswerWaitLeft(100, 60100), 5000U) << "the last rejected attempt may still be under way";
+  EXPECT_EQ(AnswerWaitLeft(100, 65100), 0U);
+  EXPECT_EQ(AnswerWaitLeft(100, 99), 0U) << "a clock before the start is a whole wrap later";
+  EXPECT_EQ(AnswerWaitLeft(0xFFFFFF00U, 0x100U), 65000U - 0x200U);
+}
+
+}  // namespace
+
+}  // namespace titleblock

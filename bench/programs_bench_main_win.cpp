@@ -49,6 +49,7 @@
 #include "common/base/win_resources_win.h"
 #include "common/desktop/platform_win.h"
 #include "common/run/connection.h"
+#include "common/run/exit_code.h"
 #include "common/titleblock/titleblock_file.h"
 #include "export/start.h"
 #include "import/start.h"
@@ -169,8 +170,9 @@ std::wstring ProgramPath(const wchar_t* name) {
 }
 
 // Starts `program` without arguments, with wine's rpc trace on when
-// `traced`; gives its run time from the start to its end.
-double TimeProgram(const std::wstring& program, bool traced = false) {
+// `traced`; gives its run time from the start to its end, which must be the
+// `expected` one.
+double TimeProgram(const std::wstring& program, bool traced = false, ExitCode expected = ExitCode::Done) {
   wchar_t debug[256] = L"";
   GetEnvironmentVariableW(L"WINEDEBUG", debug, 256);
   if (traced) SetEnvironmentVariableW(L"WINEDEBUG", L"-all,trace+rpc");
@@ -190,7 +192,8 @@ double TimeProgram(const std::wstring& program, bool traced = false) {
   const double milliseconds = watch.Milliseconds();
   DWORD exit_code = 0;
   GetExitCodeProcess(process.get(), &exit_code);
-  if (exit_code != 0) Fail(errors::kInvalidCall, Utf8FromWide(program) + " ended with " + std::to_string(exit_code));
+  if (exit_code != static_cast<DWORD>(expected))
+    Fail(errors::kInvalidCall, Utf8FromWide(program) + " ended with " + std::to_string(exit_code));
   return milliseconds;
 }
 
@@ -362,7 +365,8 @@ double MillisecondsWithNothingToDo(Which which, const std::string& full_name) {
   cadsim::StandInProcess stand_in{cadsim::DrawingToJson(drawing)};
   constexpr int kRuns = 3;
   double total = 0;
-  for (int run = 0; run < kRuns; ++run) total += TimeProgram(ProgramPath(ProgramOf(which)));
+  for (int run = 0; run < kRuns; ++run)
+    total += TimeProgram(ProgramPath(ProgramOf(which)), false, ExitCode::NotADrawing);
   return total / kRuns;
 }
 

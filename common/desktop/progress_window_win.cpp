@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <vector>
 
 #include "common/base/error_state.h"
 #include "common/base/utf16_win.h"
 #include "common/base/windows_error_win.h"
 #include "common/desktop/progress_window_resources.h"
 #include "common/desktop/window_placement.h"
+#include "common/desktop/window_placement_win.h"
 
 namespace titleblock {
 
@@ -150,32 +150,6 @@ bool KeepFromPaintingItself(HWND bar) noexcept {
   if (!own || (bar_procedure && bar_procedure != own)) return false;
   bar_procedure = own;
   return SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BarWithoutPaint)) != 0;
-}
-
-ScreenRect FromRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
-
-BOOL CALLBACK AddMonitor(HMONITOR handle, HDC /*unused*/, RECT* /*unused*/, LPARAM monitors) noexcept {
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  if (GetMonitorInfoW(handle, &info) != 0)
-    reinterpret_cast<std::vector<Monitor>*>(monitors)->push_back(
-        {FromRect(info.rcMonitor), FromRect(info.rcWork), (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
-  return TRUE;
-}
-
-// The work area of the monitor the window `placed_by` is on (MonitorOf).
-ScreenRect WorkAreaFor(HWND placed_by) noexcept {
-  std::vector<Monitor> monitors;
-  try {
-    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
-  } catch (...) {
-    monitors.clear();
-  }
-  if (monitors.empty()) return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  RECT window;
-  const bool known = placed_by != nullptr && GetWindowRect(placed_by, &window) != 0;
-  const ScreenRect rect = known ? FromRect(window) : ScreenRect{};
-  return MonitorOf(monitors, known ? &rect : nullptr).work;
 }
 
 RECT PixelArea(const ControlLayout& layout, int dpi) noexcept {

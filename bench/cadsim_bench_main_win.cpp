@@ -156,7 +156,7 @@ int wmain(int count, wchar_t** arguments) {
   try {
     Bench(calls);
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "cadsim_bench: %s (0x%08lX)\n", failure.description.c_str(),
+    std::fprintf(stderr, "cadsim_bench: %s (0x%08lX)\n", DescriptionWithPlace(failure).c_str(),
                  static_cast<unsigned long>(failure.number));
     return 1;
   }

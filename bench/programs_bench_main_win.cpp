@@ -544,7 +544,7 @@ int wmain(int count, wchar_t** arguments) {
     const std::string full_name = drawings + "\\Rahmen.dft";
     return trace ? Trace(work_folder, full_name, items) : Bench(full_name, items, rounds);
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "programs_bench: %s (0x%08lX)\n", failure.description.c_str(),
+    std::fprintf(stderr, "programs_bench: %s (0x%08lX)\n", DescriptionWithPlace(failure).c_str(),
                  static_cast<unsigned long>(failure.number));
     return 1;
   }

@@ -17,7 +17,8 @@ int wmain(int count, wchar_t** arguments) {
   try {
     std::printf("Advance with the window: %.3f ms per call\n", MillisecondsPerAdvance(advances));
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "window_bench: %s (%ld)\n", failure.description.c_str(), static_cast<long>(failure.number));
+    std::fprintf(stderr, "window_bench: %s (%ld)\n", DescriptionWithPlace(failure).c_str(),
+                 static_cast<long>(failure.number));
     return 1;
   }
   return 0;

@@ -129,7 +129,7 @@ int Run(const Options& options) {
   try {
     registration.emplace(options.prog_id);
   } catch (const Failure& refusal) {
-    return Complain(kExitRefused, refusal.description);
+    return Complain(kExitRefused, DescriptionWithPlace(refusal));
   }
   cadsim::AnswerFailedBatchesEmpty(application.drawing().failed_batch_empty);
   // A crash, as the drawing's faults ask for one: no call is answered, nothing is cleaned up.
@@ -171,6 +171,6 @@ int wmain(int count, wchar_t** arguments) {
   try {
     return Run(*options);
   } catch (const Failure& failure) {
-    return Complain(kExitBadStart, failure.description);
+    return Complain(kExitBadStart, DescriptionWithPlace(failure));
   }
 }

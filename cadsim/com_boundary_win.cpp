@@ -18,6 +18,8 @@ HRESULT HResultFromFailure(const Failure& failure, EXCEPINFO* exception) {
   if (!exception) return result;
   *exception = EXCEPINFO{};
   exception->bstrDescription = BstrFromUtf8(failure.description).release();
+  // The stand-in's own place, for the developer on the calling side.
+  if (failure.place.line != 0) exception->bstrSource = BstrFromUtf8(SourceLine(failure.place)).release();
   exception->scode = result;
   return DISP_E_EXCEPTION;
 }

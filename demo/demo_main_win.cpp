@@ -162,7 +162,7 @@ int Export(const std::string& drawing_json, const std::string& folder) {
     try {
       written = RecordsInFile(path);
     } catch (const Failure& failure) {
-      Say("  the file cannot be read back: " + failure.description);
+      Say("  the file cannot be read back: " + DescriptionWithPlace(failure));
     }
     checks.Expect(written == expected, "it holds the header and " + Plural(expected.size(), "record", "records") +
                                            ", one per item with its text, sheet by sheet");
@@ -305,7 +305,7 @@ int wmain(int count, wchar_t** arguments) {
     if (args.size() == 5 && args[0] == "import") return Import(args[1], args[2], args[3], args[4]);
     return Usage();
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "demo: %s\n", failure.description.c_str());
+    std::fprintf(stderr, "demo: %s\n", DescriptionWithPlace(failure).c_str());
   } catch (const std::exception& problem) {
     std::fprintf(stderr, "demo: %s\n", problem.what());
   }

@@ -18,44 +18,66 @@ namespace titleblock {
 // of either.
 enum class FailureKind { Ordinary, ConnectionLost, NoAnswer };
 
+// Where a failure was raised: a source file, named from the source tree's
+// root ("common/files/file_system_win.cpp"), and a line; nothing for a
+// failure made without one. For the developer, as the description is.
+struct SourcePlace {
+  std::string_view file;  // points into the program's own file names, which live as long as it
+  int line = 0;
+
+  // The place of `file` (a compiler's __builtin_FILE) and `line`.
+  static SourcePlace Of(std::string_view file, int line) {
+    constexpr std::string_view kThisFile = "common/base/error_state.h";
+    const std::string_view this_path = __builtin_FILE();
+    if (this_path.ends_with(kThisFile)) {
+      const std::string_view root = this_path.substr(0, this_path.size() - kThisFile.size());
+      if (file.starts_with(root)) file.remove_prefix(root.size());
+    }
+    return {file, line};
+  }
+  friend bool operator==(const SourcePlace&, const SourcePlace&) = default;
+};
+
 // What a failing statement throws. `number` is the error number the error
 // state records (an HRESULT for automation calls, a small positive number for
-// the programs' own failures). `description` is for the developer only, read
-// in a debugger, a test's message or the stand-in's and tools' output; no
-// message to the user is made from it. For a Windows error it is "<what was
-// being done>: <the system's text>".
+// the programs' own failures). `description` and `place` are for the
+// developer only, read in a debugger, a test's message or the stand-in's and
+// tools' output; no message to the user is made from them. For a Windows
+// error the description is "<what was being done>: <the system's text>".
+// `source` is what a COM callee named as the failure's source (EXCEPINFO's
+// bstrSource: the stand-in gives its own place there).
 struct Failure {
   std::int32_t number = 0;
   std::string description;
   FailureKind kind = FailureKind::Ordinary;
+  SourcePlace place{};
+  std::string source{};
 };
 
-// "common/x.cpp:12": a source line, named from the source tree's root.
-inline std::string SourceLine(std::string_view file, int line) {
-  constexpr std::string_view kThisFile = "common/base/error_state.h";
-  const std::string_view this_path = __builtin_FILE();
-  if (this_path.ends_with(kThisFile)) {
-    const std::string_view root = this_path.substr(0, this_path.size() - kThisFile.size());
-    if (file.starts_with(root)) file.remove_prefix(root.size());
-  }
-  return std::string{file} + ":" + std::to_string(line);
+// "common/x.cpp:12", as a place is printed.
+inline std::string SourceLine(const SourcePlace& place) {
+  return std::string{place.file} + ":" + std::to_string(place.line);
 }
 
-// `description` ending with the place that raised it, as "no item T9 (raised
-// at cadsim/drawing.cpp:310)".
-inline std::string RaisedAt(std::string description, const char* file, int line) {
-  description += (description.empty() ? "(raised at " : " (raised at ") + SourceLine(file, line) + ")";
-  return description;
+// The failure in one line for a developer's output: "no item T9 (raised at
+// cadsim/drawing.cpp:310)".
+inline std::string DescriptionWithPlace(const Failure& failure) {
+  std::string text = failure.description;
+  if (!failure.source.empty()) text += (text.empty() ? "(from " : " (from ") + failure.source + ")";
+  if (failure.place.line != 0)
+    text += (text.empty() ? "(raised at " : " (raised at ") + SourceLine(failure.place) + ")";
+  return text;
 }
 
-// Raises a failure of ours, described with the line that raised it. The
-// place is the caller's, as std::source_location would give it; clang 14 (the
-// linter's and the fuzzer's compiler) lacks the builtin that libstdc++'s needs
-// for that, while both compilers have these two. The Windows and HRESULT
-// failures (common/automation/com_failure_win.h) take their caller's place the same way.
+// Raises a failure of ours, with the place that raised it. The place is the
+// caller's, as std::source_location would give it; clang 14 (the linter's and
+// the fuzzer's compiler) lacks the builtin that libstdc++'s needs for that,
+// while both compilers have these two. The Windows and HRESULT failures
+// (common/base/windows_error_win.h, common/automation/com_failure_win.h) take
+// their caller's place the same way.
 [[noreturn]] inline void Fail(std::int32_t number, std::string description = {}, const char* file = __builtin_FILE(),
                               int line = __builtin_LINE()) {
-  throw Failure{number, RaisedAt(std::move(description), file, line)};
+  throw Failure{number, std::move(description), FailureKind::Ordinary, SourcePlace::Of(file, line)};
 }
 
 // Counters and totals are 32-bit: a sum beyond that fails instead of wrapping.
@@ -154,19 +176,19 @@ class ErrorState {
   std::int32_t number() const { return number_; }
   void clear() {
     number_ = 0;
-    description_.clear();
+    last_failure_ = {};
   }
 
  private:
   void record(const Failure& failure) {
     number_ = failure.number != 0 ? failure.number : errors::kInvalidCall;
-    description_ = failure.description;
+    last_failure_ = failure;
     if (!stopped()) stop_ = failure.kind;
   }
 
   std::int32_t number_ = 0;
   FailureKind stop_ = FailureKind::Ordinary;  // the first failure that stops the run
-  std::string description_;                   // the last failure's, for a debugger
+  Failure last_failure_;                      // for a debugger
 };
 
 }  // namespace titleblock

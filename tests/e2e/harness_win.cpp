@@ -181,7 +181,7 @@ class StandIn {
       process_.emplace(cadsim::DrawingToJson(drawing),
                        std::vector<std::wstring>{L"--state-out", state_.wstring(), L"--log-out", log_.wstring()});
     } catch (const Failure& failure) {
-      throw std::runtime_error(failure.description);
+      throw std::runtime_error(DescriptionWithPlace(failure));
     }
     application_ = AttachRunningObject(kCadProgId);
   }

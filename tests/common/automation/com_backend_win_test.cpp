@@ -159,7 +159,8 @@ TEST_F(ComBackend, ItemFindsAPresentIdAndFailsForAMissingOne) {
 
   const Failure missing = FailureOf([&] { TextBoxItem("T9"); });
   EXPECT_EQ(missing.number, hresults::kDispException);
-  EXPECT_TRUE(missing.description.starts_with("no item T9 (raised at cadsim/drawing.cpp:")) << missing.description;
+  EXPECT_EQ(missing.description, "no item T9");
+  EXPECT_TRUE(missing.source.starts_with("cadsim/drawing.cpp:")) << missing.source;
   EXPECT_EQ(CallLog().back(), "textboxes:Blatt 1 call Item text:T9 byref");
 }
 

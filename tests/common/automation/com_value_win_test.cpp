@@ -99,8 +99,8 @@ TEST(VariantFromValue, KeepsEachKind) {
   EXPECT_EQ(V_BOOL(&VariantFromValue(Value{true}, objects).get()), VARIANT_TRUE);
 }
 
-// "tests/common/automation/com_value_win_test.cpp:12", a line of this file.
-std::string Here(int line) { return "tests/common/automation/com_value_win_test.cpp:" + std::to_string(line); }
+// A line of this file, as a failure's place.
+SourcePlace Here(int line) { return {"tests/common/automation/com_value_win_test.cpp", line}; }
 
 TEST(ThrowIfFailed, KeepsTheNumberAndTheTextTheCalleeGaveAndNamesItsCallersPlace) {
   ExcepInfo exception;
@@ -109,7 +109,8 @@ TEST(ThrowIfFailed, KeepsTheNumberAndTheTextTheCalleeGaveAndNamesItsCallersPlace
   const int line = __LINE__ + 1;
   const Failure failure = FailureOf([&] { ThrowIfFailed(DISP_E_EXCEPTION, &exception); });
   EXPECT_EQ(failure.number, hresults::kFail);
-  EXPECT_EQ(failure.description, "Zeichnung gesperrt: ä (raised at " + Here(line) + ")");
+  EXPECT_EQ(failure.description, "Zeichnung gesperrt: ä");
+  EXPECT_TRUE(failure.place == Here(line)) << SourceLine(failure.place);
 
   const Failure plain = FailureOf([] { ThrowIfFailed(MK_E_UNAVAILABLE); });
   EXPECT_EQ(plain.number, static_cast<std::int32_t>(MK_E_UNAVAILABLE));
@@ -124,13 +125,13 @@ TEST(ThrowWindowsError, NamesItsCallersPlaceAndTheSystemsText) {
   const Failure failure = FailureOf([] { ThrowWindowsError(ERROR_FILE_NOT_FOUND, "cannot open D:\\x"); });
   EXPECT_EQ(failure.number, static_cast<std::int32_t>(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)));
   EXPECT_TRUE(failure.description.starts_with("cannot open D:\\x: ")) << failure.description;
-  EXPECT_TRUE(failure.description.ends_with(" (raised at " + Here(line) + ")")) << failure.description;
+  EXPECT_TRUE(failure.place == Here(line)) << SourceLine(failure.place);
 
   SetLastError(ERROR_ACCESS_DENIED);
   const int last_error_line = __LINE__ + 1;
   const Failure last = FailureOf([] { LastError().Throw(errors::kFileWriteFailed, "cannot write"); });
   EXPECT_EQ(last.number, errors::kFileWriteFailed);
-  EXPECT_TRUE(last.description.ends_with(" (raised at " + Here(last_error_line) + ")")) << last.description;
+  EXPECT_TRUE(last.place == Here(last_error_line)) << SourceLine(last.place);
 }
 
 // A close that changes the thread's last error, as a close may.
@@ -160,9 +161,24 @@ TEST(HResultFromFailure, SendsSmallNumbersAsControlCodesThatComeBackSmall) {
     EXPECT_EQ(result, DISP_E_EXCEPTION);
     const Failure arrived = FailureOf([&] { ThrowIfFailed(result, &exception); });
     EXPECT_EQ(arrived.number, number);
-    EXPECT_TRUE(arrived.description.starts_with("kaputt (raised at ")) << arrived.description;
+    EXPECT_EQ(arrived.description, "kaputt");
   }
   EXPECT_EQ(HResultFromFailure(Failure{errors::kTypeMismatch, ""}, nullptr), static_cast<HRESULT>(0x800A000D));
+}
+
+// The server's place arrives as the failure's source; the failure's own
+// place is the caller's, on this side.
+TEST(HResultFromFailure, SendsTheServersPlaceAsTheSource) {
+  EXCEPINFO raw{};
+  const HRESULT result = HResultFromFailure(
+      Failure{errors::kTypeMismatch, "kaputt", FailureKind::Ordinary, {"cadsim/drawing.cpp", 310}}, &raw);
+  ExcepInfo exception;
+  *exception.put() = raw;
+  const int line = __LINE__ + 1;
+  const Failure arrived = FailureOf([&] { ThrowIfFailed(result, &exception); });
+  EXPECT_EQ(arrived.description, "kaputt");
+  EXPECT_EQ(arrived.source, "cadsim/drawing.cpp:310");
+  EXPECT_TRUE(arrived.place == Here(line)) << SourceLine(arrived.place);
 }
 
 // Records how each argument came and changes one passed by reference, as a

@@ -272,14 +272,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NoAnswerIsRecorded", AttemptRecordsNoAnswer, {"no answer"}, -1}),
     [](const auto& info) { return info.param.name; });
 
-// For the developer: the line of the Fail, named from the source tree's root.
-TEST(Fail, TheDescriptionNamesTheLineThatRaisedIt) {
-  const std::string here = "tests/common/base/error_state_test.cpp:" + std::to_string(__LINE__ + 1);
+// For the developer: the line of the Fail, named from the source tree's
+// root, beside the description, not in it.
+TEST(Fail, ThePlaceIsTheLineThatRaisedIt) {
+  const int line = __LINE__ + 1;
   const Failure described = FailureOf([] { Fail(errors::kBadRecord, "what"); });
   EXPECT_EQ(described.number, errors::kBadRecord);
-  EXPECT_EQ(described.description, "what (raised at " + here + ")");
-  const std::string bare_here = "tests/common/base/error_state_test.cpp:" + std::to_string(__LINE__ + 1);
-  EXPECT_EQ(FailureOf([] { Fail(errors::kBadRecord); }).description, "(raised at " + bare_here + ")");
+  EXPECT_EQ(described.description, "what");
+  EXPECT_EQ(described.place.file, "tests/common/base/error_state_test.cpp");
+  EXPECT_EQ(described.place.line, line);
+  EXPECT_EQ(DescriptionWithPlace(described),
+            "what (raised at tests/common/base/error_state_test.cpp:" + std::to_string(line) + ")");
+  const int bare_line = __LINE__ + 1;
+  const Failure bare = FailureOf([] { Fail(errors::kBadRecord); });
+  EXPECT_EQ(bare.description, "");
+  EXPECT_EQ(bare.place.line, bare_line);
 }
 
 TEST(CheckedAdd, FailsInsteadOfWrappingPast32Bits) {

@@ -1,6 +1,7 @@
 // The stand-in's registration, its refusals and the attach with no stand-in
 // running. Each test uses ProgIDs of its own, so the ProgID of the real
-// application is never touched here.
+// application is never touched here, but for the stand-in that refuses to
+// start beside a running one.
 #include "cadsim/stand_in_win.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ std::int32_t AttachFailure(const std::string& prog_id) {
   return 0;
 }
 
-TEST(AttachRunning, FailsWhenNoInstanceIsRunningOrTheNameIsUnknown) {
+TEST(StandIn, TheAttachFailsWhenNoneIsRunningOrTheNameIsUnknown) {
   const TemporaryKey registered{L"Cadsim.Test.NotRunning", L"\\CLSID", cadsim::StringFromGuid(cadsim::kStandInClsid)};
   EXPECT_EQ(AttachFailure("Cadsim.Test.NotRunning"), static_cast<std::int32_t>(MK_E_UNAVAILABLE));
   EXPECT_EQ(AttachFailure("Cadsim.Test.Unknown"), static_cast<std::int32_t>(CO_E_CLASSSTRING));
@@ -130,6 +131,13 @@ TEST(StandIn, RefusesARoleInterfaceThatBelongsToAnotherProgram) {
   EXPECT_FALSE(KeyExists(L"Cadsim.Test.Free"));
   EXPECT_EQ(DefaultValue(InterfaceKey(roles::kTextBoxFormat) + L"\\TypeLib"), foreign);
   EXPECT_EQ(KeyExists(LibraryKey()), library_before);
+}
+
+TEST(StandIn, ASecondStandInRefusesToStart) {
+  cadsim::StandInProcess running{cadsim::DrawingToJson(OneSheet())};
+  const DrawingFile drawing;
+  EXPECT_EQ(cadsim::RunStandIn({drawing.path()}), cadsim::kExitRefused);
+  EXPECT_EQ(AttachRunningObject(kCadProgId)->Get(members::kActiveDocumentType), Value{std::int32_t{2}});
 }
 
 }  // namespace

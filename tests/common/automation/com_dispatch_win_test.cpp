@@ -1,5 +1,8 @@
-// The COM backend against the stand-in running as a process of its own: every
-// operation of the automation objects across processes, as the programs make them.
+// The COM client against the stand-in running as a process of its own: every
+// operation of the automation objects across processes, as the programs make
+// them; and within one process, the arguments by reference and the names.
+#include "common/automation/com_dispatch_win.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "cadsim/com_server_win.h"
 #include "cadsim/drawing.h"
 #include "cadsim/stand_in_process_win.h"
 #include "cadsim/stand_in_win.h"
@@ -17,27 +21,14 @@
 #include "common/automation/com_message_filter_win.h"
 #include "common/base/error_state.h"
 #include "common/base/utf16_win.h"
+#include "tests/common/automation/stand_in_backend_win.h"
 #include "tests/support/failure_of.h"
 
 namespace titleblock {
 
 namespace {
 
-using Texts = std::vector<std::string>;
-using cadsim::Drawing;
-using cadsim::Fault;
-using cadsim::Sheet;
-using cadsim::TextBox;
-
-Drawing Fixture() {
-  Drawing drawing{.full_name = "C:\\Pläne\\Welle ä.dft"};
-  drawing.sheets.push_back(
-      Sheet{.name = "Blatt 1",
-            .text_boxes = {TextBox{.id = "T1", .text = "Maßstab"}, TextBox{.id = "T2"}, TextBox{.id = "T3"}},
-            .single_texts = {cadsim::SingleText{.id = "S1", .text = "Einzel"}}});
-  drawing.sheets.push_back(Sheet{.name = "Blatt 2"});
-  return drawing;
-}
+class ComDispatchAcrossProcesses : public StandInBackend {};
 
 Drawing WithTextBoxes(int count) {
   Drawing drawing = Fixture();
@@ -50,67 +41,7 @@ Drawing WithTextBoxes(int count) {
   return drawing;
 }
 
-Value Text(const char* text) { return Value{std::string{text}}; }
-
-class ComBackend : public testing::Test {
- protected:
-  // The calls go through a CallThread, as the programs make them.
-  static void SetUpTestSuite() {
-    calls_ = std::make_unique<CallThread>();
-    stand_in_ = std::make_unique<cadsim::StandInProcess>(cadsim::DrawingToJson(Fixture()));
-  }
-  static void TearDownTestSuite() {
-    stand_in_.reset();
-    calls_.reset();
-  }
-
-  void SetUp() override { Load(Fixture()); }
-
-  // The application object as the attach gives it, untyped.
-  static Object Application() { return AttachRunningObject(kCadProgId); }
-
-  void Load(const Drawing& drawing) {
-    const std::wstring path = cadsim::TemporaryPath();
-    cadsim::WriteTextFile(Utf8FromWide(path), cadsim::DrawingToJson(drawing));
-    Value argument{Utf8FromWide(path)};
-    Application()->Call(cadsim::controls::kLoadDrawing, argument, PassBy::Value);
-    DeleteFileW(path.c_str());
-  }
-
-  Texts CallLog() {
-    std::istringstream log{Application()->Call(cadsim::controls::kCallLog).ToText()};
-    Texts lines;
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    return lines;
-  }
-
-  Drawing State() { return cadsim::DrawingFromJson(Application()->Call(cadsim::controls::kSaveState).ToText()); }
-
-  Object Sheets() {
-    const Object document = Application()->Get(members::kActiveDocument).ToObject();
-    return document->Get(members::kSheets).ToObject();
-  }
-
-  Object Sheet(const char* name) {
-    Value argument = Text(name);
-    return Sheets()->Get(members::kDefaultMember, argument, PassBy::Value).ToObject();
-  }
-
-  Object TextBoxes() { return Sheet("Blatt 1")->Get(members::kTextBoxes).ToObject(); }
-
-  Object TextBoxItem(const char* id) {
-    Value argument = Text(id);
-    return TextBoxes()->Call(names::kItem, argument, PassBy::Reference).ToObject();
-  }
-
-  static std::unique_ptr<CallThread> calls_;
-  static std::unique_ptr<cadsim::StandInProcess> stand_in_;
-};
-
-std::unique_ptr<CallThread> ComBackend::calls_;
-std::unique_ptr<cadsim::StandInProcess> ComBackend::stand_in_;
-
-TEST_F(ComBackend, ReadsMembersByNumberWithAndWithoutAnArgument) {
+TEST_F(ComDispatchAcrossProcesses, ReadsMembersByNumberWithAndWithoutAnArgument) {
   const Object application = Application();
   EXPECT_EQ(application->Get(members::kActiveDocumentType), Value{std::int32_t{2}});
   const Object document = application->Get(members::kActiveDocument).ToObject();
@@ -124,7 +55,7 @@ TEST_F(ComBackend, ReadsMembersByNumberWithAndWithoutAnArgument) {
                               "sheets get 0 text:Blatt 2 byval", "sheet:Blatt 2 get 106"}));
 }
 
-TEST_F(ComBackend, WritesArriveByReferenceOrByValueAsPassed) {
+TEST_F(ComDispatchAcrossProcesses, WritesArriveByReferenceOrByValueAsPassed) {
   const Object box = TextBoxItem("T1");
   const Object format = box->Get(members::kTextBoxFormat).ToObject();
   Value text = Text("Länge");
@@ -153,7 +84,7 @@ TEST_F(ComBackend, WritesArriveByReferenceOrByValueAsPassed) {
   EXPECT_EQ(stored.own.at(members::kTextBox23), Value{std::int32_t{-3}});
 }
 
-TEST_F(ComBackend, ItemFindsAPresentIdAndFailsForAMissingOne) {
+TEST_F(ComDispatchAcrossProcesses, ItemFindsAPresentIdAndFailsForAMissingOne) {
   EXPECT_EQ(TextBoxItem("T2")->Get(members::kTextBoxId), Text("T2"));
   EXPECT_EQ(CallLog().back(), "textbox:Blatt 1/T2 get 16487");
 
@@ -164,7 +95,7 @@ TEST_F(ComBackend, ItemFindsAPresentIdAndFailsForAMissingOne) {
   EXPECT_EQ(CallLog().back(), "textboxes:Blatt 1 call Item text:T9 byref");
 }
 
-TEST_F(ComBackend, CountGivesTheCollectionsAnswer) {
+TEST_F(ComDispatchAcrossProcesses, CountGivesTheCollectionsAnswer) {
   EXPECT_EQ(TextBoxes()->Call(names::kCount), Value{std::int32_t{3}});
   Drawing overridden = Fixture();
   overridden.count_overrides["textboxes:Blatt 1"] = 7;
@@ -173,7 +104,7 @@ TEST_F(ComBackend, CountGivesTheCollectionsAnswer) {
   EXPECT_EQ(CallLog().back(), "textboxes:Blatt 1 call Count");
 }
 
-TEST_F(ComBackend, EnumerationVisitsEveryItemOnceInOrder) {
+TEST_F(ComDispatchAcrossProcesses, EnumerationVisitsEveryItemOnceInOrder) {
   for (int count : {0, 1, 40}) {
     SCOPED_TRACE(count);
     Load(WithTextBoxes(count));
@@ -191,7 +122,7 @@ TEST_F(ComBackend, EnumerationVisitsEveryItemOnceInOrder) {
 // some servers do, the error alone for that batch of 16, which the backend
 // then asks for one element at a time: either way the enumeration ends with
 // the failure after the 20 elements a one-by-one walk would have given.
-TEST_F(ComBackend, AFailedMoveArrivesAfterTheElementsTheServerHandedOver) {
+TEST_F(ComDispatchAcrossProcesses, AFailedMoveArrivesAfterTheElementsTheServerHandedOver) {
   for (const bool failed_batch_empty : {false, true}) {
     SCOPED_TRACE(failed_batch_empty);
     Drawing drawing = WithTextBoxes(30);
@@ -211,40 +142,7 @@ TEST_F(ComBackend, AFailedMoveArrivesAfterTheElementsTheServerHandedOver) {
   }
 }
 
-// Wine answers a QueryInterface that a busy server turned away with
-// E_NOINTERFACE, as for an interface the object lacks (measured: 0x80004002
-// at once, the server's message filter asked); GetActiveObject gives
-// RPC_E_CALL_REJECTED. Each is waited out like any other call, and an
-// interface the object truly lacks is still told apart after the wait.
-TEST_F(ComBackend, TakingAnObjectAsItsRoleWaitsOutABusyApplication) {
-  const struct {
-    const char* name;
-    int after_calls;  // the calls the stand-in serves before it turns busy
-    std::function<bool()> taken;
-  } cases[] = {
-      {"the attach", 0, [] { return static_cast<bool>(AttachRunningObject(kCadProgId)); }},
-      {"a sheet as DrawingSheet", 3, [this] { return static_cast<bool>(Sheet("Blatt 1")->As(roles::kDrawingSheet)); }},
-      {"a collection's enumerator", 5,
-       [this] {
-         Object first;
-         Enumeration boxes = Enumerate(TextBoxes(), &roles::kTextBoxItem);
-         return boxes.Next(first) && first;
-       }},
-      {"an interface the object lacks", 1,
-       [this] { return !Application()->Get(members::kActiveDocument).ToObject()->As(roles::kTextBoxItem); }},
-  };
-  for (const auto& [name, after_calls, taken] : cases) {
-    SCOPED_TRACE(name);
-    Drawing drawing = Fixture();
-    drawing.busy = cadsim::Busy{.after_calls = after_calls, .for_ms = 1000};
-    Load(drawing);
-    const Failure failure = FailureOf([&] { EXPECT_TRUE(taken()); });
-    EXPECT_EQ(failure.number, 0) << std::hex << failure.number << " " << failure.description;
-    EXPECT_GT(State().busy->turned_away, 0);
-  }
-}
-
-TEST_F(ComBackend, ARoleIsTakenOnlyByTheObjectsOfThatRole) {
+TEST_F(ComDispatchAcrossProcesses, ARoleIsTakenOnlyByTheObjectsOfThatRole) {
   const Object application = Application();
   const Object typed = AsRole(application, roles::kCadApplication);
   EXPECT_EQ(typed->Get(members::kActiveDocumentType), Value{std::int32_t{2}});
@@ -262,7 +160,7 @@ struct FaultCase {
   std::function<void()> call;
 };
 
-TEST_F(ComBackend, EachFailureArrivesWithItsNumber) {
+TEST_F(ComDispatchAcrossProcesses, EachFailureArrivesWithItsNumber) {
   const FaultCase cases[] = {
       {"a read", Fault{.object = "application", .call = "get 76", .number = hresults::kFail},
        [this] { Application()->Get(members::kActiveDocumentType); }},
@@ -291,90 +189,16 @@ TEST_F(ComBackend, EachFailureArrivesWithItsNumber) {
   }
 }
 
-TEST_F(ComBackend, FailuresOfTheObjectModelItselfKeepTheirNumbers) {
+TEST_F(ComDispatchAcrossProcesses, FailuresOfTheObjectModelItselfKeepTheirNumbers) {
   EXPECT_EQ(FailureOf([&] { Application()->Get(12345); }).number, hresults::kMemberNotFound);
   EXPECT_EQ(FailureOf([&] { Application()->Call("Frobnicate"); }).number,
             static_cast<std::int32_t>(DISP_E_UNKNOWNNAME));
   EXPECT_EQ(FailureOf([&] { Sheets()->Get(members::kDefaultMember); }).number, hresults::kBadParamCount);
 }
 
-// A busy server's rejection reaches the client in one of two ways: COM asks
-// the client's message filter (RetryRejectedCall), as Windows does, or hands
-// RPC_E_CALL_REJECTED to the caller, as wine does. Either way the call is
-// made again until it is served, by rejection or by answer RETRYLATER.
-TEST_F(ComBackend, ACallTurnedAwayByABusyApplicationIsMadeAgainUntilItIsServed) {
-  const struct {
-    const char* name;
-    cadsim::Busy busy;
-  } cases[] = {
-      {"rejected for three calls", {.calls = 3}},
-      {"rejected for 1.5 s", {.for_ms = 1500}},
-      {"retry later for three calls", {.calls = 3, .retry_later = true}},
-  };
-  for (const auto& [name, busy] : cases) {
-    SCOPED_TRACE(name);
-    Drawing drawing = Fixture();
-    drawing.busy = busy;
-    Load(drawing);
-    const int asked_before = calls_->filter().retries_asked();
-    const Failure failure =
-        FailureOf([&] { EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab")); });
-    EXPECT_EQ(failure.number, 0) << std::hex << failure.number << " " << failure.description;
-    const int turned_away = State().busy->turned_away;
-    EXPECT_GT(turned_away, 0);
-    if (busy.calls > 0) {
-      EXPECT_EQ(turned_away, busy.calls);
-    }
-    const int asked = calls_->filter().retries_asked() - asked_before;
-    EXPECT_TRUE(asked == 0 || asked >= turned_away) << "the filter asked for some rejections only: " << asked;
-  }
-}
-
-// Canary of wine's own behaviour: wine hands a rejection to the caller and
-// never asks the message filter. It guards the retry in CallWhileBusy, which
-// is the one that waits under wine; should wine start asking the filter,
-// this fails, and the filter's wait is the one the tests then exercise.
-TEST_F(ComBackend, WineCanaryRejectionsReachTheCallerNotTheFilter) {
-  Drawing drawing = Fixture();
-  drawing.busy = cadsim::Busy{.calls = 3};
-  Load(drawing);
-  const int asked_before = calls_->filter().retries_asked();
-  EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab"));
-  EXPECT_EQ(calls_->filter().retries_asked(), asked_before);
-}
-
-// An application that takes a call and answers it only after a while,
-// without turning it away: the call waits for the answer, within the wait.
-TEST_F(ComBackend, ACallHeldByTheApplicationIsAnsweredWhenItComes) {
-  Drawing drawing = Fixture();
-  drawing.busy = cadsim::Busy{.after_calls = 2, .for_ms = 1500, .hangs = true};
-  Load(drawing);
-  const DWORD started = GetTickCount();
-  EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab"));
-  EXPECT_GE(GetTickCount() - started, 1400u);
-  EXPECT_EQ(State().busy->turned_away, 0);
-}
-
-TEST(RetryDelay, GrowsWithTheTimeWaitedAndEndsAfterAMinute) {
-  const struct {
-    DWORD waited;
-    std::optional<DWORD> delay;
-  } cases[] = {{0, 100},      {150, 100},    {1000, 500},           {3000, 1500},
-               {10000, 2000}, {59999, 2000}, {60000, std::nullopt}, {600000, std::nullopt}};
-  for (const auto& [waited, delay] : cases) EXPECT_EQ(RetryDelay(waited), delay) << waited;
-}
-
-TEST_F(ComBackend, ASecondStandInRefusesToStart) {
-  const std::wstring drawing = cadsim::TemporaryPath();
-  cadsim::WriteTextFile(Utf8FromWide(drawing), cadsim::DrawingToJson(Fixture()));
-  EXPECT_EQ(cadsim::RunStandIn({drawing}), cadsim::kExitRefused);
-  DeleteFileW(drawing.c_str());
-  EXPECT_EQ(Application()->Get(members::kActiveDocumentType), Value{std::int32_t{2}});
-}
-
 // The stand-in ending in mid-call, as a crash does: the calls that were
 // made to it fail as a lost connection, the one in progress and those after.
-TEST(StandInGone, CallsFailAsALostConnection) {
+TEST(ComDispatchStandInGone, CallsFailAsALostConnection) {
   Drawing drawing = Fixture();
   drawing.faults.push_back(
       Fault{.object = "textboxes:Blatt 1", .call = "call Count", .number = hresults::kDisconnected, .ends = true});
@@ -390,6 +214,103 @@ TEST(StandInGone, CallsFailAsALostConnection) {
     EXPECT_EQ(failure.kind, FailureKind::ConnectionLost) << std::hex << failure.number << " " << failure.description;
   }
   EXPECT_EQ(stand_in.Quit(), cadsim::kExitCrashed);
+}
+
+// Records how each argument came and changes one passed by reference, as a
+// server may.
+class Amending final : public Dispatch {
+ public:
+  std::vector<PassBy> passes;
+
+  Value Get(MemberId) override { return Value{}; }
+  Value Get(MemberId, Value& argument, PassBy pass) override {
+    Amend(argument, pass);
+    return Value{std::string{"answer"}};
+  }
+  void Put(MemberId, Value& value, PassBy pass) override { Amend(value, pass); }
+  Value Call(std::string_view) override { Fail(errors::kInvalidCall); }
+  Value Call(std::string_view, Value& argument, PassBy pass) override {
+    Amend(argument, pass);
+    return Value{};
+  }
+  std::unique_ptr<ElementSource> Enumerate() override { Fail(errors::kInvalidCall); }
+  Object As(const Role&) override { return Object{}; }
+
+ private:
+  void Amend(Value& argument, PassBy pass) {
+    passes.push_back(pass);
+    if (std::holds_alternative<double>(argument.storage()))
+      argument = Value{argument.ToDouble() * 2};
+    else
+      argument = Value{argument.ToText() + " geändert"};
+  }
+};
+
+TEST(ComDispatchInProcess, ACalleesChangeToAByReferenceArgumentComesBack) {
+  auto amending = std::make_shared<Amending>();
+  ComDispatch client{cadsim::Serve(Object{amending})};
+
+  Value text{std::string{"Maß"}};
+  EXPECT_EQ(client.Get(7, text, PassBy::Reference), Value{std::string{"answer"}});
+  EXPECT_EQ(text, Value{std::string{"Maß geändert"}});
+  Value real{1.25};
+  client.Put(19, real, PassBy::Reference);
+  EXPECT_EQ(real, Value{2.5});
+  Value item{std::string{"T1"}};
+  client.Call("Item", item, PassBy::Reference);
+  EXPECT_EQ(item, Value{std::string{"T1 geändert"}});
+
+  Value kept{std::string{"fest"}};
+  client.Put(31, kept, PassBy::Value);
+  EXPECT_EQ(kept, Value{std::string{"fest"}});
+  EXPECT_EQ(amending->passes,
+            (std::vector<PassBy>{PassBy::Reference, PassBy::Reference, PassBy::Reference, PassBy::Value}));
+}
+
+// An object that counts how often its names' numbers are asked for and
+// hands everything else on to the object it stands for.
+class CountingNames final : public IDispatch {
+ public:
+  explicit CountingNames(ComPtr<IDispatch> inner) : inner_(std::move(inner)) {}
+  int asked = 0;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (iid != IID_IUnknown && iid != IID_IDispatch) return inner_->QueryInterface(iid, object);
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references_; }  // lives on the test's stack
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return inner_->GetTypeInfoCount(count); }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override {
+    return inner_->GetTypeInfo(index, locale, info);
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                          DISPID* members) override {
+    ++asked;
+    return inner_->GetIDsOfNames(iid, names, count, locale, members);
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                                   VARIANT* result, EXCEPINFO* exception, UINT* argument_error) override {
+    return inner_->Invoke(member, iid, locale, flags, parameters, result, exception, argument_error);
+  }
+
+ private:
+  ComPtr<IDispatch> inner_;
+  ULONG references_ = 1;
+};
+
+TEST(ComDispatchInProcess, AsksForTheNumberOfEachNameOnce) {
+  CountingNames counting{cadsim::Serve(Object{std::make_shared<Amending>()})};
+  {
+    ComDispatch client{ComPtr<IDispatch>::Retain(&counting)};
+    for (int call = 0; call < 3; ++call) {
+      Value item{std::string{"T1"}};
+      client.Call("Item", item, PassBy::Reference);
+    }
+  }
+  EXPECT_EQ(counting.asked, 1);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST(Drawing, AFailedCallChangesNothing) {
 }
 
 // A crash: the failing call and every later one, whatever it is, fail as a lost connection.
-TEST(Application, AFaultThatEndsTheApplicationFailsEveryLaterCall) {
+TEST(DrawingApplication, AFaultThatEndsTheApplicationFailsEveryLaterCall) {
   Drawing drawing = TwoSheets();
   drawing.faults.push_back(
       Fault{.object = "sheets", .call = "next", .number = hresults::kDisconnected, .from = 1, .ends = true});

@@ -46,9 +46,9 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-class ErrorStateTest : public testing::TestWithParam<Case> {};
+class ErrorStateCases : public testing::TestWithParam<Case> {};
 
-TEST_P(ErrorStateTest, RunsLikeTheStatementLevelPolicy) {
+TEST_P(ErrorStateCases, RunsLikeTheStatementLevelPolicy) {
   ErrorState errors;
   Trace trace;
   GetParam().program(errors, trace);
@@ -59,7 +59,7 @@ TEST_P(ErrorStateTest, RunsLikeTheStatementLevelPolicy) {
 
 std::string Int(int value) { return std::to_string(value); }
 
-INSTANTIATE_TEST_SUITE_P(Statements, ErrorStateTest,
+INSTANTIATE_TEST_SUITE_P(Statements, ErrorStateCases,
                          testing::Values(Case{"FailedStatementLeavesItsTargetAndTheNextRuns",
                                               [](ErrorState& errors, Trace& trace) {
                                                 int target = 1;
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Statements, ErrorStateTest,
                                               errors::kOverflow}),
                          [](const auto& info) { return info.param.name; });
 
-INSTANTIATE_TEST_SUITE_P(Tests, ErrorStateTest,
+INSTANTIATE_TEST_SUITE_P(Tests, ErrorStateCases,
                          testing::Values(Case{"FailedTestEntersTheBranch",
                                               [](ErrorState& errors, Trace& trace) {
                                                 const bool entered = errors.test(
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Tests, ErrorStateTest,
                          [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
-    Enumerations, ErrorStateTest,
+    Enumerations, ErrorStateCases,
     testing::Values(Case{"VisitsEveryElement",
                          [](ErrorState& errors, Trace& trace) {
                            errors.for_each(
@@ -261,7 +261,7 @@ void AttemptRecordsNoAnswer(ErrorState& errors, Trace& trace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Attempts, ErrorStateTest,
+    Attempts, ErrorStateCases,
     testing::Values(
         Case{"AnExpectedFailureRecordsNothing", AttemptsWithoutAFailure, {"ok", "failed", "nothing recorded"}, 0},
         Case{"AnEarlierFailureStaysPending", AttemptKeepsAnEarlierFailure, {"pending 6"}, errors::kOverflow},
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // For the developer: the line of the Fail, named from the source tree's
 // root, beside the description, not in it.
-TEST(Fail, ThePlaceIsTheLineThatRaisedIt) {
+TEST(ErrorStateFail, ThePlaceIsTheLineThatRaisedIt) {
   const int line = __LINE__ + 1;
   const Failure described = FailureOf([] { Fail(errors::kBadRecord, "what"); });
   EXPECT_EQ(described.number, errors::kBadRecord);
@@ -289,7 +289,7 @@ TEST(Fail, ThePlaceIsTheLineThatRaisedIt) {
   EXPECT_EQ(bare.place.line, bare_line);
 }
 
-TEST(CheckedAdd, FailsInsteadOfWrappingPast32Bits) {
+TEST(ErrorStateCheckedAdd, FailsInsteadOfWrappingPast32Bits) {
   constexpr std::int32_t kLargest = 2147483647;
   EXPECT_EQ(CheckedAdd(kLargest - 1, 1), kLargest);
   EXPECT_EQ(CheckedAdd(-1, 0), -1);

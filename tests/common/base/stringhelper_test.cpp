@@ -11,9 +11,9 @@ struct SplitCase {
   bool found;
 };
 
-class SplitAtFirstTest : public testing::TestWithParam<SplitCase> {};
+class StringhelperSplitAtFirstCases : public testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitAtFirstTest, SplitsAtTheFirstSeparator) {
+TEST_P(StringhelperSplitAtFirstCases, SplitsAtTheFirstSeparator) {
   const SplitCase& c = GetParam();
   std::string first = "old", rest = "old";
   EXPECT_EQ(SplitAtFirst(c.text, first, rest, "@@"), c.found);
@@ -21,13 +21,13 @@ TEST_P(SplitAtFirstTest, SplitsAtTheFirstSeparator) {
   EXPECT_EQ(rest, c.rest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SplitAtFirstTest,
+INSTANTIATE_TEST_SUITE_P(Table, StringhelperSplitAtFirstCases,
                          testing::Values(SplitCase{"A@@B", "A", "B", true}, SplitCase{"A@@B@@C", "A", "B@@C", true},
                                          SplitCase{"@@B", "", "B", true}, SplitCase{"A@@", "A", "", true},
                                          SplitCase{"@@", "", "", true}, SplitCase{"@@@B", "", "@B", true},
                                          SplitCase{"AB", "", "", false}, SplitCase{"", "", "", false}));
 
-TEST(SplitAtFirst, TheSameVariableMayBeTextAndEitherPart) {
+TEST(StringhelperSplitAtFirst, TheSameVariableMayBeTextAndEitherPart) {
   std::string value = "A@@B@@C@@D", rest, second;
   ASSERT_TRUE(SplitAtFirst(value, value, rest, "@@"));
   ASSERT_TRUE(SplitAtFirst(rest, second, rest, "@@"));
@@ -36,14 +36,14 @@ TEST(SplitAtFirst, TheSameVariableMayBeTextAndEitherPart) {
   EXPECT_EQ(rest, "C@@D");
 }
 
-TEST(SplitAtFirst, ComparesCaseExactly) {
+TEST(StringhelperSplitAtFirst, ComparesCaseExactly) {
   std::string first = "x", rest = "y";
   EXPECT_FALSE(SplitAtFirst("xAy", first, rest, "a"));
   EXPECT_EQ(first, "");
   EXPECT_EQ(rest, "");
 }
 
-TEST(CutAtLast, GivesTheTextBeforeTheLastSeparator) {
+TEST(StringhelperCutAtLast, GivesTheTextBeforeTheLastSeparator) {
   const std::pair<std::string, std::string> cases[] = {
       {"D:\\Plans\\Frame 12.drw", "D:\\Plans\\Frame 12"},
       {"a.b.c", "a.b"},
@@ -57,7 +57,7 @@ TEST(CutAtLast, GivesTheTextBeforeTheLastSeparator) {
   EXPECT_EQ(CutAtLast("File.DRW", "d"), "File.DRW");
 }
 
-TEST(CutAtLast, AnEmptySeparatorLeavesTheTextUnchanged) {
+TEST(StringhelperCutAtLast, AnEmptySeparatorLeavesTheTextUnchanged) {
   EXPECT_EQ(CutAtLast("a.b", ""), "a.b");
   std::string first = "x", rest = "y";
   EXPECT_FALSE(SplitAtFirst("a.b", first, rest, ""));

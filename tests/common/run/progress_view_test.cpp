@@ -16,14 +16,14 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class ProgressViewTest : public testing::Test {
+class ProgressViewCalls : public testing::Test {
  protected:
   FakePlatform platform;
   ErrorState errors;
   ProgressView view{errors, platform};
 };
 
-TEST_F(ProgressViewTest, StartSetsTheBarThenShowsTheWindow) {
+TEST_F(ProgressViewCalls, StartSetsTheBarThenShowsTheWindow) {
   view.Start(5);
   EXPECT_EQ(platform.window_log, (Log{"create", "SetBarMinimum 1", "SetBarMaximum 5", "SetBarValue 1", "Show"}));
   EXPECT_TRUE(platform.window->shown);
@@ -32,7 +32,7 @@ TEST_F(ProgressViewTest, StartSetsTheBarThenShowsTheWindow) {
   EXPECT_FALSE(errors.failed());
 }
 
-TEST_F(ProgressViewTest, AdvanceRepaintsBeforeItSetsThePercentage) {
+TEST_F(ProgressViewCalls, AdvanceRepaintsBeforeItSetsThePercentage) {
   view.Start(5);
   platform.window_log.clear();
   view.Advance(2, 5, "T2");
@@ -40,7 +40,7 @@ TEST_F(ProgressViewTest, AdvanceRepaintsBeforeItSetsThePercentage) {
   EXPECT_FALSE(errors.failed());
 }
 
-TEST_F(ProgressViewTest, EachRepaintShowsThePreviousPercentage) {
+TEST_F(ProgressViewCalls, EachRepaintShowsThePreviousPercentage) {
   struct Screen {
     float bar;
     std::string id, percentage;
@@ -75,14 +75,14 @@ std::ostream& operator<<(std::ostream& out, const PercentageCase& c) {
   return out << c.done << " of " << c.total << " gives \"" << c.text << "\"";
 }
 
-class PercentageTextTest : public testing::TestWithParam<PercentageCase> {};
+class ProgressViewPercentageText : public testing::TestWithParam<PercentageCase> {};
 
-TEST_P(PercentageTextTest, RoundsHalfToEvenWithASignColumn) {
+TEST_P(ProgressViewPercentageText, RoundsHalfToEvenWithASignColumn) {
   EXPECT_EQ(PercentageText(GetParam().done, GetParam().total), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, PercentageTextTest,
+    Table, ProgressViewPercentageText,
     testing::Values(PercentageCase{1, 3, " 33 %"}, PercentageCase{2, 3, " 67 %"}, PercentageCase{1, 8, " 12 %"},
                     PercentageCase{3, 8, " 38 %"}, PercentageCase{5, 8, " 62 %"}, PercentageCase{7, 8, " 88 %"},
                     PercentageCase{1, 200, " 0 %"}, PercentageCase{3, 200, " 2 %"}, PercentageCase{5, 200, " 2 %"},
@@ -99,9 +99,9 @@ std::ostream& operator<<(std::ostream& out, const FailingCase& c) {
   return out << c.done << " of " << c.total << " fails with " << c.number;
 }
 
-class PercentageTextFailureTest : public testing::TestWithParam<FailingCase> {};
+class ProgressViewPercentageTextFailure : public testing::TestWithParam<FailingCase> {};
 
-TEST_P(PercentageTextFailureTest, Fails) {
+TEST_P(ProgressViewPercentageTextFailure, Fails) {
   try {
     PercentageText(GetParam().done, GetParam().total);
     FAIL() << "no failure";
@@ -110,16 +110,16 @@ TEST_P(PercentageTextFailureTest, Fails) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PercentageTextFailureTest,
+INSTANTIATE_TEST_SUITE_P(Table, ProgressViewPercentageTextFailure,
                          testing::Values(FailingCase{21474837, 1, errors::kOverflow},
                                          FailingCase{-21474837, 1, errors::kOverflow},
                                          FailingCase{30000000, 30000000, errors::kOverflow},
                                          FailingCase{1, 0, errors::kDivisionByZero},
                                          FailingCase{0, 0, errors::kDivisionByZero}));
 
-class FailedPercentageTest : public ProgressViewTest, public testing::WithParamInterface<FailingCase> {};
+class ProgressViewFailedPercentage : public ProgressViewCalls, public testing::WithParamInterface<FailingCase> {};
 
-TEST_P(FailedPercentageTest, KeepsThePercentageAndRunsTheOtherSteps) {
+TEST_P(ProgressViewFailedPercentage, KeepsThePercentageAndRunsTheOtherSteps) {
   view.Start(3);
   view.Advance(1, 3, "T1");
   platform.window_log.clear();
@@ -131,13 +131,13 @@ TEST_P(FailedPercentageTest, KeepsThePercentageAndRunsTheOtherSteps) {
   EXPECT_EQ(errors.number(), GetParam().number);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FailedPercentageTest,
+INSTANTIATE_TEST_SUITE_P(Table, ProgressViewFailedPercentage,
                          testing::Values(FailingCase{30000000, 3, errors::kOverflow},
                                          FailingCase{1, 0, errors::kDivisionByZero}));
 
-class RefusedStepTest : public ProgressViewTest, public testing::WithParamInterface<std::string> {};
+class ProgressViewRefusedStep : public ProgressViewCalls, public testing::WithParamInterface<std::string> {};
 
-TEST_P(RefusedStepTest, TheFollowingStepsStillRun) {
+TEST_P(ProgressViewRefusedStep, TheFollowingStepsStillRun) {
   const std::string refused = GetParam();
   platform.refuse_window_call = [&](const std::string& call) { return call.starts_with(refused); };
   view.Start(4);
@@ -147,11 +147,11 @@ TEST_P(RefusedStepTest, TheFollowingStepsStillRun) {
   EXPECT_EQ(errors.number(), errors::kInvalidCall);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachCall, RefusedStepTest,
+INSTANTIATE_TEST_SUITE_P(EachCall, ProgressViewRefusedStep,
                          testing::Values("SetBarMinimum", "SetBarMaximum", "SetBarValue", "Show", "SetTxtBoxCaption",
                                          "Repaint", "SetProCaption"));
 
-TEST_F(ProgressViewTest, ARefusedStepKeepsTheErrorForTheCaller) {
+TEST_F(ProgressViewCalls, ARefusedStepKeepsTheErrorForTheCaller) {
   platform.refuse_window_call = [](const std::string& call) { return call == "SetBarMaximum 1"; };
   view.Start(1);
   view.Advance(1, 1, "T1");
@@ -159,7 +159,7 @@ TEST_F(ProgressViewTest, ARefusedStepKeepsTheErrorForTheCaller) {
   EXPECT_EQ(platform.window->bar_maximum, 100);
 }
 
-TEST_F(ProgressViewTest, HideKeepsTheWindowWithItsContent) {
+TEST_F(ProgressViewCalls, HideKeepsTheWindowWithItsContent) {
   view.Start(2);
   view.Advance(1, 2, "T1");
   view.Hide();
@@ -168,7 +168,7 @@ TEST_F(ProgressViewTest, HideKeepsTheWindowWithItsContent) {
   EXPECT_EQ(platform.window_log.back(), "Hide");
 }
 
-TEST_F(ProgressViewTest, CloseRemovesTheWindow) {
+TEST_F(ProgressViewCalls, CloseRemovesTheWindow) {
   view.Start(2);
   view.Close();
   EXPECT_EQ(platform.window_log.back(), "remove");
@@ -176,7 +176,7 @@ TEST_F(ProgressViewTest, CloseRemovesTheWindow) {
   EXPECT_FALSE(errors.failed());
 }
 
-TEST_F(ProgressViewTest, CloseWithoutEarlierUseCreatesNothing) {
+TEST_F(ProgressViewCalls, CloseWithoutEarlierUseCreatesNothing) {
   view.Close();
   EXPECT_TRUE(platform.window_log.empty());
   EXPECT_EQ(platform.window, nullptr);
@@ -188,9 +188,9 @@ struct FirstUse {
   void (*use)(ProgressView&);
 };
 
-class FirstUseTest : public ProgressViewTest, public testing::WithParamInterface<FirstUse> {};
+class ProgressViewFirstUse : public ProgressViewCalls, public testing::WithParamInterface<FirstUse> {};
 
-TEST_P(FirstUseTest, CreatesTheWindowHiddenOnce) {
+TEST_P(ProgressViewFirstUse, CreatesTheWindowHiddenOnce) {
   platform.refuse_window_call = [&](const std::string&) {
     EXPECT_EQ(platform.window_log.front(), "create");
     if (platform.window_log.size() == 2) {
@@ -203,7 +203,7 @@ TEST_P(FirstUseTest, CreatesTheWindowHiddenOnce) {
   EXPECT_EQ(std::count(platform.window_log.begin(), platform.window_log.end(), "create"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachOperation, FirstUseTest,
+INSTANTIATE_TEST_SUITE_P(EachOperation, ProgressViewFirstUse,
                          testing::Values(FirstUse{"Start", [](ProgressView& view) { view.Start(3); }},
                                          FirstUse{"Advance", [](ProgressView& view) { view.Advance(1, 3, "T1"); }},
                                          FirstUse{"Hide", [](ProgressView& view) { view.Hide(); }}),

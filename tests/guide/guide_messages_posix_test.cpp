@@ -18,8 +18,8 @@
 
 #include "common/desktop/one_run.h"
 #include "common/run/connection.h"
-#include "export/export_run.h"
-#include "import/import_run.h"
+#include "export/export_messages.h"
+#include "import/import_messages.h"
 
 namespace titleblock {
 

@@ -1,0 +1,34 @@
+// What zelvik says to the user, each message as the guide lists it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace titleblock {
+
+namespace zelvik {
+
+inline constexpr std::string_view kCannotWriteMessage = "Ergebnisdatei kann nicht geschrieben werden";
+inline constexpr std::string_view kConnectionLostMessage =
+    "Verbindung zu Solid Edge verloren, Ergebnisdatei wurde nicht geschrieben";
+inline constexpr std::string_view kNoAnswerMessage =
+    "Solid Edge antwortet nicht, Ergebnisdatei wurde nicht geschrieben";
+
+// What the writing pass could not write, as the message names it.
+struct LeftOut {
+  enum class What { Item, ItemWithoutId, SheetWithoutName, RestOfSheet, RestOfSheets };
+  What what = What::Item;
+  std::string id{};
+  std::string sheet_name{};
+  std::int32_t sheet_number = 0;  // from 1, for a sheet without a readable name
+};
+
+// Said once after the window has closed, when the file lacks items:
+// `missing` of them (0: an unknown number), the first few of `left_out` named.
+std::string LeftOutMessage(std::int32_t missing, const std::vector<LeftOut>& left_out);
+
+}  // namespace zelvik
+
+}  // namespace titleblock

@@ -1,5 +1,5 @@
-// What an import writes: only what the file changes, with one sheet lookup
-// for the records on a sheet.
+// What an import writes, record by record (RecordWriter): only what the file
+// changes, with one sheet lookup for the records on a sheet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,7 +59,7 @@ Texts TextBoxWrites(const std::string& box) {
   return written;
 }
 
-TEST(ImportChanges, AnUnchangedFileWritesNothingAndLooksEachSheetUpOnce) {
+TEST(RecordWrite, AnUnchangedFileWritesNothingAndLooksEachSheetUpOnce) {
   const cadsim::Drawing drawing = ThreeSheets();
   Import import(drawing, FileOf(drawing));
   import.Run();
@@ -72,7 +72,7 @@ TEST(ImportChanges, AnUnchangedFileWritesNothingAndLooksEachSheetUpOnce) {
   EXPECT_EQ(import.application.drawing().sheets, drawing.sheets);
 }
 
-TEST(ImportChanges, WritesOnlyTheChangedTextsAndOfATripleTextOnlyItsChangedParts) {
+TEST(RecordWrite, WritesOnlyTheChangedTextsAndOfATripleTextOnlyItsChangedParts) {
   const cadsim::Drawing drawing = ThreeSheets();
   Import import(drawing, FileOf(drawing, [](std::vector<TitleBlockRecord>& records) {
                   for (TitleBlockRecord& record : records) {
@@ -98,7 +98,7 @@ TEST(ImportChanges, WritesOnlyTheChangedTextsAndOfATripleTextOnlyItsChangedParts
 
 // Spreadsheets save a line break inside a cell as LF: a text that differs
 // only in that is left as it is; an edited one takes the item's form.
-TEST(ImportChanges, LineBreaksOfAnotherFormAreNoChangeAndAnEditedTextKeepsTheItemsForm) {
+TEST(RecordWrite, LineBreaksOfAnotherFormAreNoChangeAndAnEditedTextKeepsTheItemsForm) {
   const struct {
     std::string current, value, written;  // empty `written`: nothing written
   } cases[] = {
@@ -143,7 +143,7 @@ TEST(ImportChanges, LineBreaksOfAnotherFormAreNoChangeAndAnEditedTextKeepsTheIte
 // sheet up afresh: where the sheet is still there the record is applied,
 // where it has gone the run stops with the sheet message, as for any sheet
 // the drawing lacks.
-TEST(ImportChanges, AFailureOnAKeptObjectLooksTheSheetUpAgain) {
+TEST(RecordWrite, AFailureOnAKeptObjectLooksTheSheetUpAgain) {
   const std::string file = kHeader + RecordLine("S1", TypeSingleText, "Blatt 1", "eins") +
                            RecordLine("Q1", TypeTripleText, "Blatt 1", "A@@B@@C") +
                            RecordLine("T1", TypeTextBox, "Blatt 1", "neu") +
@@ -176,7 +176,7 @@ TEST(ImportChanges, AFailureOnAKeptObjectLooksTheSheetUpAgain) {
 }
 
 // The record's own read of the item failing: the value is written as it stands.
-TEST(ImportChanges, AnItemWhoseTextCannotBeReadIsWritten) {
+TEST(RecordWrite, AnItemWhoseTextCannotBeReadIsWritten) {
   for (const char* object : {"singletext:Blatt 1/S1", "textbox:Blatt 1/T1"}) {
     SCOPED_TRACE(object);
     cadsim::Drawing drawing = TwoSheets();
@@ -191,7 +191,7 @@ TEST(ImportChanges, AnItemWhoseTextCannotBeReadIsWritten) {
   }
 }
 
-TEST(ImportChanges, SameTextTakesTheThreeFormsOfLineBreakAlike) {
+TEST(RecordWrite, SameTextTakesTheThreeFormsOfLineBreakAlike) {
   EXPECT_TRUE(pranmor::SameText("a\r\nb\rc\nd", "a\nb\nc\r\nd"));
   EXPECT_TRUE(pranmor::SameText("", ""));
   EXPECT_FALSE(pranmor::SameText("a\r\n", "a\n\n"));

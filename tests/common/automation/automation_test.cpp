@@ -18,7 +18,7 @@ struct Int32Case {
   std::int32_t expected;
 };
 
-TEST(Value, RealsAndTextsBecomeIntegersRoundedHalfToEven) {
+TEST(AutomationValue, RealsAndTextsBecomeIntegersRoundedHalfToEven) {
   const Int32Case cases[] = {
       {Value{2.5}, 2},
       {Value{3.5}, 4},
@@ -40,7 +40,7 @@ TEST(Value, RealsAndTextsBecomeIntegersRoundedHalfToEven) {
   }
 }
 
-TEST(Value, NarrowingTo16BitsFailsOutsideItsRange) {
+TEST(AutomationValue, NarrowingTo16BitsFailsOutsideItsRange) {
   const std::pair<Value, std::int32_t> cases[] = {
       {Value{std::int32_t{32767}}, 0},
       {Value{std::int32_t{-32768}}, 0},
@@ -56,7 +56,7 @@ TEST(Value, NarrowingTo16BitsFailsOutsideItsRange) {
   EXPECT_EQ(FailureNumber([] { Value{3e9}.ToInt32(); }), errors::kOverflow);
 }
 
-TEST(Value, KindsThatDoNotConvertAreATypeMismatch) {
+TEST(AutomationValue, KindsThatDoNotConvertAreATypeMismatch) {
   cadsim::Application application{cadsim::Drawing{}};
   const Value object{application.Root()};
   const std::function<void()> conversions[] = {
@@ -75,7 +75,7 @@ TEST(Value, KindsThatDoNotConvertAreATypeMismatch) {
   EXPECT_EQ(object.ToObject().shared(), std::get<Object>(object.storage()).shared());
 }
 
-TEST(Value, TextsAndTruthValuesConvertTheWayTheRuntimeDoes) {
+TEST(AutomationValue, TextsAndTruthValuesConvertTheWayTheRuntimeDoes) {
   EXPECT_EQ(Value{2.5}.ToText(), "2.5");
   EXPECT_EQ(Value{std::int32_t{-4}}.ToText(), "-4");
   EXPECT_EQ(Value{true}.ToText(), "True");
@@ -85,14 +85,14 @@ TEST(Value, TextsAndTruthValuesConvertTheWayTheRuntimeDoes) {
   EXPECT_DOUBLE_EQ(Value{std::string{"0.25"}}.ToDouble(), 0.25);
 }
 
-TEST(Value, EqualityKeepsTheKind) {
+TEST(AutomationValue, EqualityKeepsTheKind) {
   EXPECT_EQ(Value{2.0}, Value{2.0});
   EXPECT_FALSE(Value{2.0} == Value{std::int32_t{2}});
   EXPECT_FALSE(Value{std::int16_t{2}} == Value{std::int32_t{2}});
   EXPECT_EQ(Describe(Value{std::string{"Maß"}}), "text:Maß");
 }
 
-TEST(Object, AnEmptyHandleFailsEveryOperation) {
+TEST(AutomationObject, AnEmptyHandleFailsEveryOperation) {
   const Object nothing;
   EXPECT_EQ(FailureNumber([&] { nothing->Get(members::kSheetName); }), errors::kNoObject);
   EXPECT_EQ(FailureNumber([&] { AsRole(nothing, roles::kDrawingSheet); }), errors::kNoObject);
@@ -101,7 +101,7 @@ TEST(Object, AnEmptyHandleFailsEveryOperation) {
   EXPECT_EQ(FailureNumber([&] { Enumeration{}.Next(element); }), errors::kNoObject);
 }
 
-TEST(Object, TakingAnObjectAsARoleItDoesNotPlayFails) {
+TEST(AutomationObject, TakingAnObjectAsARoleItDoesNotPlayFails) {
   cadsim::Application application{cadsim::Drawing{.sheets = {cadsim::Sheet{.name = "Blatt 1"}}}};
   const Object root = application.Root();
   EXPECT_EQ(AsRole(root, roles::kCadApplication).shared(), root.shared());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/automation/cad_model.h"
+#include "common/run/item_kind.h"
 #include "common/run/progress_view.h"
 #include "common/titleblock/titleblock_file.h"
 
@@ -15,12 +16,9 @@ namespace titleblock {
 namespace zelvik {
 namespace {
 
-// What the writing pass reads for one kind of item.
-struct ItemKind {
-  MemberId collection;  // sheet member
-  const Role* role;
-  MemberId id;
-  std::int32_t type;
+// What the writing pass reads for one kind of item: its ID, then its value.
+struct ExportedKind {
+  const ItemKind& kind;
   std::string (*read_value)(const Object& item);
 };
 
@@ -37,12 +35,9 @@ std::string TripleTextValue(const Object& item) {
   return EncodeTripleValue(first, second, third);
 }
 
-constexpr ItemKind kTextBoxes{members::kTextBoxes, &roles::kTextBoxItem, members::kTextBoxId, TypeTextBox,
-                              TextBoxValue};
-constexpr ItemKind kSingleTexts{members::kSingleTexts, &roles::kSingleTextItem, members::kTextItemId, TypeSingleText,
-                                SingleTextValue};
-constexpr ItemKind kTripleTexts{members::kTripleTexts, &roles::kTripleTextItem, members::kTextItemId, TypeTripleText,
-                                TripleTextValue};
+constexpr ExportedKind kTextBoxes{kTextBoxKind, TextBoxValue};
+constexpr ExportedKind kSingleTexts{kSingleTextKind, SingleTextValue};
+constexpr ExportedKind kTripleTexts{kTripleTextKind, TripleTextValue};
 
 std::int32_t ItemCount(const Object& sheet, MemberId collection) {
   return GetObject(sheet, collection)->Call(names::kCount).ToInt32();
@@ -142,23 +137,24 @@ class ExportRun {
     WriteItems(sheet, kTripleTexts, sheet_name);
   }
 
-  void WriteItems(const Object& sheet, const ItemKind& kind, const std::string& sheet_name) {
-    const bool all_items = errors_.for_each([&] { return Enumerate(GetObject(sheet, kind.collection), kind.role); },
-                                            [&](const Object& item) { WriteItem(item, kind, sheet_name); });
+  void WriteItems(const Object& sheet, const ExportedKind& exported, const std::string& sheet_name) {
+    const bool all_items =
+        errors_.for_each([&] { return Enumerate(GetObject(sheet, exported.kind.collection), exported.kind.role); },
+                         [&](const Object& item) { WriteItem(item, exported, sheet_name); });
     if (!all_items) left_out_.push_back({.what = LeftOut::What::RestOfSheet, .sheet_name = sheet_name});
   }
 
   // An item whose ID or value cannot be read is passed over: no record, no
   // count, no ID in the window. An enumeration that could not start gives
   // no item to pass over.
-  void WriteItem(const Object& item, const ItemKind& kind, const std::string& sheet_name) {
+  void WriteItem(const Object& item, const ExportedKind& exported, const std::string& sheet_name) {
     if (!item) return;
-    TitleBlockRecord record{.id = {}, .type = kind.type, .sheet_name = sheet_name, .value = {}};
-    if (!errors_.step([&] { record.id = GetText(item, kind.id); })) {
+    TitleBlockRecord record{.id = {}, .type = exported.kind.type, .sheet_name = sheet_name, .value = {}};
+    if (!errors_.step([&] { record.id = GetText(item, exported.kind.id); })) {
       left_out_.push_back({.what = LeftOut::What::ItemWithoutId, .sheet_name = sheet_name});
       return;
     }
-    if (!errors_.step([&] { record.value = kind.read_value(item); })) {
+    if (!errors_.step([&] { record.value = exported.read_value(item); })) {
       left_out_.push_back({.what = LeftOut::What::Item, .id = record.id, .sheet_name = sheet_name});
       return;
     }

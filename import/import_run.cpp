@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/automation/cad_model.h"
+#include "common/run/item_kind.h"
 #include "common/run/progress_view.h"
 #include "common/titleblock/titleblock_file.h"
 #include "import/record_write.h"
@@ -45,15 +46,6 @@ struct Pending {
 
   ExitCode Code() const { return what == What::UnreadableLine ? ExitCode::LineNotRead : ExitCode::ValueNotWritten; }
 };
-
-bool KnownType(std::int32_t type) { return type == TypeTextBox || type == TypeSingleText || type == TypeTripleText; }
-
-// Records of one kind, sheet and ID name one item: where the file holds
-// several, the drawing may hold as many items of that name (two unnamed
-// text boxes, say), which a lookup by ID cannot tell apart.
-using ItemKey = std::tuple<std::int32_t, std::string, std::string>;
-
-ItemKey KeyOf(const TitleBlockRecord& record) { return {record.type, record.sheet_name, record.id}; }
 
 class ImportRun {
  public:
@@ -151,7 +143,7 @@ class ImportRun {
           file_.ReadRecord(scratch_record);
       });
       if (!read) NoteUnreadable();
-      if (read && !header && KnownType(scratch_record.type)) ++records_of_item_[KeyOf(scratch_record)];
+      if (read && !header && ItemKindOf(scratch_record.type)) ++records_of_item_[KeyOf(scratch_record)];
       header = false;
       errors_.step([&] { record_count_ = CheckedAdd(record_count_, 1); });
     }

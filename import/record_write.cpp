@@ -32,19 +32,6 @@ std::string WithLineBreaks(const std::string& text, std::string_view line_break)
   return result;
 }
 
-// The sheet's collection of the items of a record's type.
-std::optional<MemberId> CollectionOf(std::int32_t type) {
-  switch (type) {
-    case TypeTextBox:
-      return members::kTextBoxes;
-    case TypeSingleText:
-      return members::kSingleTexts;
-    case TypeTripleText:
-      return members::kTripleTexts;
-  }
-  return std::nullopt;
-}
-
 // The item of the record being applied, which notes a write into it (or
 // into an object it gives, such as a text box's format) under way, and
 // leaves it noted when the run gave up waiting for the write's answer: the
@@ -88,8 +75,6 @@ class WatchedItem final : public Dispatch {
   bool& writing_;
 };
 
-constexpr std::array<MemberId, 3> kTripleParts{members::kTripleText1, members::kTripleText2, members::kTripleText3};
-
 RecordWritten PassedOverFor(PassedOver::Why why) { return {.end = RecordWritten::End::PassedOver, .why = why}; }
 
 }  // namespace
@@ -111,10 +96,10 @@ RecordWritten RecordWriter::Write(const TitleBlockRecord& record, bool one_of_se
   if (errors_.stopped()) return {.end = RecordWritten::End::Stop};
   if (held_back) return {.end = RecordWritten::End::HeldBack};
   if (!sheet_found) return {.end = RecordWritten::End::SheetMissing};
-  const std::optional<MemberId> collection = CollectionOf(record.type);
-  if (one_of_several && collection) return OneOfSeveral(record, *collection);
-  if (!collection) return PassedOverFor(PassedOver::Why::UnknownType);
-  Object item = Item(*collection, record.id);
+  const ItemKind* kind = ItemKindOf(record.type);
+  if (!kind) return PassedOverFor(PassedOver::Why::UnknownType);
+  if (one_of_several) return OneOfSeveral(record, *kind);
+  Object item = Item(kind->collection, record.id);
   // An object kept from an earlier record may have gone with its sheet: only
   // a lookup made afresh says that the sheet lacks the item.
   if (!item && kept_for_an_earlier_record_ && !errors_.stopped()) {
@@ -122,7 +107,7 @@ RecordWritten RecordWriter::Write(const TitleBlockRecord& record, bool one_of_se
     if (!Sheet(record.sheet_name)) {
       return {.end = errors_.stopped() ? RecordWritten::End::Stop : RecordWritten::End::SheetMissing};
     }
-    item = Item(*collection, record.id);
+    item = Item(kind->collection, record.id);
   }
   if (errors_.stopped()) return {.end = RecordWritten::End::Stop};
   if (!item) return PassedOverFor(PassedOver::Why::IdNotOnSheet);
@@ -188,14 +173,14 @@ RecordWritten RecordWriter::ToItem(const TitleBlockRecord& record, const Object&
       if (!DecodeTripleValue(record.value, parts[0], parts[1], parts[2]))
         return PassedOverFor(PassedOver::Why::TripleWithoutSeparators);
       std::array<std::optional<std::string>, 3> texts;
-      for (std::size_t part = 0; part < kTripleParts.size(); ++part)
-        texts[part] = TextToWrite(item, kTripleParts[part], parts[part]);
+      for (std::size_t part = 0; part < std::size(kTripleTextTexts); ++part)
+        texts[part] = TextToWrite(item, kTripleTextTexts[part], parts[part]);
       if (std::ranges::none_of(texts, [](const auto& text) { return text.has_value(); }))
         return {.end = RecordWritten::End::Unchanged};
       const Object typed = TakenAs(item, roles::kTripleTextItem);
       if (!typed) return PassedOverFor(PassedOver::Why::IdNotOnSheet);
-      for (std::size_t part = 0; part < kTripleParts.size(); ++part)
-        if (texts[part]) PutText(typed, kTripleParts[part], *texts[part]);
+      for (std::size_t part = 0; part < std::size(kTripleTextTexts); ++part)
+        if (texts[part]) PutText(typed, kTripleTextTexts[part], *texts[part]);
       return Written();
     }
   }
@@ -204,11 +189,10 @@ RecordWritten RecordWriter::ToItem(const TitleBlockRecord& record, const Object&
 // Nothing is written for such a record: which of the items of its name it
 // meant cannot be told. Where its value is already the text of one of them,
 // the file asks for no change there, and each item matches one record only.
-RecordWritten RecordWriter::OneOfSeveral(const TitleBlockRecord& record, MemberId collection) {
-  const ItemKey key{record.type, record.sheet_name, record.id};
+RecordWritten RecordWriter::OneOfSeveral(const TitleBlockRecord& record, const ItemKind& kind) {
+  const ItemKey key = KeyOf(record);
   auto unmatched = unmatched_.find(key);
-  if (unmatched == unmatched_.end())
-    unmatched = unmatched_.emplace(key, TextsOfItemsNamed(record.type, collection, record.id)).first;
+  if (unmatched == unmatched_.end()) unmatched = unmatched_.emplace(key, TextsOfItemsNamed(kind, record.id)).first;
   if (errors_.stopped()) return {.end = RecordWritten::End::Stop};
   Parts parts(1, record.value);
   if (record.type == TypeTripleText) {
@@ -225,26 +209,17 @@ RecordWritten RecordWriter::OneOfSeveral(const TitleBlockRecord& record, MemberI
 
 // The texts of every item of the collection named `id`, in the collection's
 // order; none when the collection cannot be gone through to its end.
-std::vector<RecordWriter::Parts> RecordWriter::TextsOfItemsNamed(std::int32_t type, MemberId collection,
-                                                                 const std::string& id) {
-  const bool text_box = type == TypeTextBox;
-  const Role& role = text_box                 ? roles::kTextBoxItem
-                     : type == TypeSingleText ? roles::kSingleTextItem
-                                              : roles::kTripleTextItem;
+std::vector<RecordWriter::Parts> RecordWriter::TextsOfItemsNamed(const ItemKind& kind, const std::string& id) {
   std::vector<Parts> found;
   errors_.attempt([&] {
     std::vector<Parts> texts;
-    Enumeration items = Enumerate(Collection(collection), &role);
+    Enumeration items = Enumerate(Collection(kind.collection), kind.role);
     Object item;
     while (items.Next(item)) {
-      if (GetText(item, text_box ? members::kTextBoxId : members::kTextItemId) != id) continue;
-      if (type == TypeTripleText) {
-        Parts parts;
-        for (const MemberId part : kTripleParts) parts.push_back(GetText(item, part));
-        texts.push_back(std::move(parts));
-      } else {
-        texts.push_back({GetText(item, text_box ? members::kTextBoxText : members::kSingleText)});
-      }
+      if (GetText(item, kind.id) != id) continue;
+      Parts parts;
+      for (const MemberId member : kind.texts) parts.push_back(GetText(item, member));
+      texts.push_back(std::move(parts));
     }
     found = std::move(texts);
   });

@@ -14,6 +14,7 @@
 
 #include "common/automation/automation.h"
 #include "common/base/error_state.h"
+#include "common/run/item_kind.h"
 #include "common/titleblock/titleblock_file.h"
 
 namespace titleblock {
@@ -67,14 +68,13 @@ class RecordWriter {
 
  private:
   using Parts = std::vector<std::string>;  // an item's one text, or a triple text's three
-  using ItemKey = std::tuple<std::int32_t, std::string, std::string>;
 
   Object Sheet(const std::string& name);
   Object Item(MemberId collection, const std::string& id);
   Object Collection(MemberId collection);
   RecordWritten ToItem(const TitleBlockRecord& record, const Object& item);
-  RecordWritten OneOfSeveral(const TitleBlockRecord& record, MemberId collection);
-  std::vector<Parts> TextsOfItemsNamed(std::int32_t type, MemberId collection, const std::string& id);
+  RecordWritten OneOfSeveral(const TitleBlockRecord& record, const ItemKind& kind);
+  std::vector<Parts> TextsOfItemsNamed(const ItemKind& kind, const std::string& id);
   std::optional<std::string> TextToWrite(const Object& item, MemberId member, const std::string& value);
   Object TakenAs(const Object& item, const Role& role);
   void PutText(const Object& item, MemberId member, const std::string& text);

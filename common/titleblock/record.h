@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace titleblock {
 
@@ -21,6 +22,17 @@ struct TitleBlockRecord {
 constexpr std::int32_t TypeTextBox = 2004510816;
 constexpr std::int32_t TypeSingleText = 384307874;
 constexpr std::int32_t TypeTripleText = 77832960;
+
+// Whether `type` is the type code of one of the kinds of item.
+constexpr bool IsItemType(std::int64_t type) {
+  return type == TypeTextBox || type == TypeSingleText || type == TypeTripleText;
+}
+
+// The item a record names: its kind, sheet and ID. Several records may name
+// one, and the drawing may hold several items of one name (two unnamed text
+// boxes, say), which a lookup by ID cannot tell apart.
+using ItemKey = std::tuple<std::int32_t, std::string, std::string>;
+inline ItemKey KeyOf(const TitleBlockRecord& record) { return {record.type, record.sheet_name, record.id}; }
 
 inline constexpr std::string_view kTripleSeparator = "@@";
 

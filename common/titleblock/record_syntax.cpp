@@ -41,7 +41,7 @@ std::int32_t TypeCode(const std::string& field) {
 bool IsRecordOfKnownType(const std::vector<std::string>& fields) {
   if (fields.size() < 2) return false;
   const std::optional<std::int64_t> type = TypeNumber(fields[1]);
-  return type == TypeTextBox || type == TypeSingleText || type == TypeTripleText;
+  return type && IsItemType(*type);
 }
 
 bool IsOurHeader(const std::vector<std::string>& fields) {

@@ -1,5 +1,7 @@
 // What an import writes, record by record (RecordWriter): only what the file
 // changes, with one sheet lookup for the records on a sheet.
+#include "import/record_write.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "import/import_run.h"
-#include "import/record_write.h"
 #include "tests/import/import_fixture.h"
 #include "tests/support/title_block_records.h"
 

@@ -242,9 +242,9 @@ struct EmptyCase {
 
 void PrintTo(const EmptyCase& empty, std::ostream* out) { *out << empty.name; }
 
-class DrawingWithoutItems : public testing::TestWithParam<EmptyCase> {};
+class ExportRunDrawingWithoutItems : public testing::TestWithParam<EmptyCase> {};
 
-TEST_P(DrawingWithoutItems, LeavesAFileOfZeroBytesInPlaceOfTheEarlierOneWithoutWindowOrMessage) {
+TEST_P(ExportRunDrawingWithoutItems, LeavesAFileOfZeroBytesInPlaceOfTheEarlierOneWithoutWindowOrMessage) {
   Export run{GetParam().drawing};
   run.platform.file_system.files[kPath] = kHeader + RecordLine("T9", TypeTextBox, "Alt", "alt");
   run.Run();
@@ -258,16 +258,16 @@ Drawing WithFault(Drawing drawing, Fault fault) {
   return drawing;
 }
 
-INSTANTIATE_TEST_SUITE_P(ExportRun, DrawingWithoutItems,
+INSTANTIATE_TEST_SUITE_P(ExportRun, ExportRunDrawingWithoutItems,
                          testing::Values(EmptyCase{"NoSheets", WithSheets({})},
                                          EmptyCase{"EmptySheets",
                                                    WithSheets({Sheet{.name = "Blatt 1"}, Sheet{.name = "Blatt 2"}})}),
                          [](const testing::TestParamInfo<EmptyCase>& info) { return info.param.name; });
 
-class DrawingNotCounted : public testing::TestWithParam<EmptyCase> {};
+class ExportRunDrawingNotCounted : public testing::TestWithParam<EmptyCase> {};
 
 // Nothing counted because the counting failed is no drawing without items.
-TEST_P(DrawingNotCounted, KeepsTheEarlierFileAndSaysItWasNotWritten) {
+TEST_P(ExportRunDrawingNotCounted, KeepsTheEarlierFileAndSaysItWasNotWritten) {
   const std::string earlier = kHeader + RecordLine("T9", TypeTextBox, "Alt", "alt");
   Export run{GetParam().drawing};
   run.platform.file_system.files[kPath] = earlier;
@@ -279,7 +279,7 @@ TEST_P(DrawingNotCounted, KeepsTheEarlierFileAndSaysItWasNotWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ExportRun, DrawingNotCounted,
+    ExportRun, ExportRunDrawingNotCounted,
     testing::Values(
         EmptyCase{"EveryCountFails",
                   WithFault(TwoFullSheets(), Fault{.object = "*", .call = "call Count", .times = 0})},
@@ -325,7 +325,7 @@ struct UnreadableCase {
 
 void PrintTo(const UnreadableCase& unreadable, std::ostream* out) { *out << unreadable.name; }
 
-class UnreadablePart : public testing::TestWithParam<UnreadableCase> {};
+class ExportRunUnreadablePart : public testing::TestWithParam<UnreadableCase> {};
 
 std::function<void(Drawing&)> Failing(std::string object, std::string call, int from = 0) {
   return [object = std::move(object), call = std::move(call), from](Drawing& drawing) {
@@ -339,7 +339,7 @@ std::set<std::string> AllOf(const std::string& sheet) {
   return ids;
 }
 
-TEST_P(UnreadablePart, PassesOverWhatCannotBeReadAndWritesNoOtherItemsData) {
+TEST_P(ExportRunUnreadablePart, PassesOverWhatCannotBeReadAndWritesNoOtherItemsData) {
   Drawing drawing = TwoFullSheets();
   GetParam().change(drawing);
   Export run{drawing};
@@ -354,7 +354,7 @@ TEST_P(UnreadablePart, PassesOverWhatCannotBeReadAndWritesNoOtherItemsData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ExportRun, UnreadablePart,
+    ExportRun, ExportRunUnreadablePart,
     testing::Values(
         UnreadableCase{
             "TextBoxId",
@@ -530,9 +530,9 @@ struct WriteFailureCase {
 
 void PrintTo(const WriteFailureCase& failure, std::ostream* out) { *out << failure.name; }
 
-class FileThatCannotBeWritten : public testing::TestWithParam<WriteFailureCase> {};
+class ExportRunFileThatCannotBeWritten : public testing::TestWithParam<WriteFailureCase> {};
 
-TEST_P(FileThatCannotBeWritten, IsReportedOnceAtTheEndAndLeavesTheEarlierFile) {
+TEST_P(ExportRunFileThatCannotBeWritten, IsReportedOnceAtTheEndAndLeavesTheEarlierFile) {
   const std::string earlier = kHeader + RecordLine("T9", TypeTextBox, "Alt", "alt");
   Export run{TwoFullSheets()};
   run.platform.file_system.files[kPath] = earlier;
@@ -550,7 +550,7 @@ TEST_P(FileThatCannotBeWritten, IsReportedOnceAtTheEndAndLeavesTheEarlierFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ExportRun, FileThatCannotBeWritten,
+    ExportRun, ExportRunFileThatCannotBeWritten,
     testing::Values(WriteFailureCase{"Create", [](MemoryFileSystem& files) { files.fail_create = true; }, false},
                     WriteFailureCase{"Header", [](MemoryFileSystem& files) { files.fail_write_number = 0; }, true},
                     WriteFailureCase{"ThirdRecord", [](MemoryFileSystem& files) { files.fail_write_number = 3; }, true},

@@ -122,9 +122,9 @@ struct TripleCase {
   friend void PrintTo(const TripleCase& c, std::ostream* out) { *out << c.value; }
 };
 
-class ImportTriple : public testing::TestWithParam<TripleCase> {};
+class ImportRunTriple : public testing::TestWithParam<TripleCase> {};
 
-TEST_P(ImportTriple, SplitsTheValueAtItsFirstTwoSeparators) {
+TEST_P(ImportRunTriple, SplitsTheValueAtItsFirstTwoSeparators) {
   const TripleCase& c = GetParam();
   Import import(TwoSheets(), kHeader + RecordLine("Q1", TypeTripleText, "Blatt 1", c.value));
   import.Run();
@@ -135,7 +135,7 @@ TEST_P(ImportTriple, SplitsTheValueAtItsFirstTwoSeparators) {
             c.passed_over ? Texts{PassedOverMessage(1, 1, false, {without_separators})} : Texts{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ImportTriple,
+INSTANTIATE_TEST_SUITE_P(Table, ImportRunTriple,
                          testing::Values(TripleCase{"A@@B@@C", {"A", "B", "C"}}, TripleCase{"A@@B@@", {"A", "B", ""}},
                                          TripleCase{"@@@@", {"", "", ""}}, TripleCase{"A@@B@@C@@D", {"A", "B", "C@@D"}},
                                          TripleCase{"A@@B", {"x", "y", "z"}, true},
@@ -361,9 +361,9 @@ struct WriteFailureCase {
   friend void PrintTo(const WriteFailureCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class ImportWriteFailure : public testing::TestWithParam<WriteFailureCase> {};
+class ImportRunWriteFailure : public testing::TestWithParam<WriteFailureCase> {};
 
-TEST_P(ImportWriteFailure, IsReportedAsTheRecordWhoseWriteFailed) {
+TEST_P(ImportRunWriteFailure, IsReportedAsTheRecordWhoseWriteFailed) {
   const WriteFailureCase& c = GetParam();
   Import import(TwoSheets(), kHeader + c.records);
   import.application.drawing().faults.push_back(c.fault);
@@ -383,7 +383,7 @@ TEST_P(ImportWriteFailure, IsReportedAsTheRecordWhoseWriteFailed) {
 const cadsim::Fault kS1Refused{.object = "singletext:Blatt 1/S1", .call = "put 7"};
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ImportWriteFailure,
+    Table, ImportRunWriteFailure,
     testing::Values(WriteFailureCase{"StopsAtTheNextRecord", kS1 + kS2, kS1Refused, WriteMessage("S1", "Blatt 1", true),
                                      WindowEnd::LeftOpen, kUnchanged},
                     WriteFailureCase{"NextRecordsSheetMissing",

@@ -85,14 +85,14 @@ std::vector<std::uint32_t> Screen(HWND control) {
   return pixels;
 }
 
-class FrmProgressTest : public testing::Test {
+class ProgressWindow : public testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no screen (DISPLAY is not set)";
   }
 };
 
-TEST_F(FrmProgressTest, IsCreatedHiddenWithItsCaptionAndLabel) {
+TEST_F(ProgressWindow, IsCreatedHiddenWithItsCaptionAndLabel) {
   FrmProgress form(L"Castrin");
   const HWND window = form.Handle();
   EXPECT_FALSE(IsWindowVisible(window));
@@ -152,7 +152,7 @@ int ScreenDpi() {
   return dpi;
 }
 
-TEST_F(FrmProgressTest, LaysOutItsTwipsInPixelsOfTheScreen) {
+TEST_F(ProgressWindow, LaysOutItsTwipsInPixelsOfTheScreen) {
   if (ScreenDpi() != 96) GTEST_SKIP() << "the screen has " << ScreenDpi() << " DPI";
   FrmProgress form(L"Drimlok");
   RECT client;
@@ -182,7 +182,7 @@ LOGFONTW MessageFont() {
 
 // Every label draws with the system's message font, never the stock bitmap
 // "System" font.
-TEST_F(FrmProgressTest, TheLabelsTakeTheSystemsMessageFont) {
+TEST_F(ProgressWindow, TheLabelsTakeTheSystemsMessageFont) {
   if (ScreenDpi() != 96) GTEST_SKIP() << "the screen has " << ScreenDpi() << " DPI";
   FrmProgress form(L"Drimlok");
   const LOGFONTW message = MessageFont();
@@ -198,7 +198,7 @@ TEST_F(FrmProgressTest, TheLabelsTakeTheSystemsMessageFont) {
 // As when the window is moved to a screen of 192 DPI and back: the window
 // takes the rectangle Windows suggests, its controls and their font scale,
 // and the drawing fills the larger bar.
-TEST_F(FrmProgressTest, LaysItselfOutAnewWhereWindowsSuggestsOnAScreenOfAnotherDpi) {
+TEST_F(ProgressWindow, LaysItselfOutAnewWhereWindowsSuggestsOnAScreenOfAnotherDpi) {
   if (ScreenDpi() != 96) GTEST_SKIP() << "the screen has " << ScreenDpi() << " DPI";
   FrmProgress form(L"Drimlok");
   const HWND window = form.Handle(), bar = GetDlgItem(window, IDC_PROGRESSBAR1);
@@ -227,7 +227,7 @@ TEST_F(FrmProgressTest, LaysItselfOutAnewWhereWindowsSuggestsOnAScreenOfAnotherD
   EXPECT_EQ(FontHeight(label), system_font_height) << "the message font at 96 DPI again";
 }
 
-TEST_F(FrmProgressTest, ShowsStartAndAdvanceOfTheProgressView) {
+TEST_F(ProgressWindow, ShowsStartAndAdvanceOfTheProgressView) {
   FrmProgressPlatform platform;
   ErrorState errors;
   ProgressView view(errors, platform);
@@ -257,7 +257,7 @@ TEST_F(FrmProgressTest, ShowsStartAndAdvanceOfTheProgressView) {
 
 // A single record gives a total of 1: a bar of one step, which a run of one
 // record needs so that its start does not fail.
-TEST_F(FrmProgressTest, StartTakesATotalOfOne) {
+TEST_F(ProgressWindow, StartTakesATotalOfOne) {
   FrmProgressPlatform platform;
   ErrorState errors;
   ProgressView view(errors, platform);
@@ -267,7 +267,7 @@ TEST_F(FrmProgressTest, StartTakesATotalOfOne) {
 }
 
 // The import starts with a total of −1 for a file without records.
-TEST_F(FrmProgressTest, StartTakesATotalBelowOne) {
+TEST_F(ProgressWindow, StartTakesATotalBelowOne) {
   for (const std::int32_t total : {0, -1}) {
     FrmProgressPlatform platform;
     ErrorState errors;
@@ -287,9 +287,9 @@ struct BarCase {
   Bar after;
 };
 
-class BarSettingTest : public FrmProgressTest, public testing::WithParamInterface<BarCase> {};
+class ProgressWindowBarSetting : public ProgressWindow, public testing::WithParamInterface<BarCase> {};
 
-TEST_P(BarSettingTest, RefusesWhatLiesOutsideItsRange) {
+TEST_P(ProgressWindowBarSetting, RefusesWhatLiesOutsideItsRange) {
   FrmProgress form(L"Drimlok");
   if (GetParam().before) GetParam().before(form);
   const std::int32_t number = FailureNumber([&] { GetParam().setting(form); });
@@ -298,7 +298,7 @@ TEST_P(BarSettingTest, RefusesWhatLiesOutsideItsRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, BarSettingTest,
+    Table, ProgressWindowBarSetting,
     testing::Values(
         BarCase{"MaximumAtMinimum",
                 [](FrmProgress& f) { f.SetBarMinimum(1); },
@@ -345,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 10, 10}}),
     [](const testing::TestParamInfo<BarCase>& info) { return info.param.name; });
 
-TEST_F(FrmProgressTest, ChangesTheScreenOnlyWhenRepainted) {
+TEST_F(ProgressWindow, ChangesTheScreenOnlyWhenRepainted) {
   FrmProgress form(L"Drimlok");
   form.Show();
   const HWND bar = GetDlgItem(form.Handle(), IDC_PROGRESSBAR1);
@@ -368,7 +368,7 @@ TEST_F(FrmProgressTest, ChangesTheScreenOnlyWhenRepainted) {
 
 // Each Advance's one repaint shows the bar at the value just set, not where
 // an earlier repaint or an animation left it.
-TEST_F(FrmProgressTest, EachAdvanceShowsTheBarAtItsNewValue) {
+TEST_F(ProgressWindow, EachAdvanceShowsTheBarAtItsNewValue) {
   FrmProgressPlatform platform;
   ErrorState errors;
   ProgressView view(errors, platform);
@@ -382,7 +382,7 @@ TEST_F(FrmProgressTest, EachAdvanceShowsTheBarAtItsNewValue) {
   EXPECT_FALSE(errors.failed());
 }
 
-TEST_F(FrmProgressTest, ClosingFromTheTitleBarEndsTheRun) {
+TEST_F(ProgressWindow, ClosingFromTheTitleBarEndsTheRun) {
   FrmProgress form(L"Drimlok");
   form.Show();
   PostMessageW(form.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -394,7 +394,7 @@ TEST_F(FrmProgressTest, ClosingFromTheTitleBarEndsTheRun) {
   form.RunUntilClosed();
 }
 
-TEST_F(FrmProgressTest, ACloseSentFromAnotherThreadEndsTheRun) {
+TEST_F(ProgressWindow, ACloseSentFromAnotherThreadEndsTheRun) {
   FrmProgress form(L"Drimlok");
   form.Show();
   const HWND window = form.Handle();
@@ -404,7 +404,7 @@ TEST_F(FrmProgressTest, ACloseSentFromAnotherThreadEndsTheRun) {
   EXPECT_FALSE(IsWindow(window));
 }
 
-TEST_F(FrmProgressTest, AHiddenWindowDoesNotKeepTheRunGoing) {
+TEST_F(ProgressWindow, AHiddenWindowDoesNotKeepTheRunGoing) {
   FrmProgress form(L"Drimlok");
   form.Show();
   form.Hide();
@@ -416,7 +416,7 @@ TEST_F(FrmProgressTest, AHiddenWindowDoesNotKeepTheRunGoing) {
   }
 }
 
-TEST_F(FrmProgressTest, IsRemovedWithItsObject) {
+TEST_F(ProgressWindow, IsRemovedWithItsObject) {
   HWND window;
   {
     FrmProgress form(L"Drimlok");

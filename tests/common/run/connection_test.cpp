@@ -32,7 +32,7 @@ struct Opening {
   DrawingConnection connection;
 };
 
-TEST(OpenDrawingConnection, AttachesToTheRunningApplicationAndDerivesThePath) {
+TEST(ConnectionOpening, AttachesToTheRunningApplicationAndDerivesThePath) {
   Opening opening{DrawingNamed("D:\\Pläne\\Rahmen 12.dft")};
   EXPECT_EQ(opening.Open(), ConnectionOutcome::Ready);
   EXPECT_EQ(opening.platform.attached_prog_ids, Texts{"SolidEdge.Application"});
@@ -44,7 +44,7 @@ TEST(OpenDrawingConnection, AttachesToTheRunningApplicationAndDerivesThePath) {
   EXPECT_TRUE(opening.platform.window_log.empty());
 }
 
-TEST(OpenDrawingConnection, TakesEveryObjectAsItsRole) {
+TEST(ConnectionOpening, TakesEveryObjectAsItsRole) {
   Opening opening{DrawingNamed("D:\\a.dft")};
   opening.Open();
   EXPECT_EQ(opening.application.CallTexts(),
@@ -62,9 +62,9 @@ struct NoConnectionCase {
 
 void PrintTo(const NoConnectionCase& c, std::ostream* out) { *out << c.name; }
 
-class NoConnectionTest : public testing::TestWithParam<NoConnectionCase> {};
+class ConnectionWithoutSolidEdge : public testing::TestWithParam<NoConnectionCase> {};
 
-TEST_P(NoConnectionTest, ShowsTheMessageOnceAndTouchesNothing) {
+TEST_P(ConnectionWithoutSolidEdge, ShowsTheMessageOnceAndTouchesNothing) {
   cadsim::Drawing drawing = DrawingNamed("D:\\a.dft");
   drawing.faults = GetParam().faults;
   Opening opening{drawing};
@@ -82,7 +82,7 @@ TEST_P(NoConnectionTest, ShowsTheMessageOnceAndTouchesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, NoConnectionTest,
+    Cases, ConnectionWithoutSolidEdge,
     testing::Values(NoConnectionCase{.name = "NoRunningInstance",
                                      .attach_failure = Failure{static_cast<std::int32_t>(0x800401E3), "unavailable"}},
                     NoConnectionCase{.name = "RoleRefused",
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NoConnectionCase{.name = "NoObject", .attach_gives_nothing = true}),
     [](const auto& info) { return info.param.name; });
 
-TEST(OpenDrawingConnection, AnotherKindOfDocumentEndsQuietly) {
+TEST(ConnectionOpening, AnotherKindOfDocumentEndsQuietly) {
   cadsim::Drawing drawing = DrawingNamed("D:\\Teil.par");
   drawing.document_type = 1;
   Opening opening{drawing};
@@ -104,7 +104,7 @@ TEST(OpenDrawingConnection, AnotherKindOfDocumentEndsQuietly) {
   EXPECT_EQ(opening.application.CallTexts().back(), "application get 76");
 }
 
-TEST(OpenDrawingConnection, AnUnreadableDocumentKindGoesOnAsForADrawing) {
+TEST(ConnectionOpening, AnUnreadableDocumentKindGoesOnAsForADrawing) {
   cadsim::Drawing drawing = DrawingNamed("D:\\Rahmen.dft");
   drawing.faults.push_back(cadsim::Fault{.object = "application", .call = "get 76"});
   Opening opening{drawing};
@@ -124,9 +124,9 @@ struct NameCase {
 
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
-class NoPathTest : public testing::TestWithParam<NameCase> {};
+class ConnectionWithoutPath : public testing::TestWithParam<NameCase> {};
 
-TEST_P(NoPathTest, AFullNameThatIsUnreadableOrEmptyGivesNoPath) {
+TEST_P(ConnectionWithoutPath, AFullNameThatIsUnreadableOrEmptyGivesNoPath) {
   cadsim::Drawing drawing = DrawingNamed(GetParam().full_name);
   drawing.faults = GetParam().faults;
   Opening opening{drawing};
@@ -137,7 +137,7 @@ TEST_P(NoPathTest, AFullNameThatIsUnreadableOrEmptyGivesNoPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, NoPathTest,
+    Cases, ConnectionWithoutPath,
     testing::Values(NameCase{"Empty", {}, "", false},
                     NameCase{"Unreadable", {cadsim::Fault{.object = "document", .call = "get 9"}}, "D:\\a.dft", true},
                     NameCase{
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                              true}),
     [](const auto& info) { return info.param.name; });
 
-TEST(TitleBlockPath, ReplacesTheExtensionOfTheFileName) {
+TEST(ConnectionTitleBlockPath, ReplacesTheExtensionOfTheFileName) {
   const std::pair<std::string, std::string> cases[] = {
       {"D:\\Plans\\Frame 12.rev3.drw", "D:\\Plans\\Frame 12.rev3.xls"},
       {"D:\\Plans\\Frame", "D:\\Plans\\Frame.xls"},

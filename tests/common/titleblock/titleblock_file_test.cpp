@@ -88,12 +88,14 @@ struct LineCase {
 
 void PrintTo(const LineCase& c, std::ostream* out) { *out << c.what; }
 
-class WrittenLine : public testing::TestWithParam<LineCase> {};
+class TitleBlockWrittenLine : public testing::TestWithParam<LineCase> {};
 
-TEST_P(WrittenLine, IsExactlyTheRecordsSyntax) { EXPECT_EQ(Written({GetParam().record}), kHeader + GetParam().line); }
+TEST_P(TitleBlockWrittenLine, IsExactlyTheRecordsSyntax) {
+  EXPECT_EQ(Written({GetParam().record}), kHeader + GetParam().line);
+}
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, WrittenLine,
+    Table, TitleBlockWrittenLine,
     testing::Values(LineCase{"empty texts", {"", TypeSingleText, "", ""}, "\"\",384307874,\"\",\"\"\r\n"},
                     LineCase{"commas and blanks",
                              {" a, b ", TypeSingleText, "S, 1", " x "},
@@ -225,7 +227,7 @@ TEST(TitleBlockWriter, FailsWhenNotOpenOrWhenTheFileCannotBeCreatedOrPutInPlace)
   EXPECT_EQ(FailureNumber([&] { writer.Close(); }), errors::kBadFileMode);
 }
 
-TEST(TripleValue, RefusesFirstAndSecondTextsItCouldNotGiveBack) {
+TEST(TitleBlockTripleValue, RefusesFirstAndSecondTextsItCouldNotGiveBack) {
   for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{
            {"A@@", "B"}, {"A", "@@B"}, {"A@", "B"}, {"A", "B@"}, {"@@", ""}})
     EXPECT_EQ(FailureNumber([&first = first, &second = second] { EncodeTripleValue(first, second, "C"); }),
@@ -234,7 +236,7 @@ TEST(TripleValue, RefusesFirstAndSecondTextsItCouldNotGiveBack) {
   EXPECT_EQ(EncodeTripleValue("@A", "@B", "@@C@"), "@A@@@B@@@@C@");
 }
 
-TEST(TripleValue, DecodesAtTheFirstTwoSeparators) {
+TEST(TitleBlockTripleValue, DecodesAtTheFirstTwoSeparators) {
   struct Case {
     std::string value;
     bool decodes;
@@ -354,11 +356,11 @@ struct MalformedCase {
 
 void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.what; }
 
-class MalformedRecord : public testing::TestWithParam<MalformedCase> {};
+class TitleBlockMalformedRecord : public testing::TestWithParam<MalformedCase> {};
 
 // Between two good records, a bad one fails, changes nothing of the record
 // read into, and the good record after it comes out whole.
-TEST_P(MalformedRecord, FailsAndLeaksNoFieldIntoAnotherRecord) {
+TEST_P(TitleBlockMalformedRecord, FailsAndLeaksNoFieldIntoAnotherRecord) {
   const TitleBlockRecord before{"B", 1, "SB", "vb"}, after{"A", 2, "SA", "va"};
   MemoryFileSystem files = FileHolding("\"B\",1,\"SB\",\"vb\"\r\n" + GetParam().line + "\r\n\"A\",2,\"SA\",\"va\"\r\n");
   TitleBlockReader reader(files);
@@ -379,7 +381,7 @@ TEST_P(MalformedRecord, FailsAndLeaksNoFieldIntoAnotherRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, MalformedRecord,
+    Table, TitleBlockMalformedRecord,
     testing::Values(MalformedCase{"blank before a comma", "\"X\" ,9,\"SX\",\"vx\""},
                     MalformedCase{"blank after a comma", "\"X\", 9,\"SX\",\"vx\""},
                     MalformedCase{"blank before the line", " \"X\",9,\"SX\",\"vx\""},
@@ -436,9 +438,9 @@ struct FileCase {
 
 void PrintTo(const FileCase& c, std::ostream* out) { *out << c.what; }
 
-class ReadFile : public testing::TestWithParam<FileCase> {};
+class TitleBlockReadFile : public testing::TestWithParam<FileCase> {};
 
-TEST_P(ReadFile, GivesItsRecordsAndCountsThemAlone) {
+TEST_P(TitleBlockReadFile, GivesItsRecordsAndCountsThemAlone) {
   MemoryFileSystem files = FileHolding(GetParam().file);
   std::vector<int> unreadable;
   EXPECT_EQ(CountRecords(files, &unreadable), static_cast<int>(GetParam().records.size()));
@@ -452,7 +454,7 @@ const std::string kT1Line = R"("T1",2004510816,"Blatt 1","neu")";
 const TitleBlockRecord kHardened{"T1", 1, "S", "geh\xC3\xA4rtet"};
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ReadFile,
+    Table, TitleBlockReadFile,
     testing::Values(
         FileCase{"unquoted fields and header", kUnquotedHeader + "\r\nT1,2004510816,Blatt 1,neu\r\n", {kT1}},
         FileCase{"without a header: the first line a record", kT1Line + "\r\n" + kT1Line + "\r\n", {kT1, kT1}},
@@ -533,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
 // are the user's own, and the separator comes from the first record where
 // the header does not tell it.
 INSTANTIATE_TEST_SUITE_P(
-    Header, ReadFile,
+    Header, TitleBlockReadFile,
     testing::Values(FileCase{"a title line of one field", "Schriftfeld Welle 40x120\r\n" + kT1Line + "\r\n", {kT1}},
                     FileCase{"a title line of one quoted field with commas", "\"Welle, 40x120\"\r\n" + kT1Line, {kT1}},
                     FileCase{"a title line with a quote inside a field", "Welle \"A\" 40\r\n" + kT1Line, {kT1}},
@@ -573,11 +575,11 @@ struct WorkbookCase {
 
 void PrintTo(const WorkbookCase& c, std::ostream* out) { *out << c.what; }
 
-class WorkbookFile : public testing::TestWithParam<WorkbookCase> {};
+class TitleBlockWorkbookFile : public testing::TestWithParam<WorkbookCase> {};
 
 // A workbook at the path is refused as one, with nothing read from it; a
 // text file that merely begins like one is read as text.
-TEST_P(WorkbookFile, IsNamedByItsFirstBytes) {
+TEST_P(TitleBlockWorkbookFile, IsNamedByItsFirstBytes) {
   const WorkbookCase& c = GetParam();
   EXPECT_EQ(WorkbookOf(c.bytes), c.workbook);
   MemoryFileSystem files = FileHolding(c.bytes);
@@ -596,7 +598,7 @@ const std::string kCompoundFile = std::string{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
 const std::string kZipHead = std::string{"PK\x03\x04\x14\0\0\0\0\0", 10} + std::string(16, '\0');
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, WorkbookFile,
+    Table, TitleBlockWorkbookFile,
     testing::Values(
         WorkbookCase{"an Excel 97-2003 workbook", kCompoundFile, Workbook::Excel97},
         WorkbookCase{"an Office Open XML workbook", kZipHead + std::string{"\x13\0\0\0[Content_Types].xml", 23},
@@ -624,9 +626,9 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.what; }
 
-class UnreadableRecord : public testing::TestWithParam<FaultCase> {};
+class TitleBlockUnreadableRecord : public testing::TestWithParam<FaultCase> {};
 
-TEST_P(UnreadableRecord, IsFoundAtTheLineWhereItBegins) {
+TEST_P(TitleBlockUnreadableRecord, IsFoundAtTheLineWhereItBegins) {
   MemoryFileSystem files = FileHolding(GetParam().file);
   std::vector<int> unreadable;
   EXPECT_EQ(CountRecords(files, &unreadable), GetParam().count);
@@ -636,7 +638,7 @@ TEST_P(UnreadableRecord, IsFoundAtTheLineWhereItBegins) {
 const std::string kGood = kT1Line + "\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, UnreadableRecord,
+    Table, TitleBlockUnreadableRecord,
     testing::Values(
         FaultCase{"bytes after a UTF-8 byte order mark that are not UTF-8",
                   kByteOrderMark + (kHeader + kGood) + "\"T1\",1,\"S\",\"geh\xE4rtet\"\r\n" + kGood,
@@ -706,9 +708,9 @@ std::vector<TitleBlockRecord> RecordsOfTexts(const std::vector<std::string>& tex
   return records;
 }
 
-class FileWithoutMark : public testing::TestWithParam<EncodingCase> {};
+class TitleBlockFileWithoutMark : public testing::TestWithParam<EncodingCase> {};
 
-TEST_P(FileWithoutMark, GivesTheTextsAsTheyWereWrittenInUtf8AndInTheCodePage) {
+TEST_P(TitleBlockFileWithoutMark, GivesTheTextsAsTheyWereWrittenInUtf8AndInTheCodePage) {
   const EncodingCase& c = GetParam();
   const std::string in_utf8 = FileOfTexts(c.texts);
   MemoryFileSystem utf8_files = FileHolding(in_utf8);
@@ -760,7 +762,7 @@ const std::vector<EncodingCase> kEncodingCases = {
     {"Czech in the code page alone", {"Šroub M8×20, Žlutý"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, FileWithoutMark, testing::ValuesIn(kEncodingCases), CaseName<EncodingCase>);
+INSTANTIATE_TEST_SUITE_P(Table, TitleBlockFileWithoutMark, testing::ValuesIn(kEncodingCases), CaseName<EncodingCase>);
 
 // Random texts of the characters that matter to the syntax, the triple
 // separator and the code page, written and read back.

@@ -53,14 +53,14 @@ const std::string kExported = kHeader + RecordLine("Ma\xDF", TypeTextBox, "Blatt
                                                    "\xE4u\xDF"
                                                    "ere");
 
-TEST(CodePageOnWindows, UmlautsFitAndTheDiameterSignDoesNot) {
+TEST(TitleBlockCodePageOnWindows, UmlautsFitAndTheDiameterSignDoesNot) {
   EXPECT_EQ(AnsiFromUtf8("\xC3\xA4\xC3\x9F"), "\xE4\xDF");
   EXPECT_EQ(AnsiFromUtf8("\xE2\x8C\x80"), std::nullopt);
 }
 
 // The reader turns a field in the code page into UTF-8 strictly: no byte of
 // code page 1252, its five undefined ones included, may fail it.
-TEST(CodePageOnWindows, EveryByteReadsAsACharacterAndBack) {
+TEST(TitleBlockCodePageOnWindows, EveryByteReadsAsACharacterAndBack) {
   for (int byte = 1; byte < 256; ++byte) {
     const std::string ansi(1, static_cast<char>(byte));
     const std::optional<std::string> text = Utf8FromAnsi(ansi);

@@ -285,7 +285,7 @@ bool Matches(std::string_view pattern, std::string_view text, Side side, Moment&
     while (p + width < pattern.size() && pattern[p + width] == letter) ++width;
     p += width;
     if (letter == 'a') {
-      if (at + 2 > text.size() || (text[at + 1] != 'M' && text[at + 1] != 'm')) return false;
+      if (at >= text.size()) return false;
       const char half = text[at];
       if (half == 'A' || half == 'a') {
         moment.half = Moment::Half::Am;
@@ -294,7 +294,12 @@ bool Matches(std::string_view pattern, std::string_view text, Side side, Moment&
       } else {
         return false;
       }
-      at += 2;
+      ++at;
+      // As read, "1 p" is 1 PM too.
+      if (at < text.size() && (text[at] == 'M' || text[at] == 'm'))
+        ++at;
+      else if (side == Side::Written)
+        return false;
       continue;
     }
     if (letter == 'M' && width == 3) {
@@ -357,8 +362,8 @@ int DaysIn(int month, int year, std::size_t year_digits) {
 
 // Whether the parts are those of a date and time that exist, completing
 // them: a month and a year without a day stand for its first day; minutes
-// and seconds without an hour are of hour 0; a time without seconds is at
-// second 0; AM and PM become hours 0 to 23.
+// and seconds without an hour are of hour 0; an hour alone is at its minute
+// 0, a time without seconds at second 0; AM and PM become hours 0 to 23.
 bool Completed(Moment& moment) {
   if (moment.month != -1) {
     if (moment.month < 1 || moment.month > 12) return false;
@@ -370,6 +375,7 @@ bool Completed(Moment& moment) {
     moment.hour = moment.hour % 12 + (moment.half == Moment::Half::Pm ? 12 : 0);
   }
   if (moment.minute != -1 && moment.hour == -1) moment.hour = 0;
+  if (moment.hour != -1 && moment.minute == -1) moment.minute = 0;
   if (moment.hour != -1 && moment.second == -1) moment.second = 0;
   return moment.minute <= 59 && moment.second <= 59;
 }
@@ -381,7 +387,8 @@ constexpr std::string_view kReadDates[] = {"D.M.",    "D.M",    "D.M.Y",   "D/M"
                                            "D-M",     "D-M-Y",  "M-D",     "M-D-Y",   "Y-M-D", "Y/M/D",   "M/YYYY",
                                            "M-YYYY",  "M.YYYY", "D.MMM",   "D.MMM Y", "D MMM", "D MMM Y", "D-MMM",
                                            "D-MMM-Y", "MMM D",  "MMM D,Y", "MMM D Y", "MMM-D", "MMM Y",   "MMM-Y"};
-constexpr std::string_view kReadTimes[] = {"h:m", "h:m:s", "h:m:s,f", "h:m:s.f", "m:s,f", "m:s.f", "h:m a", "h:m:s a"};
+constexpr std::string_view kReadTimes[] = {"h:m",   "h:m:s", "h:m:s,f", "h:m:s.f", "m:s,f",
+                                           "m:s.f", "h a",   "h:m a",   "h:m:s a"};
 
 // The forms in which Excel and Calc write date and time cells with German
 // and English settings.

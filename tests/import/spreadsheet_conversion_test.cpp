@@ -127,6 +127,9 @@ constexpr Pair kConverted[] = {
     {"1.2.27", "2027-02-01"},
     {"1.2.", "Feb 01"},
     {"1:2 PM", "1:02 PM"},
+    {"1 p", "13:00"},
+    {"10 A", "10:00"},
+    {"10 A", "10:00:00 AM"},
     {"1:2", "1:02:00"},
 };
 
@@ -171,6 +174,9 @@ constexpr Pair kEdited[] = {
     {"1 1/2", "1.5"},
     {"1:2", "815"},
     {"815", "01:02"},
+    {"16 A", "16:00"},
+    {"10 A", "10:00 A"},
+    {"10 Ah", "10:00"},
 };
 
 TEST(SpreadsheetConversion, RecognisesWhatASpreadsheetMakesOfATextItReadsAsANumberADateOrATime) {

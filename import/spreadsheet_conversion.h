@@ -24,9 +24,8 @@ namespace pranmor {
 //   or to the decimals of a plain form ten characters long or longer;
 // - the same date or time: `original` reads as a date (day first, month
 //   first, year first, with ".", "/", "-" or a month's name, two- or
-//   four-digit years or none), a time ("1:2", "12:30:5", "1:2,5", "1 p") or
-//   both,
-//   and `saved` is one in a form a spreadsheet writes ("01.02.27",
+//   four-digit years or none), a time ("1:2", "12:30:5", "1:2,5", "1 p")
+//   or both, and `saved` is one in a form a spreadsheet writes ("01.02.27",
 //   "01.02.2027", "02/01/27", "2027-02-01", "01. Feb", "1-Feb", "Feb 01",
 //   "01:02", "01:02:00", "01:02:00 AM") of the same day and month (and year
 //   where both show one) and the same time.

@@ -192,24 +192,28 @@ RecordWritten RecordWriter::ToItem(const TitleBlockRecord& record, const Object&
       PutText(typed, members::kSingleText, change.text);
       return Written();
     }
-    default: {
-      std::array<std::string, 3> parts;
-      if (!DecodeTripleValue(record.value, parts[0], parts[1], parts[2]))
-        return PassedOverFor(PassedOver::Why::TripleWithoutSeparators);
-      std::array<std::optional<std::string>, 3> texts;
-      for (std::size_t part = 0; part < kTripleParts.size(); ++part) {
-        TextChange change = TextToWrite(item, kTripleParts[part], parts[part], false);
-        if (change.what == TextChange::What::Write) texts[part] = std::move(change.text);
-      }
-      if (std::ranges::none_of(texts, [](const auto& text) { return text.has_value(); }))
-        return {.end = RecordWritten::End::Unchanged};
-      const Object typed = TakenAs(item, roles::kTripleTextItem);
-      if (!typed) return PassedOverFor(PassedOver::Why::IdNotOnSheet);
-      for (std::size_t part = 0; part < kTripleParts.size(); ++part)
-        if (texts[part]) PutText(typed, kTripleParts[part], *texts[part]);
-      return Written();
-    }
+    default:
+      return ToTripleText(record, item);
   }
+}
+
+// Only the parts that differ are written.
+RecordWritten RecordWriter::ToTripleText(const TitleBlockRecord& record, const Object& item) {
+  std::array<std::string, 3> parts;
+  if (!DecodeTripleValue(record.value, parts[0], parts[1], parts[2]))
+    return PassedOverFor(PassedOver::Why::TripleWithoutSeparators);
+  std::array<std::optional<std::string>, 3> texts;
+  for (std::size_t part = 0; part < kTripleParts.size(); ++part) {
+    TextChange change = TextToWrite(item, kTripleParts[part], parts[part], false);
+    if (change.what == TextChange::What::Write) texts[part] = std::move(change.text);
+  }
+  if (std::ranges::none_of(texts, [](const auto& text) { return text.has_value(); }))
+    return {.end = RecordWritten::End::Unchanged};
+  const Object typed = TakenAs(item, roles::kTripleTextItem);
+  if (!typed) return PassedOverFor(PassedOver::Why::IdNotOnSheet);
+  for (std::size_t part = 0; part < kTripleParts.size(); ++part)
+    if (texts[part]) PutText(typed, kTripleParts[part], *texts[part]);
+  return Written();
 }
 
 // Nothing is written for such a record: which of the items of its name it
@@ -263,7 +267,8 @@ RecordWriter::ItemsNamed RecordWriter::TextsOfItemsNamed(std::int32_t type, Memb
     }
     found = std::move(texts);
   });
-  return {.count = found.size(), .unmatched = std::move(found)};
+  const std::size_t count = found.size();
+  return {.count = count, .unmatched = std::move(found)};
 }
 
 // The text to write into an item whose member `member` should hold `value`:

@@ -108,8 +108,9 @@ class RecordWriter {
   };
 
   RecordWritten ToItem(const TitleBlockRecord& record, const Object& item, bool value_as_written);
+  RecordWritten ToTripleText(const TitleBlockRecord& record, const Object& item);
   ItemsNamed& ItemsNamedAs(const TitleBlockRecord& record, MemberId collection);
-  RecordWritten OneOfSeveral(const TitleBlockRecord& record, ItemsNamed& items);
+  static RecordWritten OneOfSeveral(const TitleBlockRecord& record, ItemsNamed& items);
   ItemsNamed TextsOfItemsNamed(std::int32_t type, MemberId collection, const std::string& id);
   TextChange TextToWrite(const Object& item, MemberId member, const std::string& value, bool may_be_converted);
   // A record whose item's text stays: unchanged, or kept as converted.

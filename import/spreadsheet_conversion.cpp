@@ -85,86 +85,109 @@ struct Number {
   std::size_t length = 0;    // of the text
 };
 
+// A reader's place in the text of a number.
+struct NumberScan {
+  std::string_view text;
+  std::size_t at = 0;
+
+  bool AtEnd() const { return at >= text.size(); }
+  bool Sees(char c) const { return !AtEnd() && text[at] == c; }
+  std::string_view Digits() {
+    const std::size_t start = at;
+    while (!AtEnd() && IsDigit(text[at])) ++at;
+    return text.substr(start, at - start);
+  }
+  // Thousands separators, each with three digits after it, appended to `digits`.
+  bool PassGroups(char group_mark, std::string& digits) {
+    bool grouped = false;
+    while (at + 3 < text.size() && text[at] == group_mark && IsDigit(text[at + 1]) && IsDigit(text[at + 2]) &&
+           IsDigit(text[at + 3]) && (at + 4 == text.size() || !IsDigit(text[at + 4]))) {
+      digits.append(text.substr(at + 1, 3));
+      at += 4;
+      grouped = true;
+    }
+    return grouped;
+  }
+  // An exponent: "E", its sign and its digits; as read also "e" and no sign.
+  // Gives false for one malformed.
+  bool PassExponent(Side side, int& exponent, bool& scientific) {
+    const bool read = side == Side::Read;
+    if (!Sees('E') && !(read && Sees('e'))) return true;
+    ++at;
+    const bool negative = Sees('-');
+    if (Sees('+') || Sees('-'))
+      ++at;
+    else if (!read)
+      return false;
+    const std::string_view digits = Digits();
+    if (digits.empty() || digits.size() > 3 || (!read && digits.size() < 2)) return false;
+    for (const char digit : digits) exponent = exponent * 10 + (digit - '0');
+    if (negative) exponent = -exponent;
+    scientific = true;
+    return true;
+  }
+};
+
+// Takes a number's sign off `text`, giving whether it is negative: as read,
+// a sign before it or a minus after it, or parentheses around it; as
+// written, a minus before it.
+bool TakeSign(std::string_view& text, Side side) {
+  const bool read = side == Side::Read;
+  if (read && text.size() > 2 && text.front() == '(' && text.back() == ')') {
+    text = text.substr(1, text.size() - 2);
+    return true;
+  }
+  if (read && text.size() > 1 && text.back() == '-') {
+    text.remove_suffix(1);
+    return true;
+  }
+  if (text.empty() || (text.front() != '-' && !(read && text.front() == '+'))) return false;
+  const bool negative = text.front() == '-';
+  text.remove_prefix(1);
+  return negative;
+}
+
+// A number as a spreadsheet writes it: its integer part without leading
+// zeros, no decimal mark without digits after it, a scientific form with one
+// digit before the mark, decimals without trailing zeros except in a
+// scientific or percent form.
+bool AsWritten(const Number& number, std::string_view integer, std::string_view digits, bool decimal_mark) {
+  if (integer.empty() || (integer.size() > 1 && integer[0] == '0')) return false;
+  if (decimal_mark && number.decimals == 0) return false;
+  if (number.scientific && (integer.size() != 1 || number.grouped)) return false;
+  return number.scientific || number.percent || number.decimals == 0 || digits.back() != '0';
+}
+
 // A number as a spreadsheet reads it: blanks around, a sign before or after
 // or parentheses, thousands separators in groups of three, leading zeros, a
 // decimal mark with or without digits after it, an exponent, a percent sign.
-// Or as one writes it: a minus sign alone, no leading zeros, decimals
-// without trailing zeros except in a scientific or percent form, whose
-// exponent has a sign and two or three digits behind one digit.
+// Or as one writes it (AsWritten).
 std::optional<Number> NumberOf(std::string_view text, Convention convention, Side side) {
-  const bool read = side == Side::Read;
-  if (read) text = Trimmed(text);
+  if (side == Side::Read) text = Trimmed(text);
   Number number;
   number.length = text.size();
-  bool negative = false;
-  bool signed_already = false;
-  if (read && text.size() > 2 && text.front() == '(' && text.back() == ')') {
-    negative = signed_already = true;
-    text = text.substr(1, text.size() - 2);
-  }
-  if (!text.empty() && text.back() == '%') {
+  if (text.ends_with('%')) {
     number.percent = true;
     text.remove_suffix(1);
   }
-  if (!signed_already && read && text.size() > 1 && text.back() == '-') {
-    negative = signed_already = true;
-    text.remove_suffix(1);
-  }
-  if (!signed_already && !text.empty() && (text.front() == '-' || (read && text.front() == '+'))) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-
-  std::size_t at = 0;
-  const auto digit_run = [&] {
-    const std::size_t start = at;
-    while (at < text.size() && IsDigit(text[at])) ++at;
-    return text.substr(start, at - start);
-  };
-  std::string digits{digit_run()};
-  if (!digits.empty() && digits.size() <= 3) {
-    while (at + 3 < text.size() && text[at] == convention.group_mark && IsDigit(text[at + 1]) &&
-           IsDigit(text[at + 2]) && IsDigit(text[at + 3]) && (at + 4 == text.size() || !IsDigit(text[at + 4]))) {
-      digits.append(text.substr(at + 1, 3));
-      at += 4;
-      number.grouped = true;
-    }
-  }
-  const std::size_t integer_digits = digits.size();
-  if (!read && (integer_digits == 0 || (integer_digits > 1 && digits[0] == '0'))) return std::nullopt;
-  if (at < text.size() && text[at] == convention.decimal_mark) {
-    ++at;
-    const std::string_view decimals = digit_run();
-    if (!read && decimals.empty()) return std::nullopt;
+  const bool negative = TakeSign(text, side);
+  NumberScan scan{text};
+  std::string digits{scan.Digits()};
+  if (!digits.empty() && digits.size() <= 3) number.grouped = scan.PassGroups(convention.group_mark, digits);
+  const std::string integer = digits;
+  const bool decimal_mark = scan.Sees(convention.decimal_mark);
+  if (decimal_mark) {
+    ++scan.at;
+    const std::string_view decimals = scan.Digits();
     number.decimals = decimals.size();
     digits.append(decimals);
   }
   if (digits.empty()) return std::nullopt;
   number.mantissa_digits = digits.size();
-
   int exponent = 0;
-  if (at < text.size() && (text[at] == 'E' || (read && text[at] == 'e'))) {
-    ++at;
-    bool exponent_negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-      exponent_negative = text[at] == '-';
-      ++at;
-    } else if (!read) {
-      return std::nullopt;
-    }
-    const std::string_view exponent_digits = digit_run();
-    if (exponent_digits.empty() || exponent_digits.size() > 3 || (!read && exponent_digits.size() < 2))
-      return std::nullopt;
-    for (const char digit : exponent_digits) exponent = exponent * 10 + (digit - '0');
-    if (exponent_negative) exponent = -exponent;
-    number.scientific = true;
-  }
-  if (at != text.size()) return std::nullopt;
-  if (!read) {
-    if (number.scientific && (integer_digits != 1 || number.grouped)) return std::nullopt;
-    if (!number.scientific && !number.percent && number.decimals > 0 && digits.back() == '0') return std::nullopt;
-  }
-  number.value = Normalised(negative, std::move(digits), static_cast<int>(integer_digits) + exponent);
+  if (!scan.PassExponent(side, exponent, number.scientific) || !scan.AtEnd()) return std::nullopt;
+  if (side == Side::Written && !AsWritten(number, integer, digits, decimal_mark)) return std::nullopt;
+  number.value = Normalised(negative, std::move(digits), static_cast<int>(integer.size()) + exponent);
   return number;
 }
 
@@ -261,6 +284,59 @@ bool DigitsFit(char letter, std::size_t width, std::size_t digits) {
   return digits == width;
 }
 
+// AM or PM at `at`; as read, "A" and "P" alone too ("1 p" is 1 PM).
+bool PassHalf(std::string_view text, std::size_t& at, Side side, Moment& moment) {
+  if (at >= text.size()) return false;
+  const char half = text[at];
+  if (half == 'A' || half == 'a') {
+    moment.half = Moment::Half::Am;
+  } else if (half == 'P' || half == 'p') {
+    moment.half = Moment::Half::Pm;
+  } else {
+    return false;
+  }
+  ++at;
+  if (at < text.size() && (text[at] == 'M' || text[at] == 'm')) {
+    ++at;
+    return true;
+  }
+  return side == Side::Read;
+}
+
+int& PartOf(Moment& moment, char letter) {
+  switch (letter) {
+    case 'D':
+      return moment.day;
+    case 'M':
+      return moment.month;
+    case 'Y':
+      return moment.year;
+    case 'h':
+      return moment.hour;
+    case 'm':
+      return moment.minute;
+    default:
+      return moment.second;
+  }
+}
+
+// A part written in `width` digits of `letter` at `at`.
+bool PassDigitsPart(char letter, std::size_t width, std::string_view text, std::size_t& at, Moment& moment) {
+  const std::size_t start = at;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  const std::string_view digits = text.substr(start, at - start);
+  if (!DigitsFit(letter, width, digits.size())) return false;
+  if (letter == 'f') {
+    moment.fraction = digits.substr(0, digits.find_last_not_of('0') + 1);
+    return true;
+  }
+  int value = 0;
+  for (const char digit : digits) value = value * 10 + (digit - '0');
+  if (letter == 'Y') moment.year_digits = digits.size();
+  PartOf(moment, letter) = value;
+  return true;
+}
+
 // Whether `text` has the form of `pattern`: D day, M month, MMM its name, Y
 // year, h hour, m minute, s second, f decimals of the second, a AM or PM;
 // other characters stand for themselves. As read, blanks may stand around
@@ -268,77 +344,27 @@ bool DigitsFit(char letter, std::size_t width, std::size_t digits) {
 bool Matches(std::string_view pattern, std::string_view text, Side side, Moment& moment) {
   std::size_t at = 0;
   const auto pass_blanks = [&] {
-    if (side == Side::Read)
-      while (at < text.size() && IsBlank(text[at])) ++at;
+    while (side == Side::Read && at < text.size() && IsBlank(text[at])) ++at;
   };
   for (std::size_t p = 0; p < pattern.size();) {
     const char letter = pattern[p];
     pass_blanks();
-    if (!IsPartLetter(letter)) {
-      ++p;
-      if (letter == ' ' && side == Side::Read) continue;
-      if (at >= text.size() || text[at] != letter) return false;
-      ++at;
-      continue;
-    }
     std::size_t width = 1;
-    while (p + width < pattern.size() && pattern[p + width] == letter) ++width;
+    while (IsPartLetter(letter) && p + width < pattern.size() && pattern[p + width] == letter) ++width;
     p += width;
-    if (letter == 'a') {
-      if (at >= text.size()) return false;
-      const char half = text[at];
-      if (half == 'A' || half == 'a') {
-        moment.half = Moment::Half::Am;
-      } else if (half == 'P' || half == 'p') {
-        moment.half = Moment::Half::Pm;
-      } else {
-        return false;
-      }
-      ++at;
-      // As read, "1 p" is 1 PM too.
-      if (at < text.size() && (text[at] == 'M' || text[at] == 'm'))
-        ++at;
-      else if (side == Side::Written)
-        return false;
-      continue;
-    }
-    if (letter == 'M' && width == 3) {
+    bool passed = false;
+    if (!IsPartLetter(letter)) {
+      passed = (letter == ' ' && side == Side::Read) || (at < text.size() && text[at++] == letter);
+    } else if (letter == 'a') {
+      passed = PassHalf(text, at, side, moment);
+    } else if (letter == 'M' && width == 3) {
       const std::optional<int> month = MonthNamed(text, at);
-      if (!month) return false;
-      moment.month = *month;
-      continue;
+      if (month) moment.month = *month;
+      passed = month.has_value();
+    } else {
+      passed = PassDigitsPart(letter, width, text, at, moment);
     }
-    const std::size_t start = at;
-    while (at < text.size() && IsDigit(text[at])) ++at;
-    const std::string_view digits = text.substr(start, at - start);
-    if (!DigitsFit(letter, width, digits.size())) return false;
-    if (letter == 'f') {
-      moment.fraction = digits.substr(0, digits.find_last_not_of('0') + 1);
-      continue;
-    }
-    int value = 0;
-    for (const char digit : digits) value = value * 10 + (digit - '0');
-    switch (letter) {
-      case 'D':
-        moment.day = value;
-        break;
-      case 'M':
-        moment.month = value;
-        break;
-      case 'Y':
-        moment.year = value;
-        moment.year_digits = digits.size();
-        break;
-      case 'h':
-        moment.hour = value;
-        break;
-      case 'm':
-        moment.minute = value;
-        break;
-      default:
-        moment.second = value;
-        break;
-    }
+    if (!passed) return false;
   }
   pass_blanks();
   return at == text.size();

@@ -292,18 +292,12 @@ TEST(TitleBlockReader, TellsAValueInQuotesItDoesNotNeedFromOneAsASpreadsheetWrit
     const char* line;
     bool as_written;
   } cases[] = {
-      {"\"A\",384307874,\"S\",\"0815\"", true},
-      {"A,384307874,S,\"815\"", true},
-      {"\"A\",384307874,\"S\",\"\"", true},
-      {"A,384307874,S,815", false},
-      {"\"A\",384307874,\"S\",815", false},
-      {"A,384307874,S,", false},
-      {"A,384307874,S,\"12,5\"", false},
-      {"A,384307874,S,\"zwei\r\nZeilen\"", false},
-      {"A,384307874,S,\"ein \"\"Zitat\"\"\"", false},
-      {"A;384307874;S;\"12,5\"", true},
-      {"A;384307874;S;\"12;5\"", false},
-      {"A;384307874;S;12,5", false},
+      {R"("A",384307874,"S","0815")", true},       {R"(A,384307874,S,"815")", true},
+      {R"("A",384307874,"S","")", true},           {"A,384307874,S,815", false},
+      {R"("A",384307874,"S",815)", false},         {"A,384307874,S,", false},
+      {R"(A,384307874,S,"12,5")", false},          {"A,384307874,S,\"zwei\r\nZeilen\"", false},
+      {R"(A,384307874,S,"ein ""Zitat""")", false}, {R"(A;384307874;S;"12,5")", true},
+      {R"(A;384307874;S;"12;5")", false},          {"A;384307874;S;12,5", false},
       {"A\t384307874\tS\t\"12,5\"", true},
   };
   for (const auto& c : cases) {

@@ -98,6 +98,10 @@ std::string Described(const PassedOver& record) {
     case PassedOver::Why::DuplicateId:
       why = "doppelte ID";
       break;
+    case PassedOver::Why::Converted:
+      why = "in der Zeichnung „" + record.drawing_text + "“, in der Datei „" + record.file_text +
+            "“: von der Tabellenkalkulation umgewandelt?";
+      break;
   }
   // An unnamed item's record has an empty ID, shown as the file holds it.
   const std::string id = record.id.empty() ? "\"\"" : record.id;

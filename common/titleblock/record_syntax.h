@@ -111,9 +111,11 @@ struct Scan {
     return {};
   }
 
-  // The four fields of the record here and its line end.
-  std::string ReadFields(std::array<std::string, 4>& fields) {
+  // The four fields of the record here and its line end; whether the last
+  // of them stood in quotes.
+  std::string ReadFields(std::array<std::string, 4>& fields, bool& last_quoted) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
+      last_quoted = Sees('"');
       std::string fault = ReadField(fields[i]);
       if (fault.empty()) fault = i + 1 < fields.size() ? ReadSeparator() : ReadLineEnd();
       if (!fault.empty()) return fault;

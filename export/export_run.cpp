@@ -150,7 +150,7 @@ class ExportRun {
   void WriteItem(const Object& item, const ExportedKind& exported, const std::string& sheet_name) {
     if (!item) return;
     TitleBlockRecord record{.id = {}, .type = exported.kind.type, .sheet_name = sheet_name, .value = {}};
-    if (!errors_.step([&] { record.id = GetText(item, exported.kind.id); })) {
+    if (!errors_.step([&] { record.id = GetText(item, exported.kind.id()); })) {
       left_out_.push_back({.what = LeftOut::What::ItemWithoutId, .sheet_name = sheet_name});
       return;
     }

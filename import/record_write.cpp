@@ -188,16 +188,16 @@ RecordWritten RecordWriter::ToTripleText(const TitleBlockRecord& record, const O
   if (!DecodeTripleValue(record.value, parts[0], parts[1], parts[2]))
     return PassedOverFor(PassedOver::Why::TripleWithoutSeparators);
   std::array<std::optional<std::string>, 3> texts;
-  for (std::size_t part = 0; part < std::size(kTripleTextTexts); ++part) {
-    TextChange change = TextToWrite(item, kTripleTextTexts[part], parts[part], false);
+  for (std::size_t part = 0; part < kTripleTextKind.texts().size(); ++part) {
+    TextChange change = TextToWrite(item, kTripleTextKind.texts()[part], parts[part], false);
     if (change.what == TextChange::What::Write) texts[part] = std::move(change.text);
   }
   if (std::ranges::none_of(texts, [](const auto& text) { return text.has_value(); }))
     return {.end = RecordWritten::End::Unchanged};
   const Object typed = TakenAs(item, roles::kTripleTextItem);
   if (!typed) return PassedOverFor(PassedOver::Why::IdNotOnSheet);
-  for (std::size_t part = 0; part < std::size(kTripleTextTexts); ++part)
-    if (texts[part]) PutText(typed, kTripleTextTexts[part], *texts[part]);
+  for (std::size_t part = 0; part < kTripleTextKind.texts().size(); ++part)
+    if (texts[part]) PutText(typed, kTripleTextKind.texts()[part], *texts[part]);
   return Written();
 }
 
@@ -235,9 +235,9 @@ RecordWriter::ItemsNamed RecordWriter::TextsOfItemsNamed(const ItemKind& kind, c
     Enumeration items = Enumerate(Collection(kind.collection), kind.role);
     Object item;
     while (items.Next(item)) {
-      if (GetText(item, kind.id) != id) continue;
+      if (GetText(item, kind.id()) != id) continue;
       Parts parts;
-      for (const MemberId member : kind.texts) parts.push_back(GetText(item, member));
+      for (const MemberId member : kind.texts()) parts.push_back(GetText(item, member));
       texts.push_back(std::move(parts));
     }
     found = std::move(texts);

@@ -13,25 +13,28 @@
 
 namespace titleblock {
 
-// The members of each kind's value: a triple text's three, in their order.
-inline constexpr MemberId kTextBoxTexts[] = {members::kTextBoxText};
-inline constexpr MemberId kSingleTextTexts[] = {members::kSingleText};
-inline constexpr MemberId kTripleTextTexts[] = {members::kTripleText1, members::kTripleText2, members::kTripleText3};
+// What is read of an item of each kind: its ID, then the members of its
+// value (a triple text's three, in their order).
+inline constexpr MemberId kTextBoxReads[] = {members::kTextBoxId, members::kTextBoxText};
+inline constexpr MemberId kSingleTextReads[] = {members::kTextItemId, members::kSingleText};
+inline constexpr MemberId kTripleTextReads[] = {members::kTextItemId, members::kTripleText1, members::kTripleText2,
+                                                members::kTripleText3};
 
 struct ItemKind {
   std::int32_t type;                // of its records
   MemberId collection;              // the sheet's member that holds the items of the kind
   const Role* role;                 // that each item plays
-  MemberId id;                      // the item's member that holds its ID
-  std::span<const MemberId> texts;  // that hold its value
+  std::span<const MemberId> reads;  // the item's ID, then the members of its value
+
+  constexpr MemberId id() const { return reads.front(); }
+  constexpr std::span<const MemberId> texts() const { return reads.subspan(1); }
 };
 
-inline constexpr ItemKind kTextBoxKind{TypeTextBox, members::kTextBoxes, &roles::kTextBoxItem, members::kTextBoxId,
-                                       kTextBoxTexts};
+inline constexpr ItemKind kTextBoxKind{TypeTextBox, members::kTextBoxes, &roles::kTextBoxItem, kTextBoxReads};
 inline constexpr ItemKind kSingleTextKind{TypeSingleText, members::kSingleTexts, &roles::kSingleTextItem,
-                                          members::kTextItemId, kSingleTextTexts};
+                                          kSingleTextReads};
 inline constexpr ItemKind kTripleTextKind{TypeTripleText, members::kTripleTexts, &roles::kTripleTextItem,
-                                          members::kTextItemId, kTripleTextTexts};
+                                          kTripleTextReads};
 
 // In the order in which the export writes them, sheet by sheet.
 inline constexpr std::array<const ItemKind*, 3> kItemKinds{&kTextBoxKind, &kSingleTextKind, &kTripleTextKind};

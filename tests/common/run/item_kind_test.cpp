@@ -20,7 +20,8 @@ TEST(ItemKind, EachTypeCodeOfTheRecordsHasItsKindAndNoOtherNumber) {
   }
   EXPECT_EQ(ItemKindOf(TypeTextBox)->collection, members::kTextBoxes);
   EXPECT_EQ(ItemKindOf(TypeSingleText)->role, &roles::kSingleTextItem);
-  EXPECT_EQ(ItemKindOf(TypeTripleText)->id, members::kTextItemId);
+  EXPECT_EQ(ItemKindOf(TypeTripleText)->id(), members::kTextItemId);
+  EXPECT_EQ(ItemKindOf(TypeTripleText)->texts().size(), 3U);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "cadsim/com_server_win.h"
+#include "cadsim/stand_in_process_win.h"
 #include "common/codepage_win.h"
 #include "common/error_state.h"
 #include "common/win_resources_win.h"
@@ -96,6 +97,7 @@ DWORD BusyFilter::HandleInComingCall(DWORD /*dwCallType*/, HTASK /*htaskCaller*/
     if (busy->hangs) {
       if (!busy->hung_marker.empty()) WriteTextFile(busy->hung_marker, "");
       Sleep(static_cast<DWORD>(busy->for_ms));
+      if (busy->dies) TerminateProcess(GetCurrentProcess(), kExitCrashed);
       return SERVERCALL_ISHANDLED;
     }
   }

@@ -454,7 +454,12 @@ void TitleBlockWriter::Close() {
     everything += written_;
     file->Rewrite(everything);
   }
-  file->Commit();
+  try {
+    file->Commit();
+  } catch (const Failure&) {
+    kept_as_ = file->KeptAs();
+    throw;
+  }
 }
 
 TitleBlockReader::TitleBlockReader(FileSystem& files) : files_(files) {}

@@ -80,9 +80,16 @@ std::string ConnectionLostMessage(std::int32_t applied) {
 
 std::string NoAnswerMessage(std::int32_t applied) { return "Solid Edge antwortet nicht, " + RecordsApplied(applied); }
 
+std::string CancelledMessage(std::int32_t applied) { return "Abgebrochen, " + RecordCount(applied) + " übernommen"; }
+
 std::string NoAnswerInWriteMessage(std::int32_t applied, const std::string& id, const std::string& sheet_name) {
   return NoAnswerMessage(applied) + ", Wert für " + id + " auf Blatt = " + sheet_name +
          " kommt vielleicht noch an: bitte prüfen";
+}
+
+std::string NoAnswerInPartlyWrittenMessage(std::int32_t applied, const std::string& id, const std::string& sheet_name) {
+  return NoAnswerMessage(applied) + ", Wert für " + id + " auf Blatt = " + sheet_name +
+         " nur teilweise geschrieben: bitte prüfen";
 }
 
 std::string ChangedFileMessage(const std::string& path) {
@@ -309,6 +316,7 @@ class ImportRun {
         return false;
       case RecordWritten::End::Stop:
         write_unanswered_ = written.write_may_arrive;
+        partly_written_ = written.partly_written;
         break;
     }
     StoppedByCadApplication();
@@ -350,13 +358,17 @@ class ImportRun {
   }
 
   std::string StopByCadApplicationText(std::int32_t applied) const {
+    if (errors_.cancelled()) return CancelledMessage(applied);
     if (!errors_.no_answer()) return ConnectionLostMessage(applied);
-    return write_unanswered_ ? NoAnswerInWriteMessage(applied, record_.id, record_.sheet_name)
-                             : NoAnswerMessage(applied);
+    if (write_unanswered_) return NoAnswerInWriteMessage(applied, record_.id, record_.sheet_name);
+    if (partly_written_) return NoAnswerInPartlyWrittenMessage(applied, record_.id, record_.sheet_name);
+    return NoAnswerMessage(applied);
   }
 
   ExitCode StopByCadApplicationCode() const {
-    return errors_.no_answer() ? ExitCode::NoAnswer : ExitCode::ConnectionLost;
+    return errors_.cancelled()   ? ExitCode::Cancelled
+           : errors_.no_answer() ? ExitCode::NoAnswer
+                                 : ExitCode::ConnectionLost;
   }
 
   // After the last record, a value that was not written is still reported.
@@ -404,6 +416,7 @@ class ImportRun {
   TitleBlockRecord record_;  // carried over from one record to the next
   Pending pending_;
   bool write_unanswered_ = false;           // a write into the record's item that Solid Edge did not answer
+  bool partly_written_ = false;             // the record's item holds some of its writes, not all
   std::string counted_text_;                // the file as the counting pass read it
   std::map<ItemKey, int> records_of_item_;  // from the counting pass
   std::int32_t passed_over_count_ = 0;

@@ -52,7 +52,8 @@ std::optional<MemberId> CollectionOf(std::int32_t type) {
 // ran out is not carried out.
 class WatchedItem final : public Dispatch {
  public:
-  WatchedItem(Object item, bool& writing) : item_(std::move(item)), writing_(writing) {}
+  WatchedItem(Object item, bool& writing, bool& written)
+      : item_(std::move(item)), writing_(writing), written_(written) {}
 
   Value Get(MemberId member) override { return Watched(item_->Get(member)); }
   Value Get(MemberId member, Value& argument, PassBy pass) override {
@@ -67,6 +68,7 @@ class WatchedItem final : public Dispatch {
       throw;
     }
     writing_ = false;
+    written_ = true;
   }
   Value Call(std::string_view name) override { return Watched(item_->Call(name)); }
   Value Call(std::string_view name, Value& argument, PassBy pass) override {
@@ -77,7 +79,7 @@ class WatchedItem final : public Dispatch {
 
  private:
   Object Watched(Object object) const {
-    return object ? Object{std::make_shared<WatchedItem>(std::move(object), writing_)} : object;
+    return object ? Object{std::make_shared<WatchedItem>(std::move(object), writing_, written_)} : object;
   }
   Value Watched(const Value& value) const {
     const Object* object = std::get_if<Object>(&value.storage());
@@ -86,6 +88,7 @@ class WatchedItem final : public Dispatch {
 
   Object item_;
   bool& writing_;
+  bool& written_;  // a write into it, or into an object it gave, went through
 };
 
 constexpr std::array<MemberId, 3> kTripleParts{members::kTripleText1, members::kTripleText2, members::kTripleText3};
@@ -126,9 +129,10 @@ RecordWritten RecordWriter::Write(const TitleBlockRecord& record, bool one_of_se
   }
   if (errors_.stopped()) return {.end = RecordWritten::End::Stop};
   if (!item) return PassedOverFor(PassedOver::Why::IdNotOnSheet);
-  bool write_under_way = false;
-  RecordWritten written = ToItem(record, Object{std::make_shared<WatchedItem>(item, write_under_way)});
-  if (errors_.stopped()) return {.end = RecordWritten::End::Stop, .write_may_arrive = write_under_way};
+  bool write_under_way = false, wrote_some = false;
+  RecordWritten written = ToItem(record, Object{std::make_shared<WatchedItem>(item, write_under_way, wrote_some)});
+  if (errors_.stopped())
+    return {.end = RecordWritten::End::Stop, .write_may_arrive = write_under_way, .partly_written = wrote_some};
   return written;
 }
 

@@ -325,7 +325,8 @@ std::vector<Outcome> RunTogether(const std::vector<Program>& programs, const Sce
   if (scene.title_block_read_only) SetReadOnly(outcome.title_block_path, false);
   if (stand_in)
     stand_in->QuitInto(outcome,
-                       std::ranges::any_of(drawing->faults, [](const cadsim::Fault& fault) { return fault.ends; }));
+                       std::ranges::any_of(drawing->faults, [](const cadsim::Fault& fault) { return fault.ends; }) ||
+                           (drawing->busy && drawing->busy->dies));
   for (Outcome& each : outcomes) {
     each.files = outcome.files;
     each.title_block = outcome.title_block;

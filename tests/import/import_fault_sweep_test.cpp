@@ -102,7 +102,9 @@ TEST(ImportFaultSweep, EveryFailingCallIsReportedOrHarmlessAndNoValueReachesAnot
 // message, naming how many records it had applied, makes no further call,
 // and leaves the window open as its other stops do. A write given up on
 // unanswered may still arrive: its message names the item written; one
-// turned away until the wait ran out does not.
+// turned away until the wait ran out does not, unless earlier writes into
+// that item went through: then the item holds part of its record, and the
+// message names it so.
 TEST(ImportFaultSweep, ALostConnectionOrNoAnswerInAnyCallStopsTheRunThere) {
   const cadsim::Drawing initial = TwoSheets();
   Import clean(initial, kHeader + kRecords);
@@ -143,11 +145,23 @@ TEST(ImportFaultSweep, ALostConnectionOrNoAnswerInAnyCallStopsTheRunThere) {
       // The records before the one that met the stop are the ones applied.
       const auto record = std::ranges::count_if(record_starts, [&](std::size_t start) { return start <= k; });
       const std::int32_t applied = std::max<std::int32_t>(static_cast<std::int32_t>(record) - 1, 0);
+      // "textbox:Blatt 1/T1": the item's sheet and ID, its format's the same
+      const auto item_of = [](const cadsim::Call& made) { return made.object.substr(made.object.find(':') + 1); };
+      const std::size_t colon = call.object.find(':'), slash = call.object.rfind('/');
+      const std::string id = call.object.substr(slash + 1), sheet = call.object.substr(colon + 1, slash - colon - 1);
+      std::size_t record_start = 0;
+      for (const std::size_t start : record_starts)
+        if (start <= k) record_start = start;
+      const bool partly_written =
+          number != hresults::kDisconnected &&
+          std::any_of(calls.begin() + record_start, calls.begin() + k, [&](const cadsim::Call& made) {
+            return made.call.starts_with("put ") && item_of(made) == item_of(call);
+          });
       if (number == hresults::kCallCanceled && call.call.starts_with("put ")) {
-        // "textbox:Blatt 1/T1": the item's sheet and ID
-        const std::size_t colon = call.object.find(':'), slash = call.object.rfind('/');
-        EXPECT_EQ(message, pranmor::NoAnswerInWriteMessage(applied, call.object.substr(slash + 1),
-                                                           call.object.substr(colon + 1, slash - colon - 1)));
+        EXPECT_EQ(message, pranmor::NoAnswerInWriteMessage(applied, id, sheet));
+      } else if (partly_written) {
+        EXPECT_EQ(message, pranmor::NoAnswerInPartlyWrittenMessage(applied, id, sheet))
+            << "an item that holds some of its writes is named";
       } else {
         EXPECT_EQ(message, message_for(applied));
       }

@@ -11,6 +11,7 @@
 namespace titleblock {
 
 namespace {
+
 class ClientObjects final : public DispatchBridge {
  public:
   Object FromDispatch(ComPtr<IDispatch> dispatch) override {

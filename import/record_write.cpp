@@ -135,8 +135,8 @@ RecordWritten RecordWriter::Write(const TitleBlockRecord& record, RecordInFile i
   if (errors_.stopped()) return {.end = RecordWritten::End::Stop};
   if (!item) return PassedOverFor(PassedOver::Why::IdNotOnSheet);
   bool write_under_way = false, wrote_some = false;
-  RecordWritten written =
-      ToItem(record, Object{std::make_shared<WatchedItem>(item, write_under_way, wrote_some)}, in_file.value_as_written);
+  RecordWritten written = ToItem(record, Object{std::make_shared<WatchedItem>(item, write_under_way, wrote_some)},
+                                 in_file.value_as_written);
   if (errors_.stopped())
     return {.end = RecordWritten::End::Stop, .write_may_arrive = write_under_way, .partly_written = wrote_some};
   return written;

@@ -97,6 +97,9 @@ struct Fault {
 // for `for_ms` milliseconds and then served, as by an application inside a
 // long command; `hung_marker`, when given, is a file created once the hold
 // begins, by which a test knows that the stand-in now sits in that call.
+// `dies` ends the stand-in's process once the hold is over, the call still
+// unanswered, as the task manager ends a hung application: the run meets a
+// server gone in the middle of a call.
 struct Busy {
   int after_calls = 0;
   int for_ms = 0;
@@ -104,6 +107,7 @@ struct Busy {
   bool retry_later = false;
   bool hangs = false;
   std::string hung_marker{};
+  bool dies = false;
   int turned_away = 0;  // calls turned away so far
   friend bool operator==(const Busy&, const Busy&) = default;
 };

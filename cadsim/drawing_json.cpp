@@ -141,8 +141,13 @@ Fault FaultFromJson(const json& j) {
 }
 
 json BusyToJson(const Busy& busy) {
-  return {{"afterCalls", busy.after_calls}, {"forMs", busy.for_ms}, {"calls", busy.calls},
-          {"retryLater", busy.retry_later}, {"hangs", busy.hangs},  {"hungMarker", busy.hung_marker},
+  return {{"afterCalls", busy.after_calls},
+          {"forMs", busy.for_ms},
+          {"calls", busy.calls},
+          {"retryLater", busy.retry_later},
+          {"hangs", busy.hangs},
+          {"hungMarker", busy.hung_marker},
+          {"dies", busy.dies},
           {"turnedAway", busy.turned_away}};
 }
 
@@ -153,6 +158,7 @@ Busy BusyFromJson(const json& j) {
               .retry_later = j.value("retryLater", false),
               .hangs = j.value("hangs", false),
               .hung_marker = j.value("hungMarker", std::string{}),
+              .dies = j.value("dies", false),
               .turned_away = j.value("turnedAway", 0)};
 }
 

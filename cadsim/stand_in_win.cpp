@@ -5,9 +5,11 @@
 #include <iterator>
 
 #include "cadsim/com_server_win.h"
+#include "cadsim/stand_in_process_win.h"
 #include "common/automation/com_owners_win.h"
 #include "common/base/error_state.h"
 #include "common/base/utf16_win.h"
+#include "common/base/win_resources_win.h"
 
 namespace titleblock {
 
@@ -96,6 +98,7 @@ DWORD BusyFilter::HandleInComingCall(DWORD /*dwCallType*/, HTASK /*htaskCaller*/
     if (busy->hangs) {
       if (!busy->hung_marker.empty()) WriteTextFile(busy->hung_marker, "");
       Sleep(static_cast<DWORD>(busy->for_ms));
+      if (busy->dies) TerminateProcess(GetCurrentProcess(), kExitCrashed);
       return SERVERCALL_ISHANDLED;
     }
   }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/files/temporary_name.h"
+
 namespace titleblock {
 
 namespace zelvik {
@@ -29,6 +31,11 @@ std::string Described(const LeftOut& part) {
 }
 
 }  // namespace
+
+std::string NewFileKeptMessage(const std::string& kept, const std::string& path) {
+  return std::string{kCannotWriteMessage} + ", die neue Datei liegt unter " + kept + ": bitte in " +
+         std::string{FileNameOf(path)} + " umbenennen";
+}
 
 std::string LeftOutMessage(std::int32_t missing, const std::vector<LeftOut>& left_out) {
   // No number when the counts find none missing though an enumeration was

@@ -16,6 +16,12 @@ inline constexpr std::string_view kConnectionLostMessage =
 inline constexpr std::string_view kNoAnswerMessage =
     "Solid Edge antwortet nicht, Ergebnisdatei wurde nicht geschrieben";
 
+inline constexpr std::string_view kCancelledMessage = "Abgebrochen, Ergebnisdatei wurde nicht geschrieben";
+
+// A new file that could not take the earlier one's place at `path` while no
+// copy was left under that name, kept as `kept`: the message names both.
+std::string NewFileKeptMessage(const std::string& kept, const std::string& path);
+
 // What the writing pass could not write, as the message names it.
 struct LeftOut {
   enum class What { Item, ItemWithoutId, SheetWithoutName, RestOfSheet, RestOfSheets };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/automation/cad_model.h"
+#include "common/files/temporary_name.h"
 #include "common/run/item_kind.h"
 #include "common/run/progress_view.h"
 #include "common/titleblock/titleblock_file.h"
@@ -74,6 +75,7 @@ class ExportRun {
     done_ = 0;
     FileStep([&] { file_.WriteHeader(); });
     WriteSheets();
+    progress_.CheckClosedByUser();  // closed after the last record, still before the file takes its place
     if (StoppedByCadApplication()) return StopCode();
     CloseFile();
     progress_.Close();
@@ -174,9 +176,13 @@ class ExportRun {
     if (!errors_.step(std::forward<Statement>(statement))) file_failed_ = true;
   }
 
+  // A new file that could not take the earlier one's place, where none is
+  // left under the file's name, stays beside it and is named.
   bool ReportFileFailure() {
-    if (file_failed_) platform_.ShowMessage(std::string{kCannotWriteMessage});
-    return file_failed_;
+    if (!file_failed_) return false;
+    const std::string kept = file_.KeptAs();
+    platform_.ShowMessage(kept.empty() ? std::string{kCannotWriteMessage} : NewFileKeptMessage(kept, *path_));
+    return true;
   }
 
   // The counting pass's total less the records written, and never fewer
@@ -193,18 +199,24 @@ class ExportRun {
     return true;
   }
 
-  // A lost connection or an application that gave no answer: nothing is put
-  // in place of the earlier file, as the writer, left unclosed, removes what
-  // it wrote.
+  // A lost connection, an application that gave no answer, or the window
+  // closed by the user: nothing is put in place of the earlier file, as the
+  // writer, left unclosed, removes what it wrote.
   bool StoppedByCadApplication() {
     if (!errors_.stopped()) return false;
     progress_.Close();
     errors_.clear();
-    platform_.ShowMessage(std::string{errors_.no_answer() ? kNoAnswerMessage : kConnectionLostMessage});
+    platform_.ShowMessage(std::string{errors_.cancelled()   ? kCancelledMessage
+                                      : errors_.no_answer() ? kNoAnswerMessage
+                                                            : kConnectionLostMessage});
     return true;
   }
 
-  ExitCode StopCode() const { return errors_.no_answer() ? ExitCode::NoAnswer : ExitCode::ConnectionLost; }
+  ExitCode StopCode() const {
+    return errors_.cancelled()   ? ExitCode::Cancelled
+           : errors_.no_answer() ? ExitCode::NoAnswer
+                                 : ExitCode::ConnectionLost;
+  }
 
   ErrorState& errors_;
   Platform& platform_;

@@ -71,6 +71,13 @@ std::string ConnectionLostMessage(std::int32_t applied) {
 
 std::string NoAnswerMessage(std::int32_t applied) { return "Solid Edge antwortet nicht, " + RecordsApplied(applied); }
 
+std::string CancelledMessage(std::int32_t applied) { return "Abgebrochen, " + RecordCount(applied) + " übernommen"; }
+
+std::string NoAnswerInPartlyWrittenMessage(std::int32_t applied, const std::string& id, const std::string& sheet_name) {
+  return NoAnswerMessage(applied) + ", Wert für " + id + " auf Blatt = " + sheet_name +
+         " nur teilweise geschrieben: bitte prüfen";
+}
+
 std::string NoAnswerInWriteMessage(std::int32_t applied, const std::string& id, const std::string& sheet_name) {
   return NoAnswerMessage(applied) + ", Wert für " + id + " auf Blatt = " + sheet_name +
          " kommt vielleicht noch an: bitte prüfen";

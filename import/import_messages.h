@@ -47,6 +47,10 @@ std::string NoAnswerMessage(std::int32_t applied);
 // The same when that call was a write into the item `id` on `sheet_name`,
 // which Solid Edge may still carry out.
 std::string NoAnswerInWriteMessage(std::int32_t applied, const std::string& id, const std::string& sheet_name);
+// The same when some writes into that item were made and the rest were not.
+std::string NoAnswerInPartlyWrittenMessage(std::int32_t applied, const std::string& id, const std::string& sheet_name);
+// `applied`: the records applied before the user closed the progress window.
+std::string CancelledMessage(std::int32_t applied);
 // When the drawing has no file name, there is no title-block file to name.
 inline constexpr std::string_view kNoPathMessage = "Schriftfelddatei kann nicht geöffnet werden.";
 

@@ -191,6 +191,7 @@ class ImportRun {
         return false;
       case RecordWritten::End::Stop:
         write_unanswered_ = written.write_may_arrive;
+        partly_written_ = written.partly_written;
         break;
     }
     StoppedByCadApplication();
@@ -237,13 +238,17 @@ class ImportRun {
   }
 
   std::string StopByCadApplicationText(std::int32_t applied) const {
+    if (errors_.cancelled()) return CancelledMessage(applied);
     if (!errors_.no_answer()) return ConnectionLostMessage(applied);
-    return write_unanswered_ ? NoAnswerInWriteMessage(applied, record_.id, record_.sheet_name)
-                             : NoAnswerMessage(applied);
+    if (write_unanswered_) return NoAnswerInWriteMessage(applied, record_.id, record_.sheet_name);
+    if (partly_written_) return NoAnswerInPartlyWrittenMessage(applied, record_.id, record_.sheet_name);
+    return NoAnswerMessage(applied);
   }
 
   ExitCode StopByCadApplicationCode() const {
-    return errors_.no_answer() ? ExitCode::NoAnswer : ExitCode::ConnectionLost;
+    return errors_.cancelled()   ? ExitCode::Cancelled
+           : errors_.no_answer() ? ExitCode::NoAnswer
+                                 : ExitCode::ConnectionLost;
   }
 
   // After the last record, a value that was not written is still reported.
@@ -291,6 +296,7 @@ class ImportRun {
   TitleBlockRecord record_;  // carried over from one record to the next
   Pending pending_;
   bool write_unanswered_ = false;           // a write into the record's item that Solid Edge did not answer
+  bool partly_written_ = false;             // the record's item holds some of its writes, not all
   std::string counted_text_;                // the file as the counting pass read it
   std::map<ItemKey, int> records_of_item_;  // from the counting pass
   std::int32_t passed_over_count_ = 0;

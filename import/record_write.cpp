@@ -40,7 +40,8 @@ std::string WithLineBreaks(const std::string& text, std::string_view line_break)
 // ran out is not carried out.
 class WatchedItem final : public Dispatch {
  public:
-  WatchedItem(Object item, bool& writing) : item_(std::move(item)), writing_(writing) {}
+  WatchedItem(Object item, bool& writing, bool& written)
+      : item_(std::move(item)), writing_(writing), written_(written) {}
 
   Value Get(MemberId member) override { return Watched(item_->Get(member)); }
   Value Get(MemberId member, Value& argument, PassBy pass) override {
@@ -55,6 +56,7 @@ class WatchedItem final : public Dispatch {
       throw;
     }
     writing_ = false;
+    written_ = true;
   }
   Value Call(std::string_view name) override { return Watched(item_->Call(name)); }
   Value Call(std::string_view name, Value& argument, PassBy pass) override {
@@ -65,7 +67,7 @@ class WatchedItem final : public Dispatch {
 
  private:
   Object Watched(Object object) const {
-    return object ? Object{std::make_shared<WatchedItem>(std::move(object), writing_)} : object;
+    return object ? Object{std::make_shared<WatchedItem>(std::move(object), writing_, written_)} : object;
   }
   Value Watched(const Value& value) const {
     const Object* object = std::get_if<Object>(&value.storage());
@@ -74,6 +76,7 @@ class WatchedItem final : public Dispatch {
 
   Object item_;
   bool& writing_;
+  bool& written_;  // a write into it, or into an object it gave, went through
 };
 
 RecordWritten PassedOverFor(PassedOver::Why why) { return {.end = RecordWritten::End::PassedOver, .why = why}; }
@@ -116,10 +119,11 @@ RecordWritten RecordWriter::Write(const TitleBlockRecord& record, RecordInFile i
   }
   if (errors_.stopped()) return {.end = RecordWritten::End::Stop};
   if (!item) return PassedOverFor(PassedOver::Why::IdNotOnSheet);
-  bool write_under_way = false;
-  RecordWritten written =
-      ToItem(record, Object{std::make_shared<WatchedItem>(item, write_under_way)}, in_file.value_as_written);
-  if (errors_.stopped()) return {.end = RecordWritten::End::Stop, .write_may_arrive = write_under_way};
+  bool write_under_way = false, wrote_some = false;
+  RecordWritten written = ToItem(record, Object{std::make_shared<WatchedItem>(item, write_under_way, wrote_some)},
+                                 in_file.value_as_written);
+  if (errors_.stopped())
+    return {.end = RecordWritten::End::Stop, .write_may_arrive = write_under_way, .partly_written = wrote_some};
   return written;
 }
 

@@ -68,6 +68,10 @@ struct RecordWritten {
   // Stop: the run gave up waiting for the answer to a write into the item,
   // which Solid Edge may still carry out.
   bool write_may_arrive = false;
+  // Stop: some writes into the item had been made, and the rest were not:
+  // the item holds part of the record (a text box its new text with
+  // default format values, say).
+  bool partly_written = false;
 };
 
 class RecordWriter {

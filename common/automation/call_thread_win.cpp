@@ -1,6 +1,9 @@
 #include "common/automation/call_thread_win.h"
 
+#include <algorithm>
+
 #include "common/automation/answer_wait.h"
+#include "common/automation/answer_wait_policy_win.h"
 #include "common/automation/automation.h"
 #include "common/automation/com_failure_win.h"
 #include "common/base/windows_error_win.h"
@@ -11,22 +14,9 @@ namespace {
 
 CallThread* started = nullptr;
 
-// While the program waits for a call: what its windows need (paints, sent
-// and posted messages, timers), not the user's input, which waits for the
-// program as it did in COM's own wait.
-constexpr DWORD kServed = QS_PAINT | QS_SENDMESSAGE | QS_POSTMESSAGE | QS_TIMER;
-
-void ServeWindows() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE | PM_QS_POSTMESSAGE) != 0) {
-    if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
+// Windows takes a window for hung when its thread has not looked at its
+// queue for 5 s (IsHungAppWindow): the wait looks at least this often.
+constexpr DWORD kLookAtQueueEveryMs = 1000;
 
 [[noreturn]] void ThrowNoAnswer() {
   throw AutomationFailure(hresults::kCallCanceled, "no answer from the CAD application within the wait");
@@ -43,7 +33,7 @@ CallThread::CallThread() {
 
 CallThread::~CallThread() {
   started = nullptr;
-  if (in_lost_call_ && StillInLostCall()) {
+  if (InLostCall()) {
     (void)shared_.release();  // the thread may still come back to it
     return;
   }
@@ -52,14 +42,20 @@ CallThread::~CallThread() {
   WaitForSingleObject(thread_.get(), INFINITE);
 }
 
+bool CallThread::InLostCall() const { return in_lost_call_ && StillInLostCall(); }
+
+void CallThread::PostQuitSeenDuringCalls() const {
+  if (quit_code_) PostQuitMessage(*quit_code_);
+}
+
+// The thread's own decision, which outlives a CallThread left in a lost call.
+static thread_local CallDecision* decision_here = nullptr;
+
 // An apartment of its own, with the message filter, served between calls as
 // a single-threaded apartment must be.
-// The thread's own flag, which outlives a CallThread left in a lost call.
-static thread_local const std::atomic<bool>* given_up_here = nullptr;
-
 DWORD WINAPI CallThread::Main(void* shared_state) noexcept {
   Shared& shared = *static_cast<Shared*>(shared_state);
-  given_up_here = &shared.given_up;
+  decision_here = &shared.decision;
   ComInitialization com;
   MessageFilterRegistration retry_while_busy{&shared.filter};
   for (;;) {
@@ -81,29 +77,59 @@ DWORD WINAPI CallThread::Main(void* shared_state) noexcept {
   }
 }
 
-bool CallThread::StillInLostCall() { return WaitForSingleObject(shared_->done.get(), 0) != WAIT_OBJECT_0; }
+bool CallThread::StillInLostCall() const { return WaitForSingleObject(shared_->done.get(), 0) != WAIT_OBJECT_0; }
 
 bool CallThread::Run(const std::function<void()>& call, std::exception_ptr& thrown) {
-  if (in_lost_call_ && StillInLostCall()) return false;
+  if (InLostCall()) return false;
   in_lost_call_ = false;
-  shared_->given_up = false;
+  shared_->decision.Begin();
   shared_->call = &call;
   shared_->thrown = nullptr;
   SetEvent(shared_->ready.get());
-  const HANDLE done = shared_->done.get();
-  const bool answered = AnsweredWithinWait(GetTickCount, [&](std::uint32_t ms) {
-    const DWORD woken = MsgWaitForMultipleObjectsEx(1, &done, ms, kServed, 0);
-    if (woken == WAIT_OBJECT_0) return true;
-    if (woken == WAIT_OBJECT_0 + 1) ServeWindows();
-    return false;
-  });
-  if (!answered) {
-    shared_->given_up = true;
+  if (!WaitForAnswer()) {
     in_lost_call_ = true;
     return false;
   }
   thrown = std::exchange(shared_->thrown, nullptr);
   return true;
+}
+
+// Every message is handled while the program waits, the user's input too:
+// a click on the progress window's close box, Alt+F4 and the taskbar's
+// "Fenster schließen" reach the window (and end the run at its next record),
+// and a key typed into it goes there rather than to the message box that
+// follows. After a WM_QUIT only the answer is waited for: the quit stays
+// noted (PostQuitSeenDuringCalls), and the wait does not wake for it again
+// and again.
+bool CallThread::WaitForAnswer() {
+  const HANDLE done = shared_->done.get();
+  const auto wait = [&](std::uint32_t ms) {
+    const DWORD slice = std::min<DWORD>(ms, kLookAtQueueEveryMs);
+    if (quit_code_) return WaitForSingleObject(done, slice) == WAIT_OBJECT_0;
+    const DWORD woken = MsgWaitForMultipleObjectsEx(1, &done, slice, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woken == WAIT_OBJECT_0) return true;
+    ServeWindows();
+    return false;
+  };
+  if (AnsweredWithinWait(AnswerWaitMs(), GetTickCount, wait)) return true;
+  // The call thread may be between two attempts, at work with its caller's
+  // data: the program gives up only once it is back inside an attempt.
+  while (!shared_->decision.GiveUp())
+    if (WaitForSingleObject(done, 10) == WAIT_OBJECT_0) return true;
+  return false;
+}
+
+// Also when no message is there: a look at the queue is what Windows counts.
+void CallThread::ServeWindows() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+    if (message.message == WM_QUIT) {
+      quit_code_ = static_cast<int>(message.wParam);
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
 }
 
 void OnCallThread(const std::function<void()>& call) {
@@ -113,18 +139,26 @@ void OnCallThread(const std::function<void()>& call) {
   if (thrown) std::rethrow_exception(thrown);
 }
 
+// A release calls the application too, and may get no answer like any call.
 bool ReleaseOnCallThread(const std::function<void()>& release) noexcept {
   try {
-    OnCallThread(release);
+    OnCallThread([&] {
+      EnterCall();
+      release();
+      LeaveCallOrThrow();
+    });
     return true;
   } catch (...) {
     return false;
   }
 }
 
-// Read before the call's caller could be gone: its frame, the objects it named.
-void ThrowIfCallGivenUp() {
-  if (given_up_here && *given_up_here) ThrowNoAnswer();
+void EnterCall() {
+  if (decision_here) decision_here->EnterCall();
+}
+
+void LeaveCallOrThrow() {
+  if (decision_here && !decision_here->LeaveCall()) ThrowNoAnswer();
 }
 
 }  // namespace titleblock

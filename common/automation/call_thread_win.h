@@ -4,8 +4,9 @@
 // when the message filter's MessagePending cancels it, which it asks only as
 // messages arrive, and wine, asked the same, records the cancel and waits on
 // for the answer. So the calls are made on a thread of their own, and the
-// program's thread waits for each a minute at most (AnsweredWithinWait),
-// serving its windows meanwhile as COM's own wait would. A call that gets no
+// program's thread waits for each a minute at most, or as long as an
+// administrator's policy says (AnswerWaitMs), serving its windows meanwhile
+// so that Windows never takes them for hung. A call that gets no
 // answer in time fails as no answer; the thread stays in it, and every call
 // while it does fails so too. The objects the calls give are used and
 // released on that thread alone.
@@ -13,11 +14,12 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "common/automation/call_decision.h"
 #include "common/automation/com_message_filter_win.h"
 #include "common/base/win_resources_win.h"
 
@@ -35,10 +37,16 @@ class CallThread {
   // The thread's message filter, which waits out a busy application.
   const RetryingMessageFilter& filter() const { return shared_->filter; }
 
+  // Whether the thread is still inside a call that got no answer: the
+  // process must then end without waiting for it (EndProcess).
+  bool InLostCall() const;
+  // A WM_QUIT that came during a wait for a call ended serving the windows
+  // there; posted again once the run is over, for the program's last loop.
+  void PostQuitSeenDuringCalls() const;
+
  private:
   friend void OnCallThread(const std::function<void()>& call);
   friend bool ReleaseOnCallThread(const std::function<void()>& release) noexcept;
-  friend void ThrowIfCallGivenUp();
 
   // What the thread uses; left to the process's end with a thread still in
   // a lost call, which must not find it gone when the answer comes after all.
@@ -49,18 +57,21 @@ class CallThread {
     const std::function<void()>* call = nullptr;
     std::exception_ptr thrown;
     bool ending = false;
-    std::atomic<bool> given_up{false};  // read by the thread: nothing more of that call
+    CallDecision decision;  // whether the program gave up on the call
   };
 
   static DWORD WINAPI Main(void* shared) noexcept;
   // Runs `call` there; false when it did not end within the wait.
   bool Run(const std::function<void()>& call, std::exception_ptr& thrown);
-  bool StillInLostCall();
+  bool WaitForAnswer();
+  void ServeWindows();
+  bool StillInLostCall() const;
 
   std::unique_ptr<Shared> shared_ = std::make_unique<Shared>();
   KernelHandle thread_;
   DWORD thread_id_ = 0;
   bool in_lost_call_ = false;  // the thread has not come back from a call given up on
+  std::optional<int> quit_code_;
 };
 
 // Runs `call` on the program's CallThread, or on this thread when none is
@@ -74,10 +85,5 @@ void OnCallThread(const std::function<void()>& call);
 // end: released on its own thread, a proxy would call the application,
 // which does not answer. Never throws.
 bool ReleaseOnCallThread(const std::function<void()>& release) noexcept;
-
-// On the CallThread, after each attempt at a call: once the program has
-// given up on the call, throws, so that nothing more of it is done, nor
-// anything that belonged to its caller touched.
-void ThrowIfCallGivenUp();
 
 }  // namespace titleblock

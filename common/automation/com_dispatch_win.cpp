@@ -7,6 +7,7 @@
 #include "common/automation/com_message_filter_win.h"
 #include "common/automation/com_value_win.h"
 #include "common/base/utf16_win.h"
+#include "common/base/windows_error_win.h"
 
 namespace titleblock {
 
@@ -26,6 +27,34 @@ class ClientObjects final : public DispatchBridge {
 
 ClientObjects client_objects;
 
+// Whether the application behind `dispatch` answers a call at all.
+HRESULT Probe(IDispatch* dispatch) {
+  UINT count = 0;
+  return dispatch->GetTypeInfoCount(&count);
+}
+
+// Throws a Failure for a failed `result`, as ThrowIfFailed does. A failure
+// that does not itself say whether the CAD application is still there (an
+// object without the interface asked for, a server's own error) is followed
+// by one call that a live application answers, made only then: where that
+// fails too, but for a busy application's rejection, the application is
+// gone, and the failure is a lost connection, not the end of a collection or
+// an item without its role.
+void ThrowIfFailedOrGone(HRESULT result, IDispatch* application_object, ExcepInfo* exception = nullptr,
+                         const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  if (SUCCEEDED(result)) return;
+  if (AutomationFailure(result, {}).kind == FailureKind::Ordinary) {
+    const HRESULT probe = AttemptCall([&] { return Probe(application_object); });
+    if (FAILED(probe) && !Rejected(probe)) {
+      Failure lost = AutomationFailure(probe, "the CAD application is gone: " + SystemText(probe));
+      lost.kind = FailureKind::ConnectionLost;
+      lost.place = SourcePlace::Of(file, line);
+      throw lost;
+    }
+  }
+  ThrowIfFailed(result, exception, file, line);
+}
+
 // Fetches several elements per call, since each call crosses into the CAD
 // application's process, and hands them on one at a time. The end is a Next
 // that gives S_FALSE and no element: after a short batch the enumerator is
@@ -37,14 +66,17 @@ ClientObjects client_objects;
 // the bad one still arrive; a single element that fails fails the move.
 class ComElementSource final : public ElementSource {
  public:
-  explicit ComElementSource(ComPtr<IEnumVARIANT> enumerator) : enumerator_(std::move(enumerator)) {}
+  ComElementSource(ComPtr<IEnumVARIANT> enumerator, ComPtr<IDispatch> collection)
+      : enumerator_(std::move(enumerator)), collection_(std::move(collection)) {}
   ~ComElementSource() override {
     const bool released = ReleaseOnCallThread([&] {
       fetched_.clear();
       enumerator_.reset();
+      collection_.reset();
     });
     if (released) return;
     (void)enumerator_.release();
+    (void)collection_.release();
     for (Variant& element : fetched_) (void)element.release();  // left to the process's end
   }
   ComElementSource(const ComElementSource&) = delete;
@@ -59,7 +91,7 @@ class ComElementSource final : public ElementSource {
  private:
   bool NextHere(Value& element) {
     if (position_ == fetched_.size()) {
-      if (FAILED(failed_batch_)) ThrowIfFailed(failed_batch_);
+      if (FAILED(failed_batch_)) ThrowIfFailedOrGone(failed_batch_, collection_.get());
       Fetch();
       if (fetched_.empty()) return false;
     }
@@ -82,22 +114,17 @@ class ComElementSource final : public ElementSource {
       batch_ = 1;
       return Fetch();
     }
-    if (FAILED(result) && fetched_.empty()) ThrowIfFailed(result);
+    if (FAILED(result) && fetched_.empty()) ThrowIfFailedOrGone(result, collection_.get());
     if (FAILED(result)) failed_batch_ = result;
   }
 
   ComPtr<IEnumVARIANT> enumerator_;
-  ULONG batch_ = kBatch;  // elements asked for per call
+  ComPtr<IDispatch> collection_;  // asked whether the application is still there, after a failed move
+  ULONG batch_ = kBatch;          // elements asked for per call
   std::vector<Variant> fetched_;
   std::size_t position_ = 0;
   HRESULT failed_batch_ = S_OK;  // met after the elements its batch still gave
 };
-
-// Whether the application behind `dispatch` answers a call at all.
-HRESULT Probe(IDispatch* dispatch) {
-  UINT count = 0;
-  return dispatch->GetTypeInfoCount(&count);
-}
 
 }  // namespace
 
@@ -130,11 +157,11 @@ Value ComDispatch::InvokeHere(DISPID member, WORD flags, Value* argument, PassBy
   Variant result;
   ExcepInfo exception;
   UINT argument_error = 0;
-  ThrowIfFailed(CallWhileBusy([&] {
-                  return dispatch_->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
-                                           put ? nullptr : result.put(), exception.put(), &argument_error);
-                }),
-                &exception);
+  ThrowIfFailedOrGone(CallWhileBusy([&] {
+                        return dispatch_->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
+                                                 put ? nullptr : result.put(), exception.put(), &argument_error);
+                      }),
+                      dispatch_.get(), &exception);
   if (argument && pass == PassBy::Reference) *argument = ValueFromVariant(held.get(), client_objects);
   return ValueFromVariant(result.get(), client_objects);
 }
@@ -145,8 +172,9 @@ DISPID ComDispatch::MemberNamed(std::string_view name) {
   LPOLESTR names[] = {const_cast<LPOLESTR>(wide.c_str())};
   DISPID member = DISPID_UNKNOWN;
   OnCallThread([&] {
-    ThrowIfFailed(
-        CallWhileBusy([&] { return dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member); }));
+    ThrowIfFailedOrGone(
+        CallWhileBusy([&] { return dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member); }),
+        dispatch_.get());
   });
   numbers_of_names_.emplace(name, member);
   return member;
@@ -179,18 +207,19 @@ std::unique_ptr<ElementSource> ComDispatch::Enumerate() {
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     ExcepInfo exception;
     UINT argument_error = 0;
-    ThrowIfFailed(CallWhileBusy([&] {
-                    return dispatch_->Invoke(DISPID_NEWENUM, IID_NULL, LOCALE_USER_DEFAULT,
-                                             DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, raw, exception.put(),
-                                             &argument_error);
-                  }),
-                  &exception);
+    ThrowIfFailedOrGone(CallWhileBusy([&] {
+                          return dispatch_->Invoke(DISPID_NEWENUM, IID_NULL, LOCALE_USER_DEFAULT,
+                                                   DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, raw, exception.put(),
+                                                   &argument_error);
+                        }),
+                        dispatch_.get(), &exception);
     IUnknown* unknown = V_VT(raw) == VT_UNKNOWN ? V_UNKNOWN(raw) : V_VT(raw) == VT_DISPATCH ? V_DISPATCH(raw) : nullptr;
     if (!unknown) Fail(errors::kTypeMismatch, "the collection gave no enumerator");
     ComPtr<IEnumVARIANT> elements;
-    ThrowIfFailed(QueryWhileBusy([&] { return unknown->QueryInterface(IID_IEnumVARIANT, elements.put_void()); },
-                                 [&] { return Probe(dispatch_.get()); }));
-    source = std::make_unique<ComElementSource>(std::move(elements));
+    ThrowIfFailedOrGone(QueryWhileBusy([&] { return unknown->QueryInterface(IID_IEnumVARIANT, elements.put_void()); },
+                                       [&] { return Probe(dispatch_.get()); }),
+                        dispatch_.get());
+    source = std::make_unique<ComElementSource>(std::move(elements), ComPtr<IDispatch>::Retain(dispatch_.get()));
   });
   return source;
 }
@@ -203,7 +232,7 @@ Object ComDispatch::As(const Role& role) {
     const HRESULT result = QueryWhileBusy([&] { return dispatch_->QueryInterface(iid, typed.put_void()); },
                                           [&] { return Probe(dispatch_.get()); });
     if (result == E_NOINTERFACE) return;
-    ThrowIfFailed(result);
+    ThrowIfFailedOrGone(result, dispatch_.get());
     object = Object{std::make_shared<ComDispatch>(std::move(typed))};
   });
   return object;

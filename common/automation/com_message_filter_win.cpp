@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "common/automation/answer_wait_policy_win.h"
+
 namespace titleblock {
 
 namespace {
-constexpr DWORD kGiveUpAfterMs = 60000;
 constexpr DWORD kFirstDelayMs = 100;  // COM's smallest pause: below it, it calls again at once
 constexpr DWORD kLongestDelayMs = 2000;
 constexpr DWORD kCancel = static_cast<DWORD>(-1);
@@ -13,10 +14,12 @@ constexpr DWORD kCancel = static_cast<DWORD>(-1);
 
 // Half the time waited so far: quick answers for a short dialog, few calls
 // into an application busy for long.
-std::optional<DWORD> RetryDelay(DWORD waited_ms) {
-  if (waited_ms >= kGiveUpAfterMs) return std::nullopt;
+std::optional<DWORD> RetryDelay(DWORD waited_ms, DWORD answer_wait_ms) {
+  if (waited_ms >= answer_wait_ms) return std::nullopt;
   return std::clamp<DWORD>(waited_ms / 2, kFirstDelayMs, kLongestDelayMs);
 }
+
+std::optional<DWORD> RetryDelay(DWORD waited_ms) { return RetryDelay(waited_ms, AnswerWaitMs()); }
 
 HRESULT RetryingMessageFilter::QueryInterface(REFIID iid, void** object) {
   if (iid != IID_IUnknown && iid != IID_IMessageFilter) {

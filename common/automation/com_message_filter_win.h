@@ -1,6 +1,7 @@
 // A CAD application that is busy (a dialog open, a long command running)
 // turns incoming calls away. The programs then wait and call again, with a
-// growing pause, for up to a minute; only then does the call fail as any other.
+// growing pause, for up to a minute (or what an administrator set); only
+// then does the call fail as any other.
 #pragma once
 
 #include <windows.h>
@@ -13,7 +14,9 @@
 namespace titleblock {
 
 // The pause before the next attempt at a call rejected `waited_ms` after it
-// was first made; nothing once a minute has passed.
+// was first made; nothing once the wait for an answer (`answer_wait_ms`, by
+// default AnswerWaitMs()) has passed.
+std::optional<DWORD> RetryDelay(DWORD waited_ms, DWORD answer_wait_ms);
 std::optional<DWORD> RetryDelay(DWORD waited_ms);
 
 // The message filter of the thread that makes the programs' calls into the
@@ -54,25 +57,39 @@ class MessageFilterRegistration {
 // The server turned the call away, busy.
 inline bool Rejected(HRESULT result) { return result == RPC_E_CALL_REJECTED || result == RPC_E_SERVERCALL_RETRYLATER; }
 
+// On the CallThread, around each attempt at a call into the application
+// and each pause between attempts: the program may give up on the call only
+// in there (CallDecision). LeaveCallOrThrow throws a failure of the kind
+// NoAnswer once it has, so that nothing more of the call is done, nor
+// anything that belonged to its caller touched. Elsewhere they do nothing.
+void EnterCall();
+void LeaveCallOrThrow();
+
+template <class Attempt>
+HRESULT AttemptCall(Attempt&& attempt) {
+  EnterCall();
+  const HRESULT result = attempt();
+  LeaveCallOrThrow();
+  return result;
+}
+
 // Makes a cross-process call and makes it again while the server rejects it,
 // after RetryDelay's pauses. A COM that hands the rejection to the caller
 // instead of asking the message filter (wine does) is retried this way too.
 // A call still rejected when the wait runs out gives its rejection, which
 // becomes a failure of the kind NoAnswer; one the program has given up on
-// meanwhile throws that failure (ThrowIfCallGivenUp) and is not made again.
-void ThrowIfCallGivenUp();
-
+// meanwhile throws that failure and is not made again.
 template <class Call>
 HRESULT CallWhileBusy(Call&& call) {
   const DWORD first_attempt = GetTickCount();
   for (;;) {
-    const HRESULT result = call();
-    ThrowIfCallGivenUp();
+    const HRESULT result = AttemptCall(call);
     if (!Rejected(result)) return result;
     const std::optional<DWORD> delay = RetryDelay(GetTickCount() - first_attempt);
     if (!delay) return result;
+    EnterCall();
     Sleep(*delay);
-    ThrowIfCallGivenUp();
+    LeaveCallOrThrow();
   }
 }
 
@@ -80,17 +97,21 @@ HRESULT CallWhileBusy(Call&& call) {
 // server out as CallWhileBusy does. Wine answers a QueryInterface that the
 // server turned away with E_NOINTERFACE, the answer of an object that lacks
 // the interface, by which the programs tell a document that is not a
-// drawing. So on E_NOINTERFACE `probe`, another call into the same
-// application, asks whether it answers at all: turned away too, the
-// application is busy and the question waits; answered, the question is put
-// once more (it may have been turned away just before the application was
-// free again) and that answer stands.
+// drawing, and so does it when the application has ended. So on
+// E_NOINTERFACE `probe`, another call into the same application, asks
+// whether it answers at all: turned away too, the application is busy and
+// the question waits; failed, the application is gone and the probe's
+// failure is the answer; answered, the question is put once more (it may
+// have been turned away just before the application was free again) and
+// that answer stands.
 template <class Query, class Probe>
 HRESULT QueryWhileBusy(Query&& query, Probe&& probe) {
   return CallWhileBusy([&]() -> HRESULT {
     const HRESULT result = query();
     if (result != E_NOINTERFACE) return result;
-    if (Rejected(probe())) return RPC_E_CALL_REJECTED;
+    const HRESULT answered = probe();
+    if (Rejected(answered)) return RPC_E_CALL_REJECTED;
+    if (FAILED(answered)) return answered;
     return query();
   });
 }

@@ -20,6 +20,7 @@ constexpr std::int32_t kFileWriteFailed = 57;  // device I/O error
 constexpr std::int32_t kPathNotFound = 76;
 constexpr std::int32_t kNoObject = 91;  // object variable not set
 constexpr std::int32_t kInvalidCall = 5;
+constexpr std::int32_t kCancelled = 18;              // user interrupt: the progress window closed during the run
 constexpr std::int32_t kObjectUnloaded = 364;        // frmProgress is gone
 constexpr std::int32_t kInvalidPropertyValue = 380;  // a bar setting the bar refuses
 

@@ -14,9 +14,9 @@ namespace titleblock {
 // Most failures leave the CAD application as it was. A lost connection means
 // that every later call fails as well; no answer (the application still
 // turned the call away when the busy wait ran out, a dialog left open) that
-// every later call would wait as long in vain. The runs stop at the first
-// of either.
-enum class FailureKind { Ordinary, ConnectionLost, NoAnswer };
+// every later call would wait as long in vain. Cancelled: the user closed
+// the progress window during the run. The runs stop at the first of these.
+enum class FailureKind { Ordinary, ConnectionLost, NoAnswer, Cancelled };
 
 // Where a failure was raised: a source file, named from the source tree's
 // root ("common/files/file_system_win.cpp"), and a line; nothing for a
@@ -172,6 +172,7 @@ class ErrorState {
   // not come back, and an application that gave no answer is not asked again.
   bool connection_lost() const { return stop_ == FailureKind::ConnectionLost; }
   bool no_answer() const { return stop_ == FailureKind::NoAnswer; }
+  bool cancelled() const { return stop_ == FailureKind::Cancelled; }
   bool stopped() const { return stop_ != FailureKind::Ordinary; }
   std::int32_t number() const { return number_; }
   void clear() {

@@ -1,5 +1,7 @@
 #include "common/desktop/desktop_program_win.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -33,8 +35,22 @@ int RunDesktopProgram(const char* program_name, const char* progress_caption, Ex
   }
   if (!ComStartedOrReported(com.result(), platform)) return static_cast<int>(ExitCode::NoConnection);
   const ExitCode end = main(platform);
+  calls_into_the_application.PostQuitSeenDuringCalls();
   platform.WaitWhileProgressWindowShown();
+  if (calls_into_the_application.InLostCall()) EndWithThreadInLostCall(static_cast<int>(end));
   return static_cast<int>(end);
+}
+
+// The run is over, its files closed and its messages answered. ExitProcess
+// would end the call thread where it stands, inside the COM runtime's wait
+// for an answer, and then run every library's detach code, COM's too, which
+// may wait for a lock that thread held: Microsoft warns that ExitProcess can
+// deadlock with a thread in an unknown state. TerminateProcess runs none of
+// it; what the C runtime still buffers is written first.
+void EndWithThreadInLostCall(int exit_code) {
+  std::fflush(nullptr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exit_code));
+  std::_Exit(exit_code);  // not reached: TerminateProcess of the process itself does not return
 }
 
 }  // namespace titleblock

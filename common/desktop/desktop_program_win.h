@@ -21,4 +21,8 @@ int RunDesktopProgram(const char* program_name, const char* progress_caption, Ex
 // run tells it, and gets false; the run is not made.
 bool ComStartedOrReported(HRESULT start, Platform& platform);
 
+// Ends the process with `exit_code` without waiting for a thread that is
+// still inside a call the CAD application never answered.
+[[noreturn]] void EndWithThreadInLostCall(int exit_code);
+
 }  // namespace titleblock

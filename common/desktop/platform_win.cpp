@@ -35,7 +35,18 @@ LRESULT CALLBACK BoxTopmost(int code, WPARAM wparam, LPARAM lparam) noexcept {
 // taskbar button; the box stays topmost all the same). Task-modal, without
 // an owner: the progress window, when open, waits disabled until OK, and a
 // minimised or hidden one cannot take the box out of sight.
+// Keyboard and mouse input still queued when a box is about to open was
+// typed or clicked before it, into the progress window during a call:
+// an Enter or an Escape among it would close the box unseen. It is removed
+// first, so that a box is answered by a person who has seen it.
 void WinPlatform::ShowMessage(const std::string& text) {
+  MSG typed_before;
+  while (PeekMessageW(&typed_before, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT) != 0) {
+    if (typed_before.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(typed_before.wParam));
+      break;
+    }
+  }
   const WindowsHook topmost{SetWindowsHookExW(WH_CBT, BoxTopmost, nullptr, GetCurrentThreadId())};
   MessageBoxW(nullptr, WideFromUtf8(text).c_str(), program_name_.c_str(),
               MB_OK | MB_TASKMODAL | MB_TOPMOST | MB_SETFOREGROUND);

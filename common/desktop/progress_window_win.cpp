@@ -303,7 +303,11 @@ void FrmProgress::DrawClientArea(HDC target) noexcept {
   BitBlt(target, 0, 0, client.right, client.bottom, frame, 0, 0, SRCCOPY);
 }
 
-void FrmProgress::OnClose() noexcept { DestroyWindow(window_); }
+// Closed during a run, the window is gone at once, and the run ends at its next record.
+void FrmProgress::OnClose() noexcept {
+  closed_by_user_ = true;
+  DestroyWindow(window_);
+}
 
 // A close sent from another thread or process is handled inside GetMessage,
 // which would go on waiting; the posted message lets RunUntilClosed see it.

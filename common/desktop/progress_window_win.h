@@ -37,6 +37,7 @@ class FrmProgress final : public ProgressWindow {
   void Repaint() override;
   void Show() override;
   void Hide() override;
+  bool ClosedByUser() const override { return closed_by_user_; }
 
   // Shown normally whatever the start's show state (a shortcut set to
   // "minimiert" does not hide it).
@@ -80,6 +81,7 @@ class FrmProgress final : public ProgressWindow {
   // MSComctlLib's bar keeps its range as reals; the common-controls bar
   // below it takes whole numbers.
   float bar_minimum_ = 0, bar_maximum_ = 100;
+  bool closed_by_user_ = false;
 };
 
 }  // namespace titleblock

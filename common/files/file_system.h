@@ -17,6 +17,9 @@ class OutputFile {
   // Everything written so far is dropped and the file starts again from `bytes`.
   virtual void Rewrite(std::string_view bytes) = 0;
   virtual void Commit() = 0;
+  // Where a Commit that failed left the new file because no other copy of
+  // the file was left under the target's name; empty otherwise.
+  virtual std::string KeptAs() const { return {}; }
 };
 
 class FileSystem {

@@ -8,6 +8,7 @@
 #include "common/base/win_resources_win.h"
 #include "common/base/windows_error_win.h"
 #include "common/files/extended_length_path.h"
+#include "common/files/file_replacement.h"
 #include "common/files/file_system.h"
 #include "common/files/held_file_wait.h"
 #include "common/files/temporary_name.h"
@@ -83,31 +84,37 @@ bool OpensForDeletion(const std::wstring& path) {
   return static_cast<bool>(file);
 }
 
-// The replaced file's identity (its ACL, owner, attributes, creation time and
-// streams) goes to the new file, as ReplaceFileW gives it; merge errors do
-// not stop the replacement, whose text is what matters. Where no file is
-// there (any more), the new one is moved into its place.
-bool PutInPlace(const std::wstring& temporary, const std::wstring& target) {
-  // A held file is found before ReplaceFileW meets it: wine's leaves a file
-  // of its own behind ("rfe….tmp") each time it fails so.
-  if (!OpensForDeletion(temporary)) return false;
-  const bool there = OpensForDeletion(target);
-  if (!there && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
-  if (there) {
-    if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr) != 0)
-      return true;
-    const DWORD code = GetLastError();
-    // The replaced file could not be deleted: held, like a sharing violation.
-    if (code == ERROR_UNABLE_TO_REMOVE_REPLACED) SetLastError(ERROR_SHARING_VIOLATION);
-    // The replaced file is gone and the new one kept its name: the next attempt moves it.
-    if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ||
-        (code == ERROR_FILE_NOT_FOUND && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES))
-      SetLastError(ERROR_SHARING_VIOLATION);
-    return false;
+// ReplaceFileW and its neighbours for PutInPlace, on paths as the file
+// functions take them. The replaced file's identity (its ACL, owner,
+// attributes, creation time and streams) goes to the new file, as
+// ReplaceFileW gives it; merge errors do not stop the replacement, whose text
+// is what matters.
+class WindowsReplacementSteps final : public ReplacementSteps {
+ public:
+  std::uint32_t Replace(const std::string& target, const std::string& replacement, const std::string& backup) override {
+    return ReplaceFileW(ForFileFunctions(target).c_str(), ForFileFunctions(replacement).c_str(),
+                        ForFileFunctions(backup).c_str(),
+                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr) != 0
+               ? 0
+               : GetLastError();
   }
-  return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
+  std::uint32_t Move(const std::string& from, const std::string& to) override {
+    return MoveFileExW(ForFileFunctions(from).c_str(), ForFileFunctions(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
+               ? 0
+               : GetLastError();
+  }
+  bool Exists(const std::string& path) override {
+    return GetFileAttributesW(ForFileFunctions(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  void Remove(const std::string& path) override {
+    const std::wstring wide = ForFileFunctions(path);
+    FailureWhileHeld([&] { return DeleteFileW(wide.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND; });
+  }
+
+ private:
+  static std::wstring ForFileFunctions(const std::string& path) { return FileFunctionPath(path); }
+};
 
 // The attributes and the creation time of the file to be replaced, given to
 // its replacement before it takes the file's place. ReplaceFileW carries
@@ -146,23 +153,43 @@ class ReplacementFile : public OutputFile {
   }
 
   // The new file is complete on disk before it takes the old one's place.
+  // A held file is found before ReplaceFileW meets it: wine's leaves a file
+  // of its own behind ("rfe….tmp") each time it fails so.
   void Commit() override {
     const std::wstring temporary = FileFunctionPath(temporary_), target = FileFunctionPath(target_);
     CarryOverBasicInfo(target, file_.get());
     if (FlushFileBuffers(file_.get()) == 0 || CloseHandle(file_.release()) == 0)
       LastError().Throw(errors::kFileWriteFailed, "cannot finish " + temporary_);
-    if (const std::optional<DWORD> code = FailureWhileHeld([&] { return PutInPlace(temporary, target); })) {
+    const std::string backup = std::string{FolderOf(temporary_)} + (FolderOf(temporary_).empty() ? "" : "\\") +
+                               BackupNameOf(FileNameOf(temporary_));
+    WindowsReplacementSteps steps;
+    Placement placed;
+    const std::optional<DWORD> code = FailureWhileHeld([&] {
+      if (!OpensForDeletion(temporary)) return false;
+      const bool there = OpensForDeletion(target);
+      if (!there && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+      placed = PutInPlace(steps, target_, temporary_, backup);
+      if (placed.code == 0) return true;
+      SetLastError(placed.again ? ERROR_SHARING_VIOLATION : placed.code);
+      return false;
+    });
+    if (placed.new_file_kept) kept_as_ = temporary_;
+    if (code) {
+      committed_ = placed.new_file_kept;  // the one copy left stays
       SetLastError(*code);
       LastError().Throw(errors::kFileWriteFailed, "cannot put the new file in place of " + target_);
     }
     committed_ = true;
   }
 
+  std::string KeptAs() const override { return kept_as_; }
+
  private:
   std::string target_;
   std::string temporary_;
   FileHandle file_;
   bool committed_ = false;
+  std::string kept_as_;
 };
 
 // A read-only file was made so on purpose, and stays. A file that another

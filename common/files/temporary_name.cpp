@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kPrefix = "~zelvik-";
 constexpr std::string_view kSuffix = ".tmp";
+constexpr std::string_view kBackupMark = ".alt";
 
 // FNV-1a over the name's bytes.
 std::string HashOf(std::string_view target_name) {
@@ -30,10 +31,16 @@ std::string TemporaryName(std::string_view target_name, int attempt) {
   return TemporaryNameStem(target_name) + std::to_string(attempt) + std::string{kSuffix};
 }
 
+std::string BackupNameOf(std::string_view temporary_name) {
+  std::string backup{temporary_name.substr(0, temporary_name.size() - kSuffix.size())};
+  return backup + std::string{kBackupMark} + std::string{kSuffix};
+}
+
 bool IsTemporaryNameOf(std::string_view name, std::string_view target_name) {
   const std::string stem = TemporaryNameStem(target_name);
   if (!name.starts_with(stem) || !name.ends_with(kSuffix)) return false;
-  const std::string_view attempt = name.substr(stem.size(), name.size() - stem.size() - kSuffix.size());
+  std::string_view attempt = name.substr(stem.size(), name.size() - stem.size() - kSuffix.size());
+  if (attempt.ends_with(kBackupMark)) attempt.remove_suffix(kBackupMark.size());
   return !attempt.empty() && attempt.size() <= 4 && attempt.find_first_not_of("0123456789") == std::string_view::npos;
 }
 

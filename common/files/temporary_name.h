@@ -13,10 +13,14 @@ namespace titleblock {
 // file name, its ASCII letters taken in lower case, as Windows compares names.
 std::string TemporaryName(std::string_view target_name, int attempt);
 
+// The backup name under which the earlier file stays while the temporary
+// file `temporary_name` replaces it: "~zelvik-<8 hex digits>-<attempt>.alt.tmp".
+std::string BackupNameOf(std::string_view temporary_name);
+
 // What every temporary name of that target begins with.
 std::string TemporaryNameStem(std::string_view target_name);
 
-// Whether `name` is a temporary name of the target named `target_name`.
+// Whether `name` is a temporary name, or a backup name, of the target named `target_name`.
 bool IsTemporaryNameOf(std::string_view name, std::string_view target_name);
 
 // The file name at the end of `path` (after its last "\" or "/"), and the folder before it.

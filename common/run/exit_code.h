@@ -23,6 +23,7 @@ enum class ExitCode : int {
   FileChanged = 11,      // pranmor: the file was saved anew between its two readings
   ValueNotWritten = 12,  // pranmor: stopped at the record after one whose value was not written
   Workbook = 13,         // pranmor: a workbook lies at the path in place of the title-block file
+  Cancelled = 14,        // the user closed the progress window during the run
 };
 
 }  // namespace titleblock

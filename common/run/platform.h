@@ -23,6 +23,8 @@ class ProgressWindow {
   virtual void Repaint() = 0;
   virtual void Show() = 0;  // without blocking
   virtual void Hide() = 0;
+  // Whether the user closed the window (its close box, Alt+F4, the taskbar).
+  virtual bool ClosedByUser() const { return false; }
 };
 
 class Platform {

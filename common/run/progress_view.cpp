@@ -15,11 +15,23 @@ void ProgressView::Start(std::int32_t total) {
 
 // The repaint comes before the percentage: the screen shows the new bar and ID
 // with the previous percentage, which reaches the screen at the next repaint.
+// Nothing more is shown in a window the user closed.
 void ProgressView::Advance(std::int32_t done, std::int32_t total, const std::string& id) {
+  if (CheckClosedByUser()) return;
   errors_.step([&] { Window().SetBarValue(static_cast<float>(done)); });
   errors_.step([&] { Window().SetTxtBoxCaption(id); });
   errors_.step([&] { Window().Repaint(); });
   errors_.step([&] { Window().SetProCaption(PercentageText(done, total)); });
+}
+
+bool ProgressView::CheckClosedByUser() {
+  if (errors_.cancelled()) return true;
+  errors_.step([&] {
+    if (Window().ClosedByUser())
+      throw Failure{errors::kCancelled, "the progress window was closed", FailureKind::Cancelled,
+                    SourcePlace::Of(__FILE__, __LINE__)};
+  });
+  return errors_.cancelled();
 }
 
 void ProgressView::Hide() {

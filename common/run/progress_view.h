@@ -18,6 +18,9 @@ class ProgressView {
   void Advance(std::int32_t done, std::int32_t total, const std::string& id);
   void Hide();
   void Close();
+  // A window the user closed stops the run: the error state records it as
+  // cancelled (FailureKind::Cancelled). Advance asks it first.
+  bool CheckClosedByUser();
 
  private:
   ProgressWindow& Window();

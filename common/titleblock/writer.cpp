@@ -87,7 +87,12 @@ void TitleBlockWriter::Close() {
     everything += written_;
     file->Rewrite(everything);
   }
-  file->Commit();
+  try {
+    file->Commit();
+  } catch (const Failure&) {
+    kept_as_ = file->KeptAs();
+    throw;
+  }
 }
 
 }  // namespace titleblock

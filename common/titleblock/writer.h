@@ -24,6 +24,8 @@ class TitleBlockWriter {
   // Puts the file in place of any earlier one. A writer destroyed unclosed,
   // or whose writes failed, leaves the earlier file as it was.
   void Close();
+  // Where a Close that failed left the new file, the one copy left (OutputFile::KeptAs).
+  std::string KeptAs() const { return kept_as_; }
 
  private:
   void WriteLine(std::string_view line);
@@ -35,6 +37,7 @@ class TitleBlockWriter {
   std::string written_;
   std::string written_in_code_page_;
   bool failed_ = false;
+  std::string kept_as_;
 };
 
 }  // namespace titleblock

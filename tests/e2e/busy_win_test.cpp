@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,15 +93,25 @@ TEST(BusyForAMoment, AtAnyCallOfAnImportLeavesTheDrawingAsWithoutIt) {
   ExpectEveryMomentOfBusyWaitedOut(kPranmor, {.drawing = TwoSmallSheets(), .title_block = kEdited});
 }
 
-// Busy for 65 s from the call `from` of a clean run: one wait of a minute,
-// then the run stops with its message, having made no call after that one.
-// A second wait would pass the scene's time limit.
-Outcome NoAnswerFrom(const Program& program, const Scene& scene, const std::string& from, std::size_t& at) {
+// The wait for each call as the give-up cases set it: a give-up 6 s after
+// the first attempt, where the default minute gives up after 65 s.
+constexpr DWORD kShortWaitSeconds = 2;
+constexpr int kShortGiveUpMs = 6000;
+
+// Busy from the call `from` of a clean run for longer than the wait for a
+// call (`wait_seconds`, or the default minute when 0): one wait, then the
+// run stops with its message, having made no call after that one. A second
+// wait would outlast the busy spell and be answered.
+Outcome NoAnswerFrom(const Program& program, const Scene& scene, const std::string& from, std::size_t& at,
+                     DWORD wait_seconds = kShortWaitSeconds) {
   const Outcome clean = RunProgram(program, scene);
   at = IndexOf(clean.calls, from);
   Scene busy = scene;
-  busy.drawing->busy = cadsim::Busy{.after_calls = static_cast<int>(at), .for_ms = 65000};
-  busy.timeout = std::chrono::seconds{90};
+  const int give_up_ms = wait_seconds == 0 ? 65000 : kShortGiveUpMs;
+  busy.drawing->busy = cadsim::Busy{.after_calls = static_cast<int>(at), .for_ms = give_up_ms + 3000};
+  busy.timeout = std::chrono::milliseconds{give_up_ms + 25000};
+  std::optional<AnswerWaitSetting> setting;
+  if (wait_seconds != 0) setting.emplace(wait_seconds);
   Outcome outcome = RunProgram(program, busy);
   EXPECT_EQ(outcome.calls, std::vector<std::string>(clean.calls.begin(), clean.calls.begin() + at))
       << "a call served after the one that gave up";
@@ -110,10 +121,11 @@ Outcome NoAnswerFrom(const Program& program, const Scene& scene, const std::stri
 
 // The item taken as its role, the call by which wine hides a busy application
 // behind "no such interface".
+// At the default wait of a minute, the one case that waits it out.
 TEST(NoAnswer, StopsTheExportWithTheEarlierFileByteForByte) {
   std::size_t at = 0;
   const Outcome outcome = NoAnswerFrom(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kEarlier},
-                                       "singletext:Blatt 1/S1 as SingleTextItem", at);
+                                       "singletext:Blatt 1/S1 as SingleTextItem", at, 0);
   EXPECT_EQ(outcome.message_boxes,
             std::vector{OkBox("zelvik", "Solid Edge antwortet nicht, Ergebnisdatei wurde nicht geschrieben")});
   EXPECT_FALSE(outcome.kept_open);
@@ -148,8 +160,8 @@ TEST(NoAnswer, StopsTheImportAtASheetLookupAnItemLookupOrAWrite) {
 // The stand-in stopped, not busy: it takes the call `from` of a clean run and
 // holds it, and once it does, its process is stopped (SIGSTOP) from the
 // Linux side, as a hung application neither answers nor turns a call away.
-// It goes on (SIGCONT) after 68 s and serves the held call at 70 s, after
-// the program has given up on it (at 65 s).
+// It goes on (SIGCONT) after 8 s and serves the held call at 10 s, after
+// the program has given up on it (at 6 s, the wait set to 2 s).
 Outcome StoppedFrom(const Program& program, const Scene& scene, const std::string& from) {
   const Outcome clean = RunProgram(program, scene);
   const std::size_t at = IndexOf(clean.calls, from);
@@ -160,11 +172,12 @@ Outcome StoppedFrom(const Program& program, const Scene& scene, const std::strin
   std::filesystem::remove(marker);
   Scene stopped = scene;
   stopped.drawing->busy = cadsim::Busy{.after_calls = static_cast<int>(at),
-                                       .for_ms = 70000,
+                                       .for_ms = 10000,
                                        .hangs = true,
                                        .hung_marker = Utf8FromWide(marker.wstring())};
-  stopped.timeout = std::chrono::seconds{90};
+  stopped.timeout = std::chrono::seconds{40};
   stopped.stand_in_stops = true;
+  const AnswerWaitSetting short_wait{kShortWaitSeconds};
   // The stand-in of this case, by the case folder on its command line.
   const std::string needle = Utf8FromWide((OutputFolder() / "cases" / suite_and_test).wstring());
   std::thread stopper([&] {
@@ -180,7 +193,7 @@ Outcome StoppedFrom(const Program& program, const Scene& scene, const std::strin
               needle +
               "' || continue\n"
               "  kill -STOP ${d#/proc/} && found=1\n"
-              "  (sleep 68; kill -CONT ${d#/proc/}) >/dev/null 2>&1 &\n"
+              "  (sleep 8; kill -CONT ${d#/proc/}) >/dev/null 2>&1 &\n"
               "done\n"
               "[ $found = 1 ]",
           OutputFolder(), std::chrono::seconds{10});

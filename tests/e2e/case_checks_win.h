@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/automation/answer_wait_policy_win.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/support/texts.h"
 
@@ -67,6 +68,22 @@ class ScreenDpiSetting {
   static constexpr const wchar_t* kKey = L"Control Panel\\Desktop";
   static constexpr const wchar_t* kValue = L"LogPixels";
   std::optional<DWORD> previous_;
+};
+
+// The policy value that sets the programs' wait for each call, in the
+// prefix's HKCU, for the programs started while it lives; none before and
+// after. The driver's own wait is read before it is set, so that the
+// driver's calls to the stand-in keep the default.
+class AnswerWaitSetting {
+ public:
+  explicit AnswerWaitSetting(DWORD seconds) {
+    (void)AnswerWaitMs();
+    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kPolicyKey, kAnswerWaitValue, REG_DWORD, &seconds, sizeof seconds),
+              ERROR_SUCCESS);
+  }
+  AnswerWaitSetting(const AnswerWaitSetting&) = delete;
+  AnswerWaitSetting& operator=(const AnswerWaitSetting&) = delete;
+  ~AnswerWaitSetting() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kPolicyKey, kAnswerWaitValue); }
 };
 
 }  // namespace e2e

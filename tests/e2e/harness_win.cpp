@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "cadsim/stand_in_process_win.h"
@@ -110,11 +111,17 @@ class Watcher {
     auto [pressed, first_time] = pressed_.try_emplace(box, now);
     if (first_time) {
       outcome_.message_boxes.push_back(ReadMessageBox(box));
+      first_seen_[box] = now;
       last_news_ = now;
-    } else if (now - pressed->second < kPressAgainAfter) {
+      if (scene_.answer_boxes_after.count() > 0) return;
+    } else if (now - first_seen_[box] < scene_.answer_boxes_after) {
+      last_news_ = now;
+      return;
+    } else if (now - pressed->second < kPressAgainAfter && answered_.contains(box)) {
       return;
     }
     pressed->second = now;
+    if (answered_.insert(box).second) ++outcome_.boxes_answered;
     PressOk(box);
   }
 
@@ -157,6 +164,8 @@ class Watcher {
   Outcome& outcome_;
   std::function<std::size_t()> calls_so_far_;
   std::map<HWND, Clock::time_point> pressed_;
+  std::map<HWND, Clock::time_point> first_seen_;
+  std::set<HWND> answered_;
   Clock::time_point last_news_;
   Clock::time_point calls_counted_;
   std::size_t calls_ = 0;
@@ -326,7 +335,8 @@ std::vector<Outcome> RunTogether(const std::vector<Program>& programs, const Sce
   if (scene.title_block_read_only) SetReadOnly(outcome.title_block_path, false);
   if (stand_in)
     stand_in->QuitInto(outcome,
-                       std::ranges::any_of(drawing->faults, [](const cadsim::Fault& fault) { return fault.ends; }));
+                       std::ranges::any_of(drawing->faults, [](const cadsim::Fault& fault) { return fault.ends; }) ||
+                           (drawing->busy && drawing->busy->dies));
   for (Outcome& each : outcomes) {
     each.files = outcome.files;
     each.title_block = outcome.title_block;

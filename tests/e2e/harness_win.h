@@ -61,12 +61,16 @@ struct Scene {
   // The stand-in's process is stopped during the run (busy_win_test.cpp): the
   // driver does not count its calls, which would wait for it as well.
   bool stand_in_stops = false;
+  // A message box is answered with OK only once it has been open this long,
+  // as a person reads it first; a box that closes before is not answered.
+  std::chrono::milliseconds answer_boxes_after{0};
   std::wstring arguments{};  // the programs take none; the probe does
   std::chrono::milliseconds timeout = std::chrono::seconds{60};
 };
 
 struct Outcome {
   std::vector<MessageBoxSeen> message_boxes{};   // in the order shown, each answered with OK
+  int boxes_answered = 0;                        // those the driver closed, not closed by anything else
   std::vector<ProgressState> progress_states{};  // the window's distinct states, in order
   // The window's state when the program sat still with it open and no
   // message box: a run that returned and left the window on screen.

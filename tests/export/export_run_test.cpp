@@ -587,6 +587,28 @@ TEST(ExportRun, DiscardsAFailureLeftByTheConnection) {
   EXPECT_EQ(Records(run.platform.file_system.files.at(kPath)), RecordsOf(run.application.drawing()));
 }
 
+// The user closes the window after the first record, or after the last:
+// either way the earlier file stays as it was and the message says so; no
+// item is reported as missing.
+TEST(ExportRun, AWindowClosedByTheUserCancelsAndKeepsTheEarlierFile) {
+  const std::string earlier = kHeader + RecordLine("T9", TypeTextBox, "Alt", "alt");
+  const int records = static_cast<int>(TitleBlockRecordsOf(TwoFullSheets()).size());
+  for (const int closed_after : {1, records}) {
+    SCOPED_TRACE(closed_after);
+    Export run{TwoFullSheets()};
+    run.platform.file_system.files[kPath] = earlier;
+    int captions = 0;
+    run.platform.refuse_window_call = [&](const std::string& call) {
+      if (call.starts_with("SetTxtBoxCaption ")) ++captions;
+      return false;
+    };
+    run.platform.window_closed_by_user = [&] { return captions >= closed_after; };
+    EXPECT_EQ(run.Run(), ExitCode::Cancelled);
+    EXPECT_EQ(run.platform.messages, std::vector<std::string>{"Abgebrochen, Ergebnisdatei wurde nicht geschrieben"});
+    EXPECT_EQ(run.platform.file_system.files, (std::map<std::string, std::string>{{kPath, earlier}}));
+  }
+}
+
 // The exit code tells a caller how the run ended: 0 only when the file holds
 // every item, one code for a file written without some, one for each stop.
 TEST(ExportRun, EndsWithTheExitCodeOfItsEnd) {

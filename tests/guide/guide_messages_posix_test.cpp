@@ -77,6 +77,11 @@ const std::vector<Message> kMessages = {
     {"NoAnswerMessage", WithPlaceholder(pranmor::NoAnswerMessage(4711), "4711", "<n>")},
     {"NoAnswerInWriteMessage",
      WithPlaceholder(pranmor::NoAnswerInWriteMessage(4711, "<ID>", "<Blatt>"), "4711", "<n>")},
+    {"NoAnswerInPartlyWrittenMessage",
+     WithPlaceholder(pranmor::NoAnswerInPartlyWrittenMessage(4711, "<ID>", "<Blatt>"), "4711", "<n>")},
+    {"kCancelledMessage", std::string{zelvik::kCancelledMessage}},
+    {"CancelledMessage", WithPlaceholder(pranmor::CancelledMessage(4711), "4711", "<n>")},
+    {"NewFileKeptMessage", zelvik::NewFileKeptMessage("<Pfad>", "C:\\<Name>")},
 };
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -97,12 +97,39 @@ TEST(ImportFaultSweep, EveryFailingCallIsReportedOrHarmlessAndNoValueReachesAnot
   }
 }
 
+// The message of a stop at the call `k` with `number`: a write given up on
+// names its item as one that may still arrive; one turned away names its
+// item as partly written where an earlier write of the same record went
+// into that item; any other stop gives `plain`.
+std::string ExpectedStop(const std::vector<cadsim::Call>& calls, std::size_t k,
+                         const std::vector<std::size_t>& record_starts, std::int32_t number, const std::string& plain,
+                         std::int32_t applied) {
+  const cadsim::Call& call = calls[k];
+  // "textbox:Blatt 1/T1": the item's sheet and ID, its format's the same
+  const auto item_of = [](const cadsim::Call& made) { return made.object.substr(made.object.find(':') + 1); };
+  const std::size_t colon = call.object.find(':'), slash = call.object.rfind('/');
+  const std::string id = call.object.substr(slash + 1), sheet = call.object.substr(colon + 1, slash - colon - 1);
+  if (number == hresults::kCallCanceled && call.call.starts_with("put "))
+    return pranmor::NoAnswerInWriteMessage(applied, id, sheet);
+  std::size_t record_start = 0;
+  for (const std::size_t start : record_starts)
+    if (start <= k) record_start = start;
+  bool partly_written = false;
+  for (std::size_t made = record_start; made < k; ++made)
+    partly_written |= calls[made].call.starts_with("put ") && item_of(calls[made]) == item_of(call);
+  if (number != hresults::kDisconnected && partly_written)
+    return pranmor::NoAnswerInPartlyWrittenMessage(applied, id, sheet);
+  return plain;
+}
+
 // The CAD application ending at any one call, or turning every call away from
 // there on for longer than the busy wait: the run stops there with the one
 // message, naming how many records it had applied, makes no further call,
 // and leaves the window open as its other stops do. A write given up on
 // unanswered may still arrive: its message names the item written; one
-// turned away until the wait ran out does not.
+// turned away until the wait ran out does not, unless earlier writes into
+// that item went through: then the item holds part of its record, and the
+// message names it so.
 TEST(ImportFaultSweep, ALostConnectionOrNoAnswerInAnyCallStopsTheRunThere) {
   const cadsim::Drawing initial = TwoSheets();
   Import clean(initial, kHeader + kRecords);
@@ -143,14 +170,7 @@ TEST(ImportFaultSweep, ALostConnectionOrNoAnswerInAnyCallStopsTheRunThere) {
       // The records before the one that met the stop are the ones applied.
       const auto record = std::ranges::count_if(record_starts, [&](std::size_t start) { return start <= k; });
       const std::int32_t applied = std::max<std::int32_t>(static_cast<std::int32_t>(record) - 1, 0);
-      if (number == hresults::kCallCanceled && call.call.starts_with("put ")) {
-        // "textbox:Blatt 1/T1": the item's sheet and ID
-        const std::size_t colon = call.object.find(':'), slash = call.object.rfind('/');
-        EXPECT_EQ(message, pranmor::NoAnswerInWriteMessage(applied, call.object.substr(slash + 1),
-                                                           call.object.substr(colon + 1, slash - colon - 1)));
-      } else {
-        EXPECT_EQ(message, message_for(applied));
-      }
+      EXPECT_EQ(message, ExpectedStop(calls, k, record_starts, number, message_for(applied), applied));
       if (import.platform.window) {
         EXPECT_TRUE(import.WindowLeftOpen());
       }

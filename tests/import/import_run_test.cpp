@@ -764,6 +764,23 @@ TEST(ImportRun, EndsWithTheExitCodeOfItsEnd) {
   }
 }
 
+// The user closes the window while the second record is shown: that record
+// and the ones after it are not applied, and the message says so with the
+// count; no other stop or record is reported.
+TEST(ImportRun, AWindowClosedByTheUserCancelsAtTheNextRecord) {
+  Import import(TwoSheets(), kHeader + kS1 + kS2);
+  int captions = 0;
+  import.platform.refuse_window_call = [&](const std::string& call) {
+    if (call.starts_with("SetTxtBoxCaption "))++ captions;
+  return false;
+};
+import.platform.window_closed_by_user = [&] { return captions >= 1;
+};  // namespace
+EXPECT_EQ(import.Run(), ExitCode::Cancelled);
+EXPECT_EQ(import.platform.messages, std::vector<std::string>{"Abgebrochen, 1 Datensatz übernommen"});
+EXPECT_EQ(import.WrittenMembers(), std::vector<std::string>{"singletext:Blatt 1/S1 7"});
+}  // namespace import_test
+
 // The file saved anew between the counting and the applying pass: whatever
 // it holds now, the run stops before applying anything, with a message that
 // says why and never the sheet message of a sheet the drawing has.
@@ -801,7 +818,7 @@ TEST(ImportRun, AFileReadTheSameInAnotherEncodingIsNoChange) {
   EXPECT_EQ(SingleTexts(import), kApplied);
 }
 
-}  // namespace
+}  // namespace titleblock
 }  // namespace import_test
 
 }  // namespace titleblock

@@ -96,6 +96,7 @@ ProgressWindow& FakePlatform::OpenProgressWindow() {
     window_log.emplace_back("create");
     window = std::make_unique<RecordingProgressWindow>(window_log);
     window->refuse = refuse_window_call;
+    window->closed_by_user = window_closed_by_user;
   }
   return *window;
 }

@@ -49,6 +49,9 @@ class RecordingProgressWindow : public ProgressWindow {
   void Repaint() override;
   void Show() override;
   void Hide() override;
+  bool ClosedByUser() const override { return closed_by_user && closed_by_user(); }
+
+  std::function<bool()> closed_by_user;
 
  private:
   void Record(const std::string& call);
@@ -62,6 +65,8 @@ class FakePlatform : public Platform {
   std::vector<std::string> window_log;  // "create", every window call, "remove"
   std::unique_ptr<RecordingProgressWindow> window;
   std::function<bool(const std::string& call)> refuse_window_call;
+  // Whether the user has closed the window by now, asked as the run asks it.
+  std::function<bool()> window_closed_by_user;
   MemoryFileSystem file_system;
   std::vector<std::string> attached_prog_ids;
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "cadsim/drawing.h"
 #include "common/automation/cad_model.h"
 #include "tests/common/automation/stand_in_backend_win.h"
@@ -24,6 +26,37 @@ TEST_F(CallThreadCalls, ACallHeldByTheApplicationIsAnsweredWhenItComes) {
   EXPECT_EQ(TextBoxItem("T1")->Get(members::kTextBoxText), Text("Maßstab"));
   EXPECT_GE(GetTickCount() - started, 1400u);
   EXPECT_EQ(State().busy->turned_away, 0);
+}
+
+// The main thread's processor time so far, in milliseconds.
+std::uint64_t ThreadTimeMs() {
+  FILETIME created, ended, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
+  const auto ms = [](const FILETIME& time) {
+    return ((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime) / 10000;
+  };
+  return ms(kernel) + ms(user);
+}
+
+// A WM_QUIT posted while the program waits for a call: the wait goes on for
+// the answer without waking for the quit again and again, and the quit is
+// posted again once the run is over, for the program's last loop.
+TEST(CallThreadWait, AQuitDuringTheWaitNeitherSpinsNorGetsLost) {
+  const CallThread calls;
+  PostQuitMessage(7);
+  const std::uint64_t before = ThreadTimeMs();
+  bool answered = false;
+  OnCallThread([&] {
+    Sleep(1500);
+    answered = true;
+  });
+  EXPECT_TRUE(answered);
+  EXPECT_LT(ThreadTimeMs() - before, 500U) << "the wait spun at full speed after the quit";
+  MSG message;
+  EXPECT_EQ(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), FALSE) << "held back during the run";
+  calls.PostQuitSeenDuringCalls();
+  ASSERT_NE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), FALSE);
+  EXPECT_EQ(message.wParam, 7U);
 }
 
 }  // namespace

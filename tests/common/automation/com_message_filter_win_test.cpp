@@ -103,7 +103,9 @@ TEST_F(ComMessageFilter, TheRetryDelayGrowsWithTheTimeWaitedAndEndsAfterAMinute)
     std::optional<DWORD> delay;
   } cases[] = {{0, 100},      {150, 100},    {1000, 500},           {3000, 1500},
                {10000, 2000}, {59999, 2000}, {60000, std::nullopt}, {600000, std::nullopt}};
-  for (const auto& [waited, delay] : cases) EXPECT_EQ(RetryDelay(waited), delay) << waited;
+  for (const auto& [waited, delay] : cases) EXPECT_EQ(RetryDelay(waited, 60000), delay) << waited;
+  EXPECT_EQ(RetryDelay(1500, 2000), 750U) << "a wait set shorter by policy";
+  EXPECT_EQ(RetryDelay(2000, 2000), std::nullopt);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ TEST(TemporaryName, IsShortAndTiedToTheTargetsName) {
       EXPECT_LE(name.size(), 24U) << name;
       EXPECT_TRUE(name.starts_with("~zelvik-") && name.ends_with(".tmp")) << name;
       EXPECT_TRUE(IsTemporaryNameOf(name, target)) << name;
+      const std::string backup = BackupNameOf(name);
+      EXPECT_TRUE(backup.ends_with(".alt.tmp") && backup != name) << backup;
+      EXPECT_TRUE(IsTemporaryNameOf(backup, target)) << backup << ": a leftover backup is found too";
     }
   }
   EXPECT_NE(TemporaryName("Zeichnung.xls", 0), TemporaryName("Zeichnung2.xls", 0));
@@ -37,6 +40,8 @@ TEST(TemporaryName, RecognisesNoOtherName) {
            stem + "3x.tmp",
            stem + "-3.tmp",
            stem + "123456.tmp",
+           stem + ".alt.tmp",
+           stem + "3.alt.alt.tmp",
            "x" + ours,
            ours + ".tmp",
        })

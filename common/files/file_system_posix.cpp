@@ -100,13 +100,22 @@ std::string FolderPrefix(const std::string& path) {
 }
 
 // The temporary files of earlier runs beside the target that were killed
-// before they could remove them.
+// before they could remove them. A backup with no file under the target's
+// name is the earlier file itself: it goes back under its name, and is never
+// removed.
 void RemoveLeftovers(const std::string& target) {
   const std::string prefix = FolderPrefix(target);
   DIR* folder = ::opendir(prefix.empty() ? "." : prefix.c_str());
   if (!folder) return;
-  while (const dirent* entry = ::readdir(folder))
-    if (IsTemporaryNameOf(entry->d_name, FileNameOf(target))) ::unlink((prefix + entry->d_name).c_str());
+  while (const dirent* entry = ::readdir(folder)) {
+    if (!IsTemporaryNameOf(entry->d_name, FileNameOf(target))) continue;
+    const std::string leftover = prefix + entry->d_name;
+    if (!IsBackupName(entry->d_name)) {
+      ::unlink(leftover.c_str());
+    } else if (::link(leftover.c_str(), target.c_str()) == 0 || errno == EEXIST) {
+      ::unlink(leftover.c_str());  // back under its name, or the target took the new file
+    }
+  }
   ::closedir(folder);
 }
 

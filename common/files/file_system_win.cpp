@@ -215,7 +215,10 @@ void RequireReplaceable(const std::string& target) {
 }
 
 // The temporary files of earlier runs beside the target that were killed
-// before they could remove them; one still open is left alone.
+// before they could remove them; one still open is left alone. A backup with
+// no file under the target's name is the earlier file itself, left by a
+// replacement that could neither finish nor put it back: it goes back under
+// its name, and is never removed.
 void RemoveLeftovers(const std::string& target) {
   const std::string_view folder = FolderOf(target), name = FileNameOf(target);
   const std::string prefix = folder.empty() ? std::string{} : std::string{folder} + "\\";
@@ -225,8 +228,14 @@ void RemoveLeftovers(const std::string& target) {
   if (!search) return;
   do {
     const std::string found_name = Utf8FromWide(found.cFileName);
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsTemporaryNameOf(found_name, name))
-      DeleteFileW(FileFunctionPath(prefix + found_name).c_str());
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0U || !IsTemporaryNameOf(found_name, name)) continue;
+    const std::wstring leftover = FileFunctionPath(prefix + found_name);
+    if (!IsBackupName(found_name)) {
+      DeleteFileW(leftover.c_str());
+    } else if (MoveFileExW(leftover.c_str(), FileFunctionPath(target).c_str(), 0) == 0 &&
+               GetLastError() == ERROR_ALREADY_EXISTS) {
+      DeleteFileW(leftover.c_str());  // the target took the new file: the backup was to go
+    }
   } while (FindNextFileW(search.get(), &found) != 0);
 }
 

@@ -44,6 +44,8 @@ bool IsTemporaryNameOf(std::string_view name, std::string_view target_name) {
   return !attempt.empty() && attempt.size() <= 4 && attempt.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+bool IsBackupName(std::string_view name) { return name.ends_with(std::string{kBackupMark} + std::string{kSuffix}); }
+
 std::string_view FileNameOf(std::string_view path) {
   const std::size_t separator = path.find_last_of("\\/");
   return separator == std::string_view::npos ? path : path.substr(separator + 1);

@@ -23,6 +23,9 @@ std::string TemporaryNameStem(std::string_view target_name);
 // Whether `name` is a temporary name, or a backup name, of the target named `target_name`.
 bool IsTemporaryNameOf(std::string_view name, std::string_view target_name);
 
+// Whether `name`, a temporary name, is a backup name.
+bool IsBackupName(std::string_view name);
+
 // The file name at the end of `path` (after its last "\" or "/"), and the folder before it.
 std::string_view FileNameOf(std::string_view path);
 std::string_view FolderOf(std::string_view path);

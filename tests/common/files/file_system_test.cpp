@@ -99,6 +99,29 @@ TEST_F(LocalFiles, AKilledRunsTemporaryFileIsRemovedByTheNextAndNoOtherFile) {
   EXPECT_EQ(FileNamesIn(folder_), expected);
 }
 
+// A replacement that could neither finish nor put the earlier file back
+// leaves it under its backup name, the one copy of it: the next replacement
+// puts it back under its name rather than removing it as a leftover. Beside
+// a file at the target's name a backup is a leftover like any other.
+TEST_F(LocalFiles, ABackupWithNoFileAtTheTargetGoesBackUnderItsName) {
+  const fs::path target = folder_ / "Frame.xls";
+  const std::string backup = BackupNameOf(TemporaryName("Frame.xls", 0));
+  WriteFileBytes(folder_ / backup, "the drafter's edits");
+  {
+    std::unique_ptr<OutputFile> cut_short = LocalFileSystem().CreateReplacement(Utf8(target));
+    cut_short->Write("new");
+  }
+  EXPECT_EQ(Content(target), "the drafter's edits");
+  EXPECT_EQ(FileNamesIn(folder_), std::vector<std::string>{"Frame.xls"});
+
+  WriteFileBytes(folder_ / backup, "replaced on purpose");
+  std::unique_ptr<OutputFile> replacement = LocalFileSystem().CreateReplacement(Utf8(target));
+  replacement->Write("new");
+  replacement->Commit();
+  EXPECT_EQ(Content(target), "new");
+  EXPECT_EQ(FileNamesIn(folder_), std::vector<std::string>{"Frame.xls"});
+}
+
 TEST_F(LocalFiles, RewriteStartsTheFileAgain) {
   const fs::path target = folder_ / "Frame.xls";
   std::unique_ptr<OutputFile> file = LocalFileSystem().CreateReplacement(Utf8(target));

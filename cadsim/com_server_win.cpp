@@ -35,6 +35,11 @@ class ServerObjects final : public DispatchBridge {
 
 ServerObjects server_objects;
 bool failed_batches_empty = false;
+std::string_view request_kind;  // the request's first method of ours; the stand-in serves on one thread
+
+void RequestIs(std::string_view kind) {
+  if (request_kind.empty()) request_kind = kind;
+}
 
 struct RoleInterface {
   const Role* role;
@@ -79,6 +84,7 @@ class ServerEnumerator final : public IEnumVARIANT {
   }
 
   HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* elements, ULONG* fetched) override {
+    RequestIs("batch");
     ULONG done = 0;
     for (; done < count && !held_back_.empty(); ++done) {
       elements[done] = held_back_.front().release();
@@ -144,6 +150,7 @@ std::span<const Role* const> ServedRoles() {
 }
 
 HRESULT ServerObject::QueryInterface(REFIID iid, void** object) {
+  if (iid != IID_IUnknown && iid != IID_IDispatch) RequestIs("conversion");
   *object = nullptr;
   if (iid != IID_IUnknown && iid != IID_IDispatch && !AnswersRole(iid)) return E_NOINTERFACE;
   *object = static_cast<IDispatch*>(this);
@@ -166,6 +173,7 @@ bool ServerObject::AnswersRole(REFIID iid) {
 ULONG ServerObject::AddRef() { return ++references_; }
 
 ULONG ServerObject::Release() {
+  RequestIs("release");
   const ULONG left = --references_;
   if (left == 0) delete this;
   return left;
@@ -182,6 +190,7 @@ HRESULT ServerObject::GetTypeInfo(UINT /*iTInfo*/, LCID /*lcid*/, ITypeInfo** in
 }
 
 HRESULT ServerObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID /*lcid*/, DISPID* members) {
+  RequestIs("name");
   for (UINT index = 0; index < count; ++index) members[index] = DISPID_UNKNOWN;
   if (count == 0) return DISP_E_UNKNOWNNAME;
   members[0] = MemberNamed(names[0]);
@@ -233,6 +242,7 @@ HRESULT ServerObject::Invoke(DISPID member, REFIID, LCID /*lcid*/, WORD flags, D
     if (parameters->cNamedArgs != named || (put && parameters->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT))
       return DISP_E_NONAMEDARGS;
     if (parameters->cArgs > 1) return DISP_E_BADPARAMCOUNT;
+    RequestIs(member == DISPID_NEWENUM ? "enumerator" : put ? "write" : "read");
 
     if (member == DISPID_NEWENUM)
       return parameters->cArgs != 0 ? DISP_E_BADPARAMCOUNT : NewEnumerator(target_->Enumerate(), result);
@@ -254,6 +264,11 @@ HRESULT ServerObject::Invoke(DISPID member, REFIID, LCID /*lcid*/, WORD flags, D
 }
 
 void AnswerFailedBatchesEmpty(bool empty) { failed_batches_empty = empty; }
+
+std::string_view TakeRequestKind() {
+  const std::string_view kind = std::exchange(request_kind, std::string_view{});
+  return kind.empty() ? "other" : kind;
+}
 
 ComPtr<IDispatch> Serve(Object object) { return ComPtr<IDispatch>::Adopt(new ServerObject(std::move(object))); }
 

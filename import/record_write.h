@@ -59,10 +59,10 @@ class RecordWriter {
   // pending for the run's next check, the record's sheet is looked up alone,
   // so that a lost connection is still seen, and the record is held back. A failure on an object kept from an earlier
   // record may only mean that the object has gone: the record then looks its sheet up afresh, as if it were the first
-  // on it, before it is passed over. Only an item that is to be written is taken as its role. `one_of_several`: other
-  // records of the file name the same kind, sheet and ID, and so perhaps another item of that name (two unnamed text
-  // boxes, say), which a lookup by ID cannot tell apart: such a record writes nothing, and is unchanged where its value
-  // is the text of an item of that name that no record before it matched.
+  // on it, before it is passed over, once while the sheet is kept. Only an item that is to be written is taken as its
+  // role. `one_of_several`: other records of the file name the same kind, sheet and ID, and so perhaps another item of
+  // that name (two unnamed text boxes, say), which a lookup by ID cannot tell apart: such a record writes nothing, and
+  // is unchanged where its value is the text of an item of that name that no record before it matched.
   RecordWritten Write(const TitleBlockRecord& record, bool one_of_several);
 
  private:
@@ -86,6 +86,7 @@ class RecordWriter {
   std::string name_;  // of the sheet kept
   Object sheet_;
   bool kept_for_an_earlier_record_ = false;
+  bool looked_up_again_ = false;            // the sheet kept was looked up afresh after a failed lookup of an item
   std::map<MemberId, Object> collections_;  // of the sheet kept
   // For records named by others: the texts of the items of their name that
   // no record matched yet.

@@ -3,7 +3,8 @@
 // under wine, beside what their automation calls alone cost. Not a test: it
 // prints numbers. Run it through tools/bench-programs.
 //
-//   programs_bench.exe <work folder> [items [rounds]]    the programs (default 2000 items on 10 sheets, 1 round)
+//   programs_bench.exe <work folder> [items [rounds [zelvik|pranmor]]]    the programs (default 2000 items on
+//                                                      10 sheets, 1 round, both)
 //   programs_bench.exe <work folder> --trace [items]     their round trips in wine's rpc trace
 //
 // The drawing: `items` items on 10 sheets, text boxes, single and triple
@@ -318,6 +319,7 @@ struct Measured {
   double wall_ms = 0;        // the program from its start to its end
   double automation_ms = 0;  // its Main in this process through the call thread: the automation calls alone
   double direct_ms = 0;      // the same, its calls made on this thread: the call thread's share is the difference
+  double windowed_ms = 0;    // through the call thread with the real progress window: the window's share
   ServeTime served;          // the stand-in's side of the program's own run
   bool as_expected = true;
 };
@@ -336,7 +338,20 @@ double TimeProgramRun(const Scenario& scenario, Measured& measured) {
   return milliseconds;
 }
 
-enum class CallsMade { OnTheCallThread, Here };
+enum class CallsMade { OnTheCallThread, Here, WithTheWindow };
+
+// The files in memory, the progress window the real one.
+class WindowedPlatform final : public FakePlatform {
+ public:
+  explicit WindowedPlatform(Which which)
+      : real_(which == Which::Export ? zelvik::kProgramName : pranmor::kProgramName,
+              which == Which::Export ? zelvik::kProgressCaption : pranmor::kProgressCaption) {}
+  ProgressWindow& OpenProgressWindow() override { return real_.OpenProgressWindow(); }
+  void RemoveProgressWindow() override { real_.RemoveProgressWindow(); }
+
+ private:
+  WinPlatform real_;
+};
 
 // The program's Main in this process, with files in memory and a window that
 // only records. Through the call thread its calls take the programs' own
@@ -348,10 +363,12 @@ double TimeAutomation(const Scenario& scenario, Measured& measured, CallsMade wh
   RetryingMessageFilter busy_application;
   MessageFilterRegistration retry_while_busy{&busy_application};
   std::optional<CallThread> call_thread;
-  if (where == CallsMade::OnTheCallThread) call_thread.emplace();
+  if (where != CallsMade::Here) call_thread.emplace();
   double milliseconds = 0;
   {
-    FakePlatform platform;
+    WindowedPlatform windowed{scenario.which};
+    FakePlatform plain;
+    FakePlatform& platform = where == CallsMade::WithTheWindow ? windowed : plain;
     platform.application = AttachRunningObject(kCadProgId);
     if (scenario.which == Which::Import)
       platform.file_system.files[TitleBlockPath(scenario.drawing.full_name)] = scenario.title_block;
@@ -367,12 +384,14 @@ double TimeAutomation(const Scenario& scenario, Measured& measured, CallsMade wh
 // on none alone.
 Measured Measure(const Scenario& scenario, int rounds) {
   Measured measured;
-  measured.wall_ms = measured.automation_ms = measured.direct_ms = std::numeric_limits<double>::infinity();
+  measured.wall_ms = measured.automation_ms = measured.direct_ms = measured.windowed_ms =
+      std::numeric_limits<double>::infinity();
   for (int round = 0; round < rounds; ++round) {
     measured.wall_ms = std::min(measured.wall_ms, TimeProgramRun(scenario, measured));
     measured.automation_ms =
         std::min(measured.automation_ms, TimeAutomation(scenario, measured, CallsMade::OnTheCallThread));
     measured.direct_ms = std::min(measured.direct_ms, TimeAutomation(scenario, measured, CallsMade::Here));
+    measured.windowed_ms = std::min(measured.windowed_ms, TimeAutomation(scenario, measured, CallsMade::WithTheWindow));
   }
   return measured;
 }
@@ -458,7 +477,7 @@ Mix MixedOf(int items) {
           triples};
 }
 
-int Bench(const std::string& full_name, int items, int rounds) {
+int Bench(const std::string& full_name, int items, int rounds, const std::string& only) {
   const Mix mix = MixedOf(items);
   const cadsim::Drawing drawing = BenchDrawing(mix, full_name);
   const double per_get = MillisecondsPerGet(drawing);
@@ -469,11 +488,13 @@ int Bench(const std::string& full_name, int items, int rounds) {
   bool all_as_expected = true;
   Measured all_changed;
   for (const Which which : {Which::Export, Which::Import}) {
+    if (!only.empty() && only != NameOf(which)) continue;
     const Scenario scenario = ScenarioOf(which, drawing);
     const Measured m = Measure(scenario, rounds);
     if (which == Which::Import) all_changed = m;
     const double start_and_end = MillisecondsWithNothingToDo(which, full_name);
-    const double window = per_advance * mix.Items();
+    const double advances = per_advance * mix.Items();
+    const double window = m.windowed_ms - m.automation_ms;  // in the run, beside its calls
     const double file = MillisecondsOfTheFile(scenario);
     const double rest = m.wall_ms - m.automation_ms;
     const OwnCost own = StandInsOwnCost(scenario);
@@ -487,10 +508,10 @@ int Bench(const std::string& full_name, int items, int rounds) {
         (m.automation_ms - m.direct_ms) / 1000, 1000 * (m.automation_ms - m.direct_ms) / mix.Items(),
         m.direct_ms / 1000);
     std::printf(
-        "  the rest %.2f s: start and end %.2f s, window %.2f s, file %.3f s, not accounted %.2f s (%.1f %% of "
-        "the wall)\n",
-        rest / 1000, start_and_end / 1000, window / 1000, file / 1000, not_accounted / 1000,
-        100 * not_accounted / m.wall_ms);
+        "  the rest %.2f s: start and end %.2f s, window %.2f s (the run with it %.2f s; its Advances alone "
+        "%.2f s), file %.3f s, not accounted %.2f s (%.1f %% of the wall)\n",
+        rest / 1000, start_and_end / 1000, window / 1000, m.windowed_ms / 1000, advances / 1000, file / 1000,
+        not_accounted / 1000, 100 * not_accounted / m.wall_ms);
     std::printf(
         "  the stand-in: %lld requests, %.0f us each in its process, COM's unpacking and packing included; its own "
         "code %.1f us per call (%zu calls, call log included)\n",
@@ -501,6 +522,7 @@ int Bench(const std::string& full_name, int items, int rounds) {
     std::fflush(stdout);
     all_as_expected = all_as_expected && m.as_expected;
   }
+  if (!only.empty() && only != NameOf(Which::Import)) return all_as_expected ? 0 : 1;
   const Scenario few = ScenarioOf(Which::Import, drawing, std::max(1, mix.Items() / kFewChanged));
   Measured few_changed;
   few_changed.wall_ms = std::numeric_limits<double>::infinity();
@@ -593,7 +615,9 @@ int Trace(const std::string& work_folder, const std::string& full_name, int item
 int wmain(int count, wchar_t** arguments) {
   using namespace titleblock;
   if (count < 2) {
-    std::fputs("usage: programs_bench.exe <work folder> [items [rounds]] | <work folder> --trace [items]\n", stderr);
+    std::fputs(
+        "usage: programs_bench.exe <work folder> [items [rounds [zelvik|pranmor]]] | <work folder> --trace [items]\n",
+        stderr);
     return 2;
   }
   const std::string work_folder = Utf8FromWide(arguments[1]);
@@ -601,12 +625,13 @@ int wmain(int count, wchar_t** arguments) {
   const int first_number = trace ? 3 : 2;
   const int items = count > first_number ? std::max(kSheets, _wtoi(arguments[first_number])) : 2000;
   const int rounds = !trace && count > 3 ? std::max(1, _wtoi(arguments[3])) : 1;
+  const std::string only = !trace && count > 4 ? Utf8FromWide(arguments[4]) : std::string{};
   ComInitialization com;
   try {
     const std::string drawings = work_folder + "\\Zeichnungen";
     CreateDirectoryW(WideFromUtf8(drawings).c_str(), nullptr);
     const std::string full_name = drawings + "\\Rahmen.dft";
-    return trace ? Trace(work_folder, full_name, items) : Bench(full_name, items, rounds);
+    return trace ? Trace(work_folder, full_name, items) : Bench(full_name, items, rounds, only);
   } catch (const Failure& failure) {
     std::fprintf(stderr, "programs_bench: %s (0x%08lX)\n", failure.description.c_str(),
                  static_cast<unsigned long>(failure.number));

@@ -41,6 +41,12 @@ void RequestIs(std::string_view kind) {
   if (request_kind.empty()) request_kind = kind;
 }
 
+// COM takes the object's identity before it asks for the role, with a
+// QueryInterface for IUnknown and a Release: the role decides.
+void RequestIsConversion() {
+  if (request_kind.empty() || request_kind == "release") request_kind = "conversion";
+}
+
 struct RoleInterface {
   const Role* role;
   IID iid;
@@ -150,7 +156,7 @@ std::span<const Role* const> ServedRoles() {
 }
 
 HRESULT ServerObject::QueryInterface(REFIID iid, void** object) {
-  if (iid != IID_IUnknown && iid != IID_IDispatch) RequestIs("conversion");
+  if (iid != IID_IUnknown && iid != IID_IDispatch) RequestIsConversion();
   *object = nullptr;
   if (iid != IID_IUnknown && iid != IID_IDispatch && !AnswersRole(iid)) return E_NOINTERFACE;
   *object = static_cast<IDispatch*>(this);
@@ -173,8 +179,8 @@ bool ServerObject::AnswersRole(REFIID iid) {
 ULONG ServerObject::AddRef() { return ++references_; }
 
 ULONG ServerObject::Release() {
-  RequestIs("release");
   const ULONG left = --references_;
+  if (left == 0) RequestIs("release");
   if (left == 0) delete this;
   return left;
 }
@@ -219,6 +225,11 @@ Value ServerObject::Perform(DISPID member, WORD flags, Value* argument, PassBy p
 
 namespace {
 
+std::string_view RequestKindOf(DISPID member, WORD flags) {
+  if (member == DISPID_NEWENUM) return "enumerator";
+  return (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0 ? "write" : "read";
+}
+
 // DISPID_NEWENUM's answer: an enumerator over `elements`, as IUnknown.
 HRESULT NewEnumerator(std::unique_ptr<ElementSource> elements, VARIANT* result) {
   auto* enumerator = new ServerEnumerator(std::move(elements));
@@ -236,13 +247,13 @@ HRESULT NewEnumerator(std::unique_ptr<ElementSource> elements, VARIANT* result) 
 
 HRESULT ServerObject::Invoke(DISPID member, REFIID, LCID /*lcid*/, WORD flags, DISPPARAMS* parameters, VARIANT* result,
                              EXCEPINFO* exception, UINT* /*puArgErr*/) {
+  RequestIs(RequestKindOf(member, flags));
   return ReportFailures(exception, [&]() -> HRESULT {
     const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
     const UINT named = put ? 1 : 0;
     if (parameters->cNamedArgs != named || (put && parameters->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT))
       return DISP_E_NONAMEDARGS;
     if (parameters->cArgs > 1) return DISP_E_BADPARAMCOUNT;
-    RequestIs(member == DISPID_NEWENUM ? "enumerator" : put ? "write" : "read");
 
     if (member == DISPID_NEWENUM)
       return parameters->cArgs != 0 ? DISP_E_BADPARAMCOUNT : NewEnumerator(target_->Enumerate(), result);

@@ -68,8 +68,9 @@ ComPtr<IDispatch> Serve(Object object);
 // name), "write", "name" (a name's number), "enumerator" (DISPID_NEWENUM),
 // "batch" (IEnumVARIANT::Next, each element's object reference packed
 // with it), "conversion" (QueryInterface for a role, which COM asks as
-// IRemUnknown::RemQueryInterface), "release" (a Release, which COM makes as
-// RemRelease) or "other" (COM's own: reference counts, the running object
+// IRemUnknown::RemQueryInterface), "release" (the RemRelease that ends an
+// object) or "other" (COM's own: a RemRelease of one of an object's
+// interfaces that leaves it alive, reference counts, the running object
 // table); taken back to "other" for the next request.
 std::string_view TakeRequestKind();
 

@@ -1,6 +1,8 @@
 #include "common/com_dispatch_win.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cwchar>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -66,6 +68,57 @@ class LetGoReferences {
   std::vector<IUnknown*> references_;
 };
 
+// COM reads a role interface's type library for every object taken as that
+// role, to make its proxy, and keeps it only while something holds it: so
+// the program holds the library of each role it met until its last object
+// goes. A library it cannot find is only not held. On the call thread.
+class HeldTypeLibraries {
+ public:
+  void HoldFor(const IID& iid) {
+    const std::lock_guard<std::mutex> lock{mutex_};
+    if (std::ranges::find(interfaces_, iid) != interfaces_.end()) return;
+    interfaces_.push_back(iid);
+    wchar_t interface_id[40] = L"";
+    if (StringFromGUID2(iid, interface_id, 40) == 0) return;
+    const std::wstring key = std::wstring{L"Interface\\"} + interface_id + L"\\TypeLib";
+    wchar_t library_id[40] = L"";
+    wchar_t version[16] = L"";
+    DWORD size = sizeof library_id;
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, library_id, &size) !=
+        ERROR_SUCCESS)
+      return;
+    size = sizeof version;
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), L"Version", RRF_RT_REG_SZ, nullptr, version, &size) !=
+        ERROR_SUCCESS)
+      return;
+    GUID library{};
+    unsigned major = 0;
+    unsigned minor = 0;
+    if (FAILED(IIDFromString(library_id, &library)) || swscanf(version, L"%x.%x", &major, &minor) != 2) return;
+    ComPtr<ITypeLib> loaded;
+    if (SUCCEEDED(
+            LoadRegTypeLib(library, static_cast<WORD>(major), static_cast<WORD>(minor), LOCALE_NEUTRAL, loaded.put())))
+      libraries_.push_back(std::move(loaded));
+  }
+  void Release() {
+    const std::lock_guard<std::mutex> lock{mutex_};
+    libraries_.clear();
+    interfaces_.clear();
+  }
+  void LeaveToTheProcessEnd() {
+    const std::lock_guard<std::mutex> lock{mutex_};
+    for (ComPtr<ITypeLib>& library : libraries_) (void)library.release();
+    libraries_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<IID> interfaces_;  // those looked for
+  std::vector<ComPtr<ITypeLib>> libraries_;
+};
+
+HeldTypeLibraries held_libraries;
+
 LetGoReferences let_go;
 std::atomic<int> objects_alive{0};       // ComDispatch and enumerations, which hold references
 thread_local bool making_calls = false;  // inside CallsMade, on the call thread
@@ -94,7 +147,13 @@ void LetGo(IUnknown* reference) noexcept {
     let_go.Add(reference);
   }
   if (objects_alive.fetch_sub(1) != 1 || making_calls) return;
-  if (!ReleaseOnCallThread([] { let_go.ReleaseHere(); })) let_go.LeaveToTheProcessEnd();
+  const bool released = ReleaseOnCallThread([] {
+    let_go.ReleaseHere();
+    held_libraries.Release();
+  });
+  if (released) return;
+  let_go.LeaveToTheProcessEnd();
+  held_libraries.LeaveToTheProcessEnd();
 }
 
 // Fetches several elements per call, since each call crosses into the CAD
@@ -308,6 +367,7 @@ Object ComDispatch::As(const Role& role) {
                                           [&] { return Probe(dispatch_.get()); });
     if (result == E_NOINTERFACE) return;
     ThrowIfFailed(result);
+    held_libraries.HoldFor(iid);
     object = Object{std::make_shared<ComDispatch>(std::move(typed))};
   });
   return object;

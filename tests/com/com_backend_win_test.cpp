@@ -184,7 +184,9 @@ TEST_F(ComBackend, ReadsInOneGoStopAtTheFirstThatFails) {
     std::size_t read;
     Texts calls_of_the_item;
   } cases[] = {
-      {"all read", std::nullopt, 3,
+      {"all read",
+       std::nullopt,
+       3,
        {"textbox:Blatt 1/T1 get 16487", "textbox:Blatt 1/T1 get 31", "textbox:Blatt 1/T1 get 16487"}},
       {"the second fails",
        Fault{.object = "textbox:Blatt 1/T1", .call = "get 31", .number = hresults::kFail},

@@ -13,9 +13,11 @@
 // - wall: the program itself, from its process start to its end, with the
 //   stand-in's call log; its result is checked;
 // - automation alone: the same program's Main run inside this process over
-//   the same COM transport to the same kind of stand-in, with the programs'
-//   message filter, the title-block file in memory and a progress window
-//   that only records;
+//   the same COM transport to the same kind of stand-in, its calls handed to
+//   a call thread with the programs' message filter as the programs hand
+//   them, the title-block file in memory and a progress window that only
+//   records; and once more with the calls made on this thread, which shows
+//   the call thread's own share;
 // - the rest, the difference, in the parts it goes to: the program's start
 //   and end with nothing to do, ProgressView.Advance with the real window
 //   once per item, and the title-block file on disk, each measured here;
@@ -319,7 +321,6 @@ struct Measured {
   double wall_ms = 0;        // the program from its start to its end
   double automation_ms = 0;  // its Main in this process through the call thread: the automation calls alone
   double direct_ms = 0;      // the same, its calls made on this thread: the call thread's share is the difference
-  double windowed_ms = 0;    // through the call thread with the real progress window: the window's share
   ServeTime served;          // the stand-in's side of the program's own run
   bool as_expected = true;
 };
@@ -338,20 +339,7 @@ double TimeProgramRun(const Scenario& scenario, Measured& measured) {
   return milliseconds;
 }
 
-enum class CallsMade { OnTheCallThread, Here, WithTheWindow };
-
-// The files in memory, the progress window the real one.
-class WindowedPlatform final : public FakePlatform {
- public:
-  explicit WindowedPlatform(Which which)
-      : real_(which == Which::Export ? zelvik::kProgramName : pranmor::kProgramName,
-              which == Which::Export ? zelvik::kProgressCaption : pranmor::kProgressCaption) {}
-  ProgressWindow& OpenProgressWindow() override { return real_.OpenProgressWindow(); }
-  void RemoveProgressWindow() override { real_.RemoveProgressWindow(); }
-
- private:
-  WinPlatform real_;
-};
+enum class CallsMade { OnTheCallThread, Here };
 
 // The program's Main in this process, with files in memory and a window that
 // only records. Through the call thread its calls take the programs' own
@@ -363,12 +351,10 @@ double TimeAutomation(const Scenario& scenario, Measured& measured, CallsMade wh
   RetryingMessageFilter busy_application;
   MessageFilterRegistration retry_while_busy{&busy_application};
   std::optional<CallThread> call_thread;
-  if (where != CallsMade::Here) call_thread.emplace();
+  if (where == CallsMade::OnTheCallThread) call_thread.emplace();
   double milliseconds = 0;
   {
-    WindowedPlatform windowed{scenario.which};
-    FakePlatform plain;
-    FakePlatform& platform = where == CallsMade::WithTheWindow ? windowed : plain;
+    FakePlatform platform;
     platform.application = AttachRunningObject(kCadProgId);
     if (scenario.which == Which::Import)
       platform.file_system.files[TitleBlockPath(scenario.drawing.full_name)] = scenario.title_block;
@@ -384,14 +370,12 @@ double TimeAutomation(const Scenario& scenario, Measured& measured, CallsMade wh
 // on none alone.
 Measured Measure(const Scenario& scenario, int rounds) {
   Measured measured;
-  measured.wall_ms = measured.automation_ms = measured.direct_ms = measured.windowed_ms =
-      std::numeric_limits<double>::infinity();
+  measured.wall_ms = measured.automation_ms = measured.direct_ms = std::numeric_limits<double>::infinity();
   for (int round = 0; round < rounds; ++round) {
     measured.wall_ms = std::min(measured.wall_ms, TimeProgramRun(scenario, measured));
     measured.automation_ms =
         std::min(measured.automation_ms, TimeAutomation(scenario, measured, CallsMade::OnTheCallThread));
     measured.direct_ms = std::min(measured.direct_ms, TimeAutomation(scenario, measured, CallsMade::Here));
-    measured.windowed_ms = std::min(measured.windowed_ms, TimeAutomation(scenario, measured, CallsMade::WithTheWindow));
   }
   return measured;
 }
@@ -493,8 +477,7 @@ int Bench(const std::string& full_name, int items, int rounds, const std::string
     const Measured m = Measure(scenario, rounds);
     if (which == Which::Import) all_changed = m;
     const double start_and_end = MillisecondsWithNothingToDo(which, full_name);
-    const double advances = per_advance * mix.Items();
-    const double window = m.windowed_ms - m.automation_ms;  // in the run, beside its calls
+    const double window = per_advance * mix.Items();
     const double file = MillisecondsOfTheFile(scenario);
     const double rest = m.wall_ms - m.automation_ms;
     const OwnCost own = StandInsOwnCost(scenario);
@@ -508,10 +491,10 @@ int Bench(const std::string& full_name, int items, int rounds, const std::string
         (m.automation_ms - m.direct_ms) / 1000, 1000 * (m.automation_ms - m.direct_ms) / mix.Items(),
         m.direct_ms / 1000);
     std::printf(
-        "  the rest %.2f s: start and end %.2f s, window %.2f s (the run with it %.2f s; its Advances alone "
-        "%.2f s), file %.3f s, not accounted %.2f s (%.1f %% of the wall)\n",
-        rest / 1000, start_and_end / 1000, window / 1000, m.windowed_ms / 1000, advances / 1000, file / 1000,
-        not_accounted / 1000, 100 * not_accounted / m.wall_ms);
+        "  the rest %.2f s: start and end %.2f s, window %.2f s, file %.3f s, not accounted %.2f s (%.1f %% of "
+        "the wall)\n",
+        rest / 1000, start_and_end / 1000, window / 1000, file / 1000, not_accounted / 1000,
+        100 * not_accounted / m.wall_ms);
     std::printf(
         "  the stand-in: %lld requests, %.0f us each in its process, COM's unpacking and packing included; its own "
         "code %.1f us per call (%zu calls, call log included)\n",

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,29 +21,28 @@ namespace {
 struct ItemKind {
   MemberId collection;  // sheet member
   const Role* role;
-  MemberId id;
   std::int32_t type;
-  std::string (*read_value)(const Object& item);
+  std::span<const MemberId> reads;  // the ID, then the members of the value
+  std::string (*value_of)(const Reads& reads);
 };
 
-std::string TextBoxValue(const Object& box) { return GetText(box, members::kTextBoxText); }
-
-std::string SingleTextValue(const Object& item) { return GetText(item, members::kSingleText); }
+std::string TextValue(const Reads& reads) { return reads.At(1).ToText(); }
 
 // Fails when the first or second text would not come back out of the value
 // as it went in.
-std::string TripleTextValue(const Object& item) {
-  const std::string first = GetText(item, members::kTripleText1);
-  const std::string second = GetText(item, members::kTripleText2);
-  const std::string third = GetText(item, members::kTripleText3);
-  return EncodeTripleValue(first, second, third);
+std::string TripleTextValue(const Reads& reads) {
+  return EncodeTripleValue(reads.At(1).ToText(), reads.At(2).ToText(), reads.At(3).ToText());
 }
 
-constexpr ItemKind kTextBoxes{members::kTextBoxes, &roles::kTextBoxItem, members::kTextBoxId, TypeTextBox,
-                              TextBoxValue};
-constexpr ItemKind kSingleTexts{members::kSingleTexts, &roles::kSingleTextItem, members::kTextItemId, TypeSingleText,
-                                SingleTextValue};
-constexpr ItemKind kTripleTexts{members::kTripleTexts, &roles::kTripleTextItem, members::kTextItemId, TypeTripleText,
+constexpr MemberId kTextBoxReads[] = {members::kTextBoxId, members::kTextBoxText};
+constexpr MemberId kSingleTextReads[] = {members::kTextItemId, members::kSingleText};
+constexpr MemberId kTripleTextReads[] = {members::kTextItemId, members::kTripleText1, members::kTripleText2,
+                                         members::kTripleText3};
+
+constexpr ItemKind kTextBoxes{members::kTextBoxes, &roles::kTextBoxItem, TypeTextBox, kTextBoxReads, TextValue};
+constexpr ItemKind kSingleTexts{members::kSingleTexts, &roles::kSingleTextItem, TypeSingleText, kSingleTextReads,
+                                TextValue};
+constexpr ItemKind kTripleTexts{members::kTripleTexts, &roles::kTripleTextItem, TypeTripleText, kTripleTextReads,
                                 TripleTextValue};
 
 std::int32_t ItemCount(const Object& sheet, MemberId collection) {
@@ -156,11 +156,14 @@ class ExportRun {
   void WriteItem(const Object& item, const ItemKind& kind, const std::string& sheet_name) {
     if (!item) return;
     TitleBlockRecord record{.id = {}, .type = kind.type, .sheet_name = sheet_name, .value = {}};
-    if (!errors_.step([&] { record.id = GetText(item, kind.id); })) {
+    // Read in one go, each still a step of its own: an ID that cannot be
+    // read leaves the value unread.
+    const Reads reads = ReadEach(item, kind.reads);
+    if (!errors_.step([&] { record.id = reads.At(0).ToText(); })) {
       left_out_.push_back({.what = LeftOut::What::ItemWithoutId, .sheet_name = sheet_name});
       return;
     }
-    if (!errors_.step([&] { record.value = kind.read_value(item); })) {
+    if (!errors_.step([&] { record.value = kind.value_of(reads); })) {
       left_out_.push_back({.what = LeftOut::What::Item, .id = record.id, .sheet_name = sheet_name});
       return;
     }

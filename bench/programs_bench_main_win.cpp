@@ -3,7 +3,8 @@
 // under wine, beside what their automation calls alone cost. Not a test: it
 // prints numbers. Run it through tools/bench-programs.
 //
-//   programs_bench.exe <work folder> [items [rounds]]    the programs (default 2000 items on 10 sheets, 1 round)
+//   programs_bench.exe <work folder> [items [rounds [zelvik|pranmor]]]    the programs (default 2000 items on
+//                                                      10 sheets, 1 round, both)
 //   programs_bench.exe <work folder> --trace [items]     their round trips in wine's rpc trace
 //
 // The drawing: `items` items on 10 sheets, text boxes, single and triple
@@ -12,9 +13,11 @@
 // - wall: the program itself, from its process start to its end, with the
 //   stand-in's call log; its result is checked;
 // - automation alone: the same program's Main run inside this process over
-//   the same COM transport to the same kind of stand-in, with the programs'
-//   message filter, the title-block file in memory and a progress window
-//   that only records;
+//   the same COM transport to the same kind of stand-in, its calls handed to
+//   a call thread with the programs' message filter as the programs hand
+//   them, the title-block file in memory and a progress window that only
+//   records; and once more with the calls made on this thread, which shows
+//   the call thread's own share;
 // - the rest, the difference, in the parts it goes to: the program's start
 //   and end with nothing to do, ProgressView.Advance with the real window
 //   once per item, and the title-block file on disk, each measured here;
@@ -41,6 +44,7 @@
 #include "cadsim/stand_in_win.h"
 #include "cadsim/stopwatch_win.h"
 #include "common/automation/cad_model.h"
+#include "common/automation/call_thread_win.h"
 #include "common/automation/com_dispatch_win.h"
 #include "common/automation/com_message_filter_win.h"
 #include "common/automation/com_owners_win.h"
@@ -170,12 +174,11 @@ std::wstring ProgramPath(const wchar_t* name) {
 }
 
 // Starts `program` without arguments, with wine's rpc trace on when
-// `traced`; gives its run time from the start to its end, which must be the
-// `expected` one.
-double TimeProgram(const std::wstring& program, bool traced = false, ExitCode expected = ExitCode::Done) {
+// `traced`; gives its run time from the start to its end.
+double TimeProgram(const std::wstring& program, bool traced = false, DWORD expected_exit_code = 0) {
   wchar_t debug[256] = L"";
   GetEnvironmentVariableW(L"WINEDEBUG", debug, 256);
-  if (traced) SetEnvironmentVariableW(L"WINEDEBUG", L"-all,trace+rpc");
+  if (traced) SetEnvironmentVariableW(L"WINEDEBUG", L"-all,trace+rpc,trace+ole");
   Stopwatch watch;
   KernelHandle process;
   try {
@@ -192,16 +195,21 @@ double TimeProgram(const std::wstring& program, bool traced = false, ExitCode ex
   const double milliseconds = watch.Milliseconds();
   DWORD exit_code = 0;
   GetExitCodeProcess(process.get(), &exit_code);
-  if (exit_code != static_cast<DWORD>(expected))
+  if (exit_code != expected_exit_code)
     Fail(errors::kInvalidCall, Utf8FromWide(program) + " ended with " + std::to_string(exit_code));
   return milliseconds;
 }
 
 // Wine writes a program's trace to the Unix standard error, which every
 // process started here shares with this one. tools/bench-programs counts the
-// round-trip lines between the two marks and leaves the number in a file
-// named by the second mark, in the work folder.
-std::size_t RoundTripsOf(const std::wstring& program, const std::string& work_folder) {
+// round-trip lines between the two marks, by cause, and leaves the numbers
+// in a file named by the second mark, in the work folder.
+struct RoundTrips {
+  std::size_t all = 0;
+  std::map<std::string, std::size_t> by_cause;  // COM's calls across processes, by interface method
+};
+
+RoundTrips RoundTripsOf(const std::wstring& program, const std::string& work_folder) {
   static int runs = 0;
   const std::string name = "trips-" + std::to_string(++runs);
   const std::wstring file = WideFromUtf8(work_folder + "\\" + name);
@@ -213,9 +221,15 @@ std::size_t RoundTripsOf(const std::wstring& program, const std::string& work_fo
   std::fflush(stderr);
   for (int wait = 0; wait < 6000; ++wait) {
     const std::string count = GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES ? "" : ReadBytes(file);
-    if (count.find('\n') != std::string::npos) {
+    if (count.ends_with("end\n")) {
+      std::istringstream lines(count);
       DeleteFileW(file.c_str());
-      return std::stoul(count);
+      RoundTrips trips;
+      lines >> trips.all;
+      std::string cause;
+      std::size_t number = 0;
+      while (lines >> cause && cause != "end" && lines >> number) trips.by_cause[cause] = number;
+      return trips;
     }
     Sleep(10);
   }
@@ -246,7 +260,21 @@ constexpr int kFewChanged = 20;  // of the import's records, for the run that ch
 struct ServeTime {
   long long requests = 0;
   double milliseconds = 0;
+  // By what the requests came for, as the stand-in tells them apart.
+  std::map<std::string, std::pair<long long, double>> by_kind;
 };
+
+// "read 4000 x 300 us, batch 130 x 900 us, ...".
+std::string ByKind(const ServeTime& served) {
+  std::string text;
+  char line[96];
+  for (const auto& [kind, time] : served.by_kind) {
+    std::snprintf(line, sizeof line, "%s%s %lld x %.0f us", text.empty() ? "" : ", ", kind.c_str(), time.first,
+                  time.first != 0 ? 1000 * time.second / static_cast<double>(time.first) : 0.0);
+    text += line;
+  }
+  return text;
+}
 
 // The stand-in on the scenario's drawing, with its title-block file in place.
 struct Stage {
@@ -270,7 +298,12 @@ struct Stage {
   ServeTime Quit() {
     stand_in->Quit();
     ServeTime served;
-    std::istringstream(ReadBytes(serve_time_path)) >> served.requests >> served.milliseconds;
+    std::istringstream lines(ReadBytes(serve_time_path));
+    lines >> served.requests >> served.milliseconds;
+    std::string kind;
+    long long requests = 0;
+    double milliseconds = 0;
+    while (lines >> kind >> requests >> milliseconds) served.by_kind[kind] = {requests, milliseconds};
     return served;
   }
 };
@@ -287,7 +320,8 @@ void RunMain(Which which, Platform& platform) {
 
 struct Measured {
   double wall_ms = 0;        // the program from its start to its end
-  double automation_ms = 0;  // its Main in this process: the automation calls alone
+  double automation_ms = 0;  // its Main in this process through the call thread: the automation calls alone
+  double direct_ms = 0;      // the same, its calls made on this thread: the call thread's share is the difference
   ServeTime served;          // the stand-in's side of the program's own run
   bool as_expected = true;
 };
@@ -306,32 +340,43 @@ double TimeProgramRun(const Scenario& scenario, Measured& measured) {
   return milliseconds;
 }
 
+enum class CallsMade { OnTheCallThread, Here };
+
 // The program's Main in this process, with files in memory and a window that
-// only records, and the programs' message filter, which is part of their
-// connection.
-double TimeAutomation(const Scenario& scenario, Measured& measured) {
+// only records. Through the call thread its calls take the programs' own
+// path: handed to that thread, whose message filter waits out a busy
+// application, and waited for here; made here, with the same filter, they
+// show what that hand-off costs.
+double TimeAutomation(const Scenario& scenario, Measured& measured, CallsMade where) {
   Stage stage{scenario};
   RetryingMessageFilter busy_application;
   MessageFilterRegistration retry_while_busy{&busy_application};
-  FakePlatform platform;
-  platform.application = AttachRunningObject(kCadProgId);
-  if (scenario.which == Which::Import)
-    platform.file_system.files[TitleBlockPath(scenario.drawing.full_name)] = scenario.title_block;
-  const Stopwatch watch;
-  RunMain(scenario.which, platform);
-  const double milliseconds = watch.Milliseconds();
-  measured.as_expected = measured.as_expected && platform.messages.empty();
+  std::optional<CallThread> call_thread;
+  if (where == CallsMade::OnTheCallThread) call_thread.emplace();
+  double milliseconds = 0;
+  {
+    FakePlatform platform;
+    platform.application = AttachRunningObject(kCadProgId);
+    if (scenario.which == Which::Import)
+      platform.file_system.files[TitleBlockPath(scenario.drawing.full_name)] = scenario.title_block;
+    const Stopwatch watch;
+    RunMain(scenario.which, platform);
+    milliseconds = watch.Milliseconds();
+    measured.as_expected = measured.as_expected && platform.messages.empty();
+  }
   return milliseconds;
 }
 
-// The two kinds of run take turns, so that a slow moment of the machine
-// weighs on neither alone.
+// The kinds of run take turns, so that a slow moment of the machine weighs
+// on none alone.
 Measured Measure(const Scenario& scenario, int rounds) {
   Measured measured;
-  measured.wall_ms = measured.automation_ms = std::numeric_limits<double>::infinity();
+  measured.wall_ms = measured.automation_ms = measured.direct_ms = std::numeric_limits<double>::infinity();
   for (int round = 0; round < rounds; ++round) {
     measured.wall_ms = std::min(measured.wall_ms, TimeProgramRun(scenario, measured));
-    measured.automation_ms = std::min(measured.automation_ms, TimeAutomation(scenario, measured));
+    measured.automation_ms =
+        std::min(measured.automation_ms, TimeAutomation(scenario, measured, CallsMade::OnTheCallThread));
+    measured.direct_ms = std::min(measured.direct_ms, TimeAutomation(scenario, measured, CallsMade::Here));
   }
   return measured;
 }
@@ -357,7 +402,7 @@ OwnCost StandInsOwnCost(const Scenario& scenario) {
 }
 
 // The program's start to its end when the active document is no drawing:
-// it ends right after the attach.
+// it ends right after the attach, with the exit code that says so.
 double MillisecondsWithNothingToDo(Which which, const std::string& full_name) {
   cadsim::Drawing drawing;
   drawing.document_type = 3;
@@ -366,7 +411,7 @@ double MillisecondsWithNothingToDo(Which which, const std::string& full_name) {
   constexpr int kRuns = 3;
   double total = 0;
   for (int run = 0; run < kRuns; ++run)
-    total += TimeProgram(ProgramPath(ProgramOf(which)), false, ExitCode::NotADrawing);
+    total += TimeProgram(ProgramPath(ProgramOf(which)), false, static_cast<DWORD>(ExitCode::NotADrawing));
   return total / kRuns;
 }
 
@@ -417,7 +462,7 @@ Mix MixedOf(int items) {
           triples};
 }
 
-int Bench(const std::string& full_name, int items, int rounds) {
+int Bench(const std::string& full_name, int items, int rounds, const std::string& only) {
   const Mix mix = MixedOf(items);
   const cadsim::Drawing drawing = BenchDrawing(mix, full_name);
   const double per_get = MillisecondsPerGet(drawing);
@@ -428,6 +473,7 @@ int Bench(const std::string& full_name, int items, int rounds) {
   bool all_as_expected = true;
   Measured all_changed;
   for (const Which which : {Which::Export, Which::Import}) {
+    if (!only.empty() && only != NameOf(which)) continue;
     const Scenario scenario = ScenarioOf(which, drawing);
     const Measured m = Measure(scenario, rounds);
     if (which == Which::Import) all_changed = m;
@@ -436,21 +482,31 @@ int Bench(const std::string& full_name, int items, int rounds) {
     const double file = MillisecondsOfTheFile(scenario);
     const double rest = m.wall_ms - m.automation_ms;
     const OwnCost own = StandInsOwnCost(scenario);
-    std::printf("%s: wall %.2f s, automation alone %.2f s, ratio %.3f%s\n", NameOf(which), m.wall_ms / 1000,
-                m.automation_ms / 1000, m.wall_ms / m.automation_ms,
+    const double not_accounted = rest - start_and_end - window - file;
+    std::printf("%s: wall %.2f s, automation alone %.2f s (through the call thread), ratio %.3f%s\n", NameOf(which),
+                m.wall_ms / 1000, m.automation_ms / 1000, m.wall_ms / m.automation_ms,
                 m.as_expected ? "" : "  (result not as expected!)");
-    std::printf("  the rest %.2f s: start and end %.2f s, window %.2f s, file %.3f s, not accounted %.2f s\n",
-                rest / 1000, start_and_end / 1000, window / 1000, file / 1000,
-                (rest - start_and_end - window - file) / 1000);
+    std::printf(
+        "  of the automation alone, the call thread's share %.2f s (%.1f us per item; %.2f s with the calls "
+        "made in place)\n",
+        (m.automation_ms - m.direct_ms) / 1000, 1000 * (m.automation_ms - m.direct_ms) / mix.Items(),
+        m.direct_ms / 1000);
+    std::printf(
+        "  the rest %.2f s: start and end %.2f s, window %.2f s, file %.3f s, not accounted %.2f s (%.1f %% of "
+        "the wall)\n",
+        rest / 1000, start_and_end / 1000, window / 1000, file / 1000, not_accounted / 1000,
+        100 * not_accounted / m.wall_ms);
     std::printf(
         "  the stand-in: %lld requests, %.0f us each in its process, COM's unpacking and packing included; its own "
         "code %.1f us per call (%zu calls, call log included)\n",
         m.served.requests,
         m.served.requests != 0 ? 1000 * m.served.milliseconds / static_cast<double>(m.served.requests) : 0.0,
         own.calls != 0U ? 1000 * own.milliseconds / static_cast<double>(own.calls) : 0.0, own.calls);
+    std::printf("    by what they came for: %s\n", ByKind(m.served).c_str());
     std::fflush(stdout);
     all_as_expected = all_as_expected && m.as_expected;
   }
+  if (!only.empty() && only != NameOf(Which::Import)) return all_as_expected ? 0 : 1;
   const Scenario few = ScenarioOf(Which::Import, drawing, std::max(1, mix.Items() / kFewChanged));
   Measured few_changed;
   few_changed.wall_ms = std::numeric_limits<double>::infinity();
@@ -470,11 +526,25 @@ int Bench(const std::string& full_name, int items, int rounds) {
   return all_as_expected && few_changed.as_expected ? 0 : 1;
 }
 
-void PrintTraceRow(const std::string& name, int items, const CallCount& calls, std::size_t trips) {
+// The row of one drawing, and under it its round trips per item by cause:
+// "other" are those of no COM interface method, to wine's service that
+// keeps the running object table.
+void PrintTraceRow(const std::string& name, int items, const CallCount& calls, const RoundTrips& trips) {
   const auto per = static_cast<double>(items);
   std::printf("  %-20s %5d %7zu %6.2f %8zu %6.2f %7zu %6.2f\n", name.c_str(), items, calls.logged,
-              static_cast<double>(calls.logged) / per, calls.requests, static_cast<double>(calls.requests) / per, trips,
-              static_cast<double>(trips) / per);
+              static_cast<double>(calls.logged) / per, calls.requests, static_cast<double>(calls.requests) / per,
+              trips.all, static_cast<double>(trips.all) / per);
+  std::string causes;
+  std::size_t of_methods = 0;
+  char part[64];
+  for (const auto& [cause, number] : trips.by_cause) {
+    std::snprintf(part, sizeof part, "%s %.3f, ", cause.c_str(), static_cast<double>(number) / per);
+    causes += part;
+    of_methods += number;
+  }
+  std::snprintf(part, sizeof part, "other %.3f",
+                static_cast<double>(trips.all > of_methods ? trips.all - of_methods : 0) / per);
+  std::printf("    trips per item: %s%s\n", causes.c_str(), part);
   std::fflush(stdout);
 }
 
@@ -501,7 +571,7 @@ int Trace(const std::string& work_folder, const std::string& full_name, int item
           std::max(1, mixed.Items() / kFewChanged));
     for (const auto& [mix, every] : runs) {
       const Scenario scenario = ScenarioOf(which, BenchDrawing(mix, full_name), every);
-      std::size_t trips = 0;
+      RoundTrips trips;
       CallCount calls;
       {
         Stage stage{scenario};
@@ -529,7 +599,9 @@ int Trace(const std::string& work_folder, const std::string& full_name, int item
 int wmain(int count, wchar_t** arguments) {
   using namespace titleblock;
   if (count < 2) {
-    std::fputs("usage: programs_bench.exe <work folder> [items [rounds]] | <work folder> --trace [items]\n", stderr);
+    std::fputs(
+        "usage: programs_bench.exe <work folder> [items [rounds [zelvik|pranmor]]] | <work folder> --trace [items]\n",
+        stderr);
     return 2;
   }
   const std::string work_folder = Utf8FromWide(arguments[1]);
@@ -537,12 +609,13 @@ int wmain(int count, wchar_t** arguments) {
   const int first_number = trace ? 3 : 2;
   const int items = count > first_number ? std::max(kSheets, _wtoi(arguments[first_number])) : 2000;
   const int rounds = !trace && count > 3 ? std::max(1, _wtoi(arguments[3])) : 1;
+  const std::string only = !trace && count > 4 ? Utf8FromWide(arguments[4]) : std::string{};
   ComInitialization com;
   try {
     const std::string drawings = work_folder + "\\Zeichnungen";
     CreateDirectoryW(WideFromUtf8(drawings).c_str(), nullptr);
     const std::string full_name = drawings + "\\Rahmen.dft";
-    return trace ? Trace(work_folder, full_name, items) : Bench(full_name, items, rounds);
+    return trace ? Trace(work_folder, full_name, items) : Bench(full_name, items, rounds, only);
   } catch (const Failure& failure) {
     std::fprintf(stderr, "programs_bench: %s (0x%08lX)\n", DescriptionWithPlace(failure).c_str(),
                  static_cast<unsigned long>(failure.number));

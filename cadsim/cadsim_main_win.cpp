@@ -22,7 +22,8 @@
 // final state to --state-out, the call log to --log-out (UTF-8) and its own
 // cost to --serve-time-out ("<requests> <milliseconds>": the requests it
 // handled and the time it spent in them, from the arrival of each at its
-// message loop to its answer, call log included), and removes the ProgID and
+// message loop to its answer, call log included; then the same per kind of
+// request, "<kind> <requests> <milliseconds>"), and removes the ProgID and
 // the type library again.
 //
 // It refuses, with a line on stderr and exit code 2 and without touching the
@@ -35,6 +36,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -109,17 +111,36 @@ struct ServeTime {
 
 // COM hands each request to this thread as a message to its apartment's
 // window: the time in DispatchMessage is the stand-in's whole side of it.
-ServeTime ServeUntilQuit() {
-  ServeTime served;
+// Counted in all and by what each request came for (TakeRequestKind).
+struct ServedRequests {
+  ServeTime all;
+  std::map<std::string, ServeTime, std::less<>> by_kind;
+};
+
+ServedRequests ServeUntilQuit() {
+  ServedRequests served;
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     const Stopwatch watch;
     DispatchMessageW(&message);
-    served.milliseconds += watch.Milliseconds();
-    ++served.requests;
+    const double milliseconds = watch.Milliseconds();
+    for (ServeTime* tally : {&served.all, &served.by_kind[std::string{cadsim::TakeRequestKind()}]}) {
+      tally->milliseconds += milliseconds;
+      ++tally->requests;
+    }
   }
   return served;
+}
+
+// "<requests> <milliseconds>", then one line "<kind> <requests> <milliseconds>" per kind.
+std::string ServeTimeText(const ServedRequests& served) {
+  const auto line = [](const ServeTime& time) {
+    return std::to_string(time.requests) + " " + std::to_string(time.milliseconds) + "\n";
+  };
+  std::string text = line(served.all);
+  for (const auto& [kind, time] : served.by_kind) text += kind + " " + line(time);
+  return text;
 }
 
 int Run(const Options& options) {
@@ -136,7 +157,7 @@ int Run(const Options& options) {
   application.OnEnd([] { TerminateProcess(GetCurrentProcess(), kExitCrashed); });
   cadsim::BusyFilter busy{application};
   MessageFilterRegistration busy_when_asked{&busy};
-  ServeTime served;
+  ServedRequests served;
   {
     ComPtr<IDispatch> root = cadsim::ServeApplication(application, [&] { busy.Restart(); });
     ActiveObjectRegistration active = RegisterActiveObjectOf(root.get(), cadsim::kStandInClsid);
@@ -149,9 +170,7 @@ int Run(const Options& options) {
   }
   if (options.state_out) cadsim::WriteTextFile(*options.state_out, cadsim::DrawingToJson(application.drawing()));
   if (options.log_out) cadsim::WriteTextFile(*options.log_out, cadsim::CallLogText(application));
-  if (options.serve_time_out)
-    cadsim::WriteTextFile(*options.serve_time_out,
-                          std::to_string(served.requests) + " " + std::to_string(served.milliseconds) + "\n");
+  if (options.serve_time_out) cadsim::WriteTextFile(*options.serve_time_out, ServeTimeText(served));
   return 0;
 }
 

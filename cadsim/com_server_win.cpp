@@ -35,6 +35,17 @@ class ServerObjects final : public DispatchBridge {
 
 ServerObjects server_objects;
 bool failed_batches_empty = false;
+std::string_view request_kind;  // the request's first method of ours; the stand-in serves on one thread
+
+void RequestIs(std::string_view kind) {
+  if (request_kind.empty()) request_kind = kind;
+}
+
+// COM takes the object's identity before it asks for the role, with a
+// QueryInterface for IUnknown and a Release: the role decides.
+void RequestIsConversion() {
+  if (request_kind.empty() || request_kind == "release") request_kind = "conversion";
+}
 
 struct RoleInterface {
   const Role* role;
@@ -79,6 +90,7 @@ class ServerEnumerator final : public IEnumVARIANT {
   }
 
   HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* elements, ULONG* fetched) override {
+    RequestIs("batch");
     ULONG done = 0;
     for (; done < count && !held_back_.empty(); ++done) {
       elements[done] = held_back_.front().release();
@@ -144,6 +156,7 @@ std::span<const Role* const> ServedRoles() {
 }
 
 HRESULT ServerObject::QueryInterface(REFIID iid, void** object) {
+  if (iid != IID_IUnknown && iid != IID_IDispatch) RequestIsConversion();
   *object = nullptr;
   if (iid != IID_IUnknown && iid != IID_IDispatch && !AnswersRole(iid)) return E_NOINTERFACE;
   *object = static_cast<IDispatch*>(this);
@@ -167,6 +180,7 @@ ULONG ServerObject::AddRef() { return ++references_; }
 
 ULONG ServerObject::Release() {
   const ULONG left = --references_;
+  if (left == 0) RequestIs("release");
   if (left == 0) delete this;
   return left;
 }
@@ -182,6 +196,7 @@ HRESULT ServerObject::GetTypeInfo(UINT /*iTInfo*/, LCID /*lcid*/, ITypeInfo** in
 }
 
 HRESULT ServerObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID /*lcid*/, DISPID* members) {
+  RequestIs("name");
   for (UINT index = 0; index < count; ++index) members[index] = DISPID_UNKNOWN;
   if (count == 0) return DISP_E_UNKNOWNNAME;
   members[0] = MemberNamed(names[0]);
@@ -210,6 +225,11 @@ Value ServerObject::Perform(DISPID member, WORD flags, Value* argument, PassBy p
 
 namespace {
 
+std::string_view RequestKindOf(DISPID member, WORD flags) {
+  if (member == DISPID_NEWENUM) return "enumerator";
+  return (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0 ? "write" : "read";
+}
+
 // DISPID_NEWENUM's answer: an enumerator over `elements`, as IUnknown.
 HRESULT NewEnumerator(std::unique_ptr<ElementSource> elements, VARIANT* result) {
   auto* enumerator = new ServerEnumerator(std::move(elements));
@@ -227,6 +247,7 @@ HRESULT NewEnumerator(std::unique_ptr<ElementSource> elements, VARIANT* result) 
 
 HRESULT ServerObject::Invoke(DISPID member, REFIID, LCID /*lcid*/, WORD flags, DISPPARAMS* parameters, VARIANT* result,
                              EXCEPINFO* exception, UINT* /*puArgErr*/) {
+  RequestIs(RequestKindOf(member, flags));
   return ReportFailures(exception, [&]() -> HRESULT {
     const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
     const UINT named = put ? 1 : 0;
@@ -254,6 +275,11 @@ HRESULT ServerObject::Invoke(DISPID member, REFIID, LCID /*lcid*/, WORD flags, D
 }
 
 void AnswerFailedBatchesEmpty(bool empty) { failed_batches_empty = empty; }
+
+std::string_view TakeRequestKind() {
+  const std::string_view kind = std::exchange(request_kind, std::string_view{});
+  return kind.empty() ? "other" : kind;
+}
 
 ComPtr<IDispatch> Serve(Object object) { return ComPtr<IDispatch>::Adopt(new ServerObject(std::move(object))); }
 

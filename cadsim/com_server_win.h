@@ -63,6 +63,17 @@ void AnswerFailedBatchesEmpty(bool empty);
 // `object` as an IDispatch of its own.
 ComPtr<IDispatch> Serve(Object object);
 
+// What the request being served came for, as the first of the server's own
+// methods it reached says: "read" (a member read or called, by number or by
+// name), "write", "name" (a name's number), "enumerator" (DISPID_NEWENUM),
+// "batch" (IEnumVARIANT::Next, each element's object reference packed
+// with it), "conversion" (QueryInterface for a role, which COM asks as
+// IRemUnknown::RemQueryInterface), "release" (the RemRelease that ends an
+// object) or "other" (COM's own: a RemRelease of one of an object's
+// interfaces that leaves it alive, reference counts, the running object
+// table); taken back to "other" for the next request.
+std::string_view TakeRequestKind();
+
 }  // namespace cadsim
 
 }  // namespace titleblock

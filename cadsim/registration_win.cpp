@@ -131,6 +131,7 @@ Registration::Registration(std::wstring prog_id) : prog_id_(std::move(prog_id)),
       in_classes_root_ = true;
     }
     WriteRoleLibrary(library_path_);
+    ThrowIfFailed(LoadRegTypeLib(kRoleLibraryId, 1, 0, LOCALE_NEUTRAL, loaded_library_.put()));
   } catch (...) {
     Remove();
     throw;
@@ -140,6 +141,7 @@ Registration::Registration(std::wstring prog_id) : prog_id_(std::move(prog_id)),
 Registration::~Registration() { Remove(); }
 
 void Registration::Remove() {
+  loaded_library_.reset();
   UnRegisterTypeLibForUser(kRoleLibraryId, 1, 0, LOCALE_NEUTRAL, SYS_WIN64);
   DeleteFileW(library_path_.c_str());
   if (!NamesGuid(RegisteredClass(prog_id_), kStandInClsid)) return;

@@ -2,8 +2,12 @@
 #pragma once
 
 #include <windows.h>
+#include <oaidl.h>
 
 #include <string>
+
+#include "common/automation/com_owners_win.h"
+#include "common/base/win_resources_win.h"
 
 namespace titleblock {
 
@@ -36,6 +40,10 @@ class Registration {
 
   std::wstring prog_id_;
   std::wstring library_path_;
+  // Held loaded while registered: COM reads it for every object taken as a
+  // role, to make its stub, and without a holder reads it from the file
+  // anew each time.
+  ComPtr<ITypeLib> loaded_library_;
   bool in_classes_root_ = false;  // the ProgID written where the user's classes did not show
 };
 

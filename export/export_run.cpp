@@ -17,27 +17,23 @@ namespace titleblock {
 namespace zelvik {
 namespace {
 
-// What the writing pass reads for one kind of item: its ID, then its value.
+// What the writing pass makes of the reads of one kind of item
+// (ItemKind::reads): its value.
 struct ExportedKind {
   const ItemKind& kind;
-  std::string (*read_value)(const Object& item);
+  std::string (*value_of)(const Reads& reads);
 };
 
-std::string TextBoxValue(const Object& box) { return GetText(box, members::kTextBoxText); }
-
-std::string SingleTextValue(const Object& item) { return GetText(item, members::kSingleText); }
+std::string TextValue(const Reads& reads) { return reads.At(1).ToText(); }
 
 // Fails when the first or second text would not come back out of the value
 // as it went in.
-std::string TripleTextValue(const Object& item) {
-  const std::string first = GetText(item, members::kTripleText1);
-  const std::string second = GetText(item, members::kTripleText2);
-  const std::string third = GetText(item, members::kTripleText3);
-  return EncodeTripleValue(first, second, third);
+std::string TripleTextValue(const Reads& reads) {
+  return EncodeTripleValue(reads.At(1).ToText(), reads.At(2).ToText(), reads.At(3).ToText());
 }
 
-constexpr ExportedKind kTextBoxes{kTextBoxKind, TextBoxValue};
-constexpr ExportedKind kSingleTexts{kSingleTextKind, SingleTextValue};
+constexpr ExportedKind kTextBoxes{kTextBoxKind, TextValue};
+constexpr ExportedKind kSingleTexts{kSingleTextKind, TextValue};
 constexpr ExportedKind kTripleTexts{kTripleTextKind, TripleTextValue};
 
 std::int32_t ItemCount(const Object& sheet, MemberId collection) {
@@ -152,11 +148,14 @@ class ExportRun {
   void WriteItem(const Object& item, const ExportedKind& exported, const std::string& sheet_name) {
     if (!item) return;
     TitleBlockRecord record{.id = {}, .type = exported.kind.type, .sheet_name = sheet_name, .value = {}};
-    if (!errors_.step([&] { record.id = GetText(item, exported.kind.id()); })) {
+    // Read in one go, each still a step of its own: an ID that cannot be
+    // read leaves the value unread.
+    const Reads reads = ReadEach(item, exported.kind.reads);
+    if (!errors_.step([&] { record.id = reads.At(0).ToText(); })) {
       left_out_.push_back({.what = LeftOut::What::ItemWithoutId, .sheet_name = sheet_name});
       return;
     }
-    if (!errors_.step([&] { record.value = exported.read_value(item); })) {
+    if (!errors_.step([&] { record.value = exported.value_of(reads); })) {
       left_out_.push_back({.what = LeftOut::What::Item, .id = record.id, .sheet_name = sheet_name});
       return;
     }

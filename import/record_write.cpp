@@ -109,12 +109,16 @@ RecordWritten RecordWriter::Write(const TitleBlockRecord& record, RecordInFile i
   }
   Object item = Item(kind->collection, record.id);
   // An object kept from an earlier record may have gone with its sheet: only
-  // a lookup made afresh says that the sheet lacks the item.
-  if (!item && kept_for_an_earlier_record_ && !errors_.stopped()) {
+  // a lookup made afresh says that the sheet lacks the item. A failed lookup
+  // does not say which of the two it was, so the sheet is looked up afresh
+  // once while it is kept: after that its objects have answered, and the IDs
+  // of another drawing's file cost one lookup each, not a sheet's as well.
+  if (!item && kept_for_an_earlier_record_ && !looked_up_again_ && !errors_.stopped()) {
     Drop();
     if (!Sheet(record.sheet_name)) {
       return {.end = errors_.stopped() ? RecordWritten::End::Stop : RecordWritten::End::SheetMissing};
     }
+    looked_up_again_ = true;
     item = Item(kind->collection, record.id);
   }
   if (errors_.stopped()) return {.end = RecordWritten::End::Stop};
@@ -294,6 +298,7 @@ void RecordWriter::Drop() {
   name_.clear();
   collections_.clear();
   kept_for_an_earlier_record_ = false;
+  looked_up_again_ = false;
 }
 
 }  // namespace pranmor

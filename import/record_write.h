@@ -82,12 +82,12 @@ class RecordWriter {
   // pending for the run's next check, the record's sheet is looked up alone,
   // so that a lost connection is still seen, and the record is held back. A failure on an object kept from an earlier
   // record may only mean that the object has gone: the record then looks its sheet up afresh, as if it were the first
-  // on it, before it is passed over. Only an item that is to be written is taken as its role. A value that a
-  // spreadsheet program made of a text box's or single text's text is not written, unless written as text. Records
-  // `one_of_several` of their item are written like any other, in file order, where the sheet holds one item of that
-  // kind and ID; where it holds more (two unnamed text boxes, say), a lookup by ID cannot tell them apart: such a
-  // record writes nothing, and is unchanged where its value is the text of an item of that name that no record before
-  // it matched.
+  // on it, before it is passed over, once while the sheet is kept. Only an item that is to be written is taken as its
+  // role. A value that a spreadsheet program made of a text box's or single text's text is not written, unless written
+  // as text. Records `one_of_several` of their item are written like any other, in file order, where the sheet holds
+  // one item of that kind and ID; where it holds more (two unnamed text boxes, say), a lookup by ID cannot tell them
+  // apart: such a record writes nothing, and is unchanged where its value is the text of an item of that name that no
+  // record before it matched.
   RecordWritten Write(const TitleBlockRecord& record, RecordInFile in_file);
 
  private:
@@ -129,6 +129,7 @@ class RecordWriter {
   std::string name_;  // of the sheet kept
   Object sheet_;
   bool kept_for_an_earlier_record_ = false;
+  bool looked_up_again_ = false;            // the sheet kept was looked up afresh after a failed lookup of an item
   std::map<MemberId, Object> collections_;  // of the sheet kept
   // For records named by others: the items of their name.
   std::map<ItemKey, ItemsNamed> items_named_;

@@ -153,6 +153,33 @@ bool Enumeration::Next(Object& element) {
   return true;
 }
 
+const Value& Reads::At(std::size_t index) const {
+  if (index < values.size()) return values[index];
+  if (failure) throw *failure;
+  Fail(errors::kInvalidCall, "a member that was not read");
+}
+
+Reads Dispatch::GetEach(std::span<const MemberId> members) {
+  Reads reads;
+  for (const MemberId member : members) {
+    try {
+      reads.values.push_back(Get(member));
+    } catch (const Failure& failure) {
+      reads.failure = failure;
+      break;
+    }
+  }
+  return reads;
+}
+
+Reads ReadEach(const Object& object, std::span<const MemberId> members) {
+  try {
+    return object->GetEach(members);
+  } catch (const Failure& failure) {
+    return Reads{.values = {}, .failure = failure};
+  }
+}
+
 Object AsRole(const Object& object, const Role& role) {
   Object typed = object->As(role);
   if (!typed) Fail(errors::kTypeMismatch, std::string{"not a "} + std::string{role.name});

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "common/base/error_state.h"
 
@@ -86,12 +89,26 @@ class ElementSource {
   virtual bool Next(Value& element) = 0;
 };
 
+// Members of one object read one after another, each as Get reads it: the
+// values of those read up to the first that failed, and its failure. The
+// reads after a failure are not made.
+struct Reads {
+  std::vector<Value> values;
+  std::optional<Failure> failure;
+  // The value of the read at `index`; throws the failure that ended the reads
+  // before it.
+  const Value& At(std::size_t index) const;
+};
+
 // The operations an automation object offers; the COM backend and the
 // in-memory drawing implement them. Failures are thrown as Failure.
 class Dispatch {
  public:
   virtual ~Dispatch() = default;
   virtual Value Get(MemberId member) = 0;
+  // One Get after another; the COM backend makes them in one hand-off to the
+  // thread that makes its calls.
+  virtual Reads GetEach(std::span<const MemberId> members);
   virtual Value Get(MemberId member, Value& argument, PassBy pass) = 0;
   virtual void Put(MemberId member, Value& value, PassBy pass) = 0;
   // A member reached by name: "Count" without argument, "Item" with one.
@@ -127,6 +144,8 @@ Failure AutomationFailure(std::int32_t result, std::string description);
 Object AsRole(const Object& object, const Role& role);
 Object GetObject(const Object& object, MemberId member);
 std::string GetText(const Object& object, MemberId member);
+// GetEach of `object`; a failure before the first read is that read's.
+Reads ReadEach(const Object& object, std::span<const MemberId> members);
 Enumeration Enumerate(const Object& collection, const Role* element_role);
 
 }  // namespace titleblock

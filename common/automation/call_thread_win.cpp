@@ -161,4 +161,6 @@ void LeaveCallOrThrow() {
   if (decision_here && !decision_here->LeaveCall()) ThrowNoAnswer();
 }
 
+bool CallGivenUp() { return decision_here && decision_here->GivenUp(); }
+
 }  // namespace titleblock

@@ -16,15 +16,17 @@
 namespace titleblock {
 
 // Every call, and the release, is made on the program's CallThread
-// (OnCallThread), where the object was made.
+// (OnCallThread), where the object was made; the release waits there for
+// the next call.
 class ComDispatch final : public Dispatch {
  public:
-  explicit ComDispatch(ComPtr<IDispatch> dispatch) : dispatch_(std::move(dispatch)) {}
+  explicit ComDispatch(ComPtr<IDispatch> dispatch);
   ~ComDispatch() override;
   ComDispatch(const ComDispatch&) = delete;
   ComDispatch& operator=(const ComDispatch&) = delete;
 
   Value Get(MemberId member) override;
+  Reads GetEach(std::span<const MemberId> members) override;
   Value Get(MemberId member, Value& argument, PassBy pass) override;
   void Put(MemberId member, Value& value, PassBy pass) override;
   Value Call(std::string_view name) override;
@@ -44,6 +46,7 @@ class ComDispatch final : public Dispatch {
   ComPtr<IDispatch> dispatch_;
   // A name keeps its number for the object's lifetime, so each is asked for
   // once: the import calls "Item" of one collection for every record on a sheet.
+  // Filled on the call thread while the program's thread waits for it.
   std::map<std::string, DISPID, std::less<>> numbers_of_names_;
 };
 

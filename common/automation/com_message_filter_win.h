@@ -64,6 +64,9 @@ inline bool Rejected(HRESULT result) { return result == RPC_E_CALL_REJECTED || r
 // anything that belonged to its caller touched. Elsewhere they do nothing.
 void EnterCall();
 void LeaveCallOrThrow();
+// Whether the program has given up on the call this thread is making; a
+// failure caught then must travel on, untouched by its caller's data.
+bool CallGivenUp();
 
 template <class Attempt>
 HRESULT AttemptCall(Attempt&& attempt) {

@@ -10,6 +10,7 @@
 
 #include "import/import_run.h"
 #include "tests/import/import_fixture.h"
+#include "tests/support/texts.h"
 #include "tests/support/title_block_records.h"
 
 namespace titleblock {
@@ -173,6 +174,50 @@ TEST(RecordWrite, AFailureOnAKeptObjectLooksTheSheetUpAgain) {
     EXPECT_EQ(import.Sheet(0).single_texts[0].text, "eins");
     EXPECT_EQ(import.Sheet(0).triple_texts[0].texts[0], c.triple_first);
     EXPECT_EQ(import.Sheet(1).single_texts[0].text, c.messages.empty() ? "zwei" : "alt");
+  }
+}
+
+// A file of another drawing: its sheets are there, its IDs are not. The
+// second record on a kept sheet looks the sheet up afresh once; every record
+// after it costs its one lookup, no more than a record that is written
+// (lookup, read, conversion, write), and not a sheet's lookup on top.
+TEST(ImportChanges, RecordsWhoseIdsTheSheetLacksCostOneLookupEach) {
+  constexpr int kRecords = 20;
+  const struct {
+    const char* name;
+    std::int32_t type;
+    const char* value;
+  } kinds[] = {
+      {"single texts", TypeSingleText, "v"},
+      {"triple texts", TypeTripleText, "a@@b@@c"},
+      {"text boxes", TypeTextBox, "v"},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    std::string file = kHeader;
+    for (int record = 1; record <= kRecords; ++record)
+      file += RecordLine(Numbered("X", record), kind.type, "Blatt 1", kind.value);
+    file += RecordLine("S2", TypeSingleText, "Blatt 2", "zwei");
+    Import import(TwoSheets(), file);
+    import.Run();
+
+    EXPECT_EQ(import.Sheet(1).single_texts[0].text, "zwei");
+    EXPECT_EQ(SheetLookups(import), (Texts{"text:Blatt 1", "text:Blatt 1", "text:Blatt 2"}));
+    // The calls of Blatt 1's records: from the first sheet lookup to Blatt 2's.
+    std::vector<std::size_t> sheet_lookups;
+    std::size_t item_lookups = 0;
+    const std::vector<cadsim::Call>& calls = import.application.calls();
+    for (std::size_t at = 0; at < calls.size(); ++at) {
+      if (calls[at].call == "get 4197") sheet_lookups.push_back(at);
+      if (calls[at].call == "call Item" && calls[at].object == "singletexts:Blatt 2") break;
+      if (calls[at].call == "call Item") ++item_lookups;
+    }
+    ASSERT_EQ(sheet_lookups.size(), 3U);
+    const std::size_t on_blatt_1 = sheet_lookups[2] - sheet_lookups[0];
+    EXPECT_EQ(item_lookups, kRecords + 1);
+    // The sheet's two lookups (collection, default member, each taken as its
+    // role), its collection read twice, and one lookup per record and one more.
+    EXPECT_EQ(on_blatt_1, 2 * 4 + 2 + kRecords + 1);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -103,6 +104,45 @@ TEST_F(ComDispatchAcrossProcesses, CountGivesTheCollectionsAnswer) {
   Load(overridden);
   EXPECT_EQ(TextBoxes()->Call(names::kCount), Value{std::int32_t{7}});
   EXPECT_EQ(CallLog().back(), "textboxes:Blatt 1 call Count");
+}
+
+// An item's members read in one go, as the export reads an ID and its value:
+// the reads stop at the first that fails, which keeps its number, and no
+// call is made after it.
+TEST_F(ComDispatchAcrossProcesses, ReadsInOneGoStopAtTheFirstThatFails) {
+  constexpr MemberId kReads[] = {members::kTextBoxId, members::kTextBoxText, members::kTextBoxId};
+  const struct {
+    const char* name;
+    std::optional<Fault> fault;
+    std::size_t read;
+    Texts calls_of_the_item;
+  } cases[] = {
+      {"all read",
+       std::nullopt,
+       3,
+       {"textbox:Blatt 1/T1 get 16487", "textbox:Blatt 1/T1 get 31", "textbox:Blatt 1/T1 get 16487"}},
+      {"the second fails",
+       Fault{.object = "textbox:Blatt 1/T1", .call = "get 31", .number = hresults::kFail},
+       1,
+       {"textbox:Blatt 1/T1 get 16487", "textbox:Blatt 1/T1 get 31"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drawing drawing = Fixture();
+    if (c.fault) drawing.faults.push_back(*c.fault);
+    Load(drawing);
+    const Reads reads = ReadEach(AsRole(TextBoxItem("T1"), roles::kTextBoxItem), kReads);
+    ASSERT_EQ(reads.values.size(), c.read);
+    EXPECT_EQ(reads.values[0], Text("T1"));
+    EXPECT_EQ(reads.failure.has_value(), c.fault.has_value());
+    if (c.fault) {
+      EXPECT_EQ(FailureOf([&] { (void)reads.At(1); }).number, hresults::kFail);
+    }
+    Texts of_the_item;
+    for (const std::string& line : CallLog())
+      if (line.starts_with("textbox:Blatt 1/T1 get")) of_the_item.push_back(line);
+    EXPECT_EQ(of_the_item, c.calls_of_the_item);
+  }
 }
 
 TEST_F(ComDispatchAcrossProcesses, EnumerationVisitsEveryItemOnceInOrder) {

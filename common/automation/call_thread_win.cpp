@@ -161,6 +161,6 @@ void LeaveCallOrThrow() {
   if (decision_here && !decision_here->LeaveCall()) ThrowNoAnswer();
 }
 
-bool CallGivenUp() { return decision_here && decision_here->GivenUp(); }
+bool CallGivenUp() { return decision_here != nullptr && decision_here->GivenUp(); }
 
 }  // namespace titleblock

@@ -110,11 +110,10 @@ void RemoveLeftovers(const std::string& target) {
   while (const dirent* entry = ::readdir(folder)) {
     if (!IsTemporaryNameOf(entry->d_name, FileNameOf(target))) continue;
     const std::string leftover = prefix + entry->d_name;
-    if (!IsBackupName(entry->d_name)) {
-      ::unlink(leftover.c_str());
-    } else if (::link(leftover.c_str(), target.c_str()) == 0 || errno == EEXIST) {
-      ::unlink(leftover.c_str());  // back under its name, or the target took the new file
-    }
+    // A backup goes once it is back under its name, or the target holds the new file.
+    const bool may_go =
+        !IsBackupName(entry->d_name) || ::link(leftover.c_str(), target.c_str()) == 0 || errno == EEXIST;
+    if (may_go) ::unlink(leftover.c_str());
   }
   ::closedir(folder);
 }

@@ -230,12 +230,11 @@ void RemoveLeftovers(const std::string& target) {
     const std::string found_name = Utf8FromWide(found.cFileName);
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0U || !IsTemporaryNameOf(found_name, name)) continue;
     const std::wstring leftover = FileFunctionPath(prefix + found_name);
-    if (!IsBackupName(found_name)) {
-      DeleteFileW(leftover.c_str());
-    } else if (MoveFileExW(leftover.c_str(), FileFunctionPath(target).c_str(), 0) == 0 &&
-               GetLastError() == ERROR_ALREADY_EXISTS) {
-      DeleteFileW(leftover.c_str());  // the target took the new file: the backup was to go
-    }
+    // A backup is moved back under its name; where the target holds the new file, it goes.
+    const bool may_go =
+        !IsBackupName(found_name) || (MoveFileExW(leftover.c_str(), FileFunctionPath(target).c_str(), 0) == 0 &&
+                                      (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS));
+    if (may_go) DeleteFileW(leftover.c_str());
   } while (FindNextFileW(search.get(), &found) != 0);
 }
 

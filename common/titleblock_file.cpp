@@ -453,6 +453,22 @@ Workbook WorkbookOf(std::string_view bytes) {
   return Workbook::None;
 }
 
+std::string WorkbookName(Workbook workbook) {
+  switch (workbook) {
+    case Workbook::Excel97:
+      return "eine Excel-Arbeitsmappe (Excel 97-2003)";
+    case Workbook::OfficeOpenXml:
+      return "eine Excel-Arbeitsmappe (.xlsx)";
+    case Workbook::OpenDocument:
+      return "eine OpenDocument-Tabelle (.ods)";
+    case Workbook::Html:
+      return "eine HTML-Tabelle (Webseite)";
+    case Workbook::None:
+      break;
+  }
+  return "keine Textdatei";
+}
+
 TitleBlockWriter::TitleBlockWriter(FileSystem& files) : files_(files) {}
 TitleBlockWriter::~TitleBlockWriter() = default;
 
@@ -539,7 +555,14 @@ void TitleBlockReader::Open(const std::string& path) {
   content_.clear();
   workbook_ = Workbook::None;
   no_text_ = false;
-  std::string bytes = files_.ReadAll(path);
+  OpenBytes(files_.ReadAll(path), path);
+}
+
+void TitleBlockReader::OpenBytes(std::string bytes, const std::string& path) {
+  open_ = false;
+  content_.clear();
+  workbook_ = Workbook::None;
+  no_text_ = false;
   workbook_ = WorkbookOf(bytes);
   if (workbook_ != Workbook::None) Fail(errors::kInvalidFileFormat, path + " is a workbook, not text");
   constexpr std::string_view kUtf16Little = "\xFF\xFE", kUtf16Big = "\xFE\xFF";

@@ -50,6 +50,8 @@ bool ReadsAsUtf8(std::string_view bytes);
 // place of text: what its first bytes show it to be.
 enum class Workbook { None, Excel97, OfficeOpenXml, OpenDocument, Html };
 Workbook WorkbookOf(std::string_view bytes);
+// The workbook as both programs' messages name it ("eine Excel-Arbeitsmappe (.xlsx)").
+std::string WorkbookName(Workbook workbook);
 
 // Writes the file in the system's ANSI code page. When a text comes that the
 // code page cannot carry, everything written so far is written again in
@@ -104,6 +106,8 @@ class TitleBlockReader {
   // NUL byte and reads as UTF-16 neither way (OpenedNoText()). A file with
   // NUL bytes that UTF-16 reads as text without a byte order mark is read so.
   void Open(const std::string& path);
+  // The same for `bytes`, the file at `path` as its caller read it.
+  void OpenBytes(std::string bytes, const std::string& path);
   Workbook OpenedWorkbook() const { return workbook_; }
   bool OpenedNoText() const { return no_text_; }
   bool AtEnd() const;

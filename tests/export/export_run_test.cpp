@@ -699,11 +699,10 @@ INSTANTIATE_TEST_SUITE_P(
         EarlierCase{"the export's own", [](const std::string& file) { return file; }, 0},
         EarlierCase{"as a spreadsheet saves it: semicolons, no quotes, UTF-8 with its mark",
                     [](const std::string& file) {
-                      std::string saved = "\xEF\xBB\xBF" + file;
-                      for (std::size_t at; (at = saved.find("\",\"")) != std::string::npos;) saved.replace(at, 3, ";");
-                      for (std::size_t at; (at = saved.find("\",")) != std::string::npos;) saved.replace(at, 2, ";");
-                      for (std::size_t at; (at = saved.find(",\"")) != std::string::npos;) saved.replace(at, 2, ";");
-                      for (std::size_t at; (at = saved.find('"')) != std::string::npos;) saved.erase(at, 1);
+                      // The drawing's texts hold neither commas nor quotes.
+                      std::string saved = "\xEF\xBB\xBF";
+                      for (const char c : file)
+                        if (c != '"') saved += c == ',' ? ';' : c;
                       return saved;
                     },
                     0},

@@ -682,7 +682,7 @@ TEST(TitleBlockReader, HandsOverTheTextItReadOnClosing) {
 // around them changes nothing of how the file is read.
 TEST(TitleBlockReader, ReadsAFileWithFieldsFarLongerThanTheLayoutLooksAt) {
   const std::string long_text(100000, 'x');
-  MemoryFileSystem files = FileHolding("\"" + long_text + "\";\"Type\";\"Sheetname\";\"Value\";\"" + long_text +
+  MemoryFileSystem files = FileHolding("\"" + long_text + R"(";"Type";"Sheetname";"Value";")" + long_text +
                                        "\"\r\nT1;2004510816;B;" + long_text + ";" + long_text + "\r\n");
   EXPECT_EQ(ReadBack(files, kPath), (std::vector<TitleBlockRecord>{{"T1", TypeTextBox, "B", long_text}}));
 }

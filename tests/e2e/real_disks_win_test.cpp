@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -267,13 +268,15 @@ TEST(RealDisks, AWorkbookSavedUnderTheTitleBlockFilesNameIsLeftAsItIsByAnExport)
 }
 
 // A file of NUL bytes at the path, large and sparse, as a copy broken off
-// leaves it: pranmor refuses it as no text, before any window.
+// leaves it: pranmor refuses it as no text, before any window. 256 MiB, or
+// E2E_NUL_FILE_MIB, to measure the program's memory on a larger one from outside.
 TEST(RealDisks, AFileOfNulBytesIsRefusedAsNoText) {
-  constexpr LONGLONG kSize = LONGLONG{256} << 20;
+  const char* mebibytes = std::getenv("E2E_NUL_FILE_MIB");
+  const LONGLONG nul_bytes = (mebibytes ? std::atoll(mebibytes) : 256) << 20;
   const auto sparse = [&](const std::filesystem::path& title_block) {
     const FileHandle file{CreateFileW(title_block.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)};
     LARGE_INTEGER size{};
-    size.QuadPart = kSize;
+    size.QuadPart = nul_bytes;
     ASSERT_TRUE(file && SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) && SetEndOfFile(file.get()));
   };
   const Outcome outcome =
@@ -286,7 +289,7 @@ TEST(RealDisks, AFileOfNulBytesIsRefusedAsNoText) {
   EXPECT_EQ(outcome.exit_code, static_cast<DWORD>(ExitCode::NotText));
   EXPECT_EQ(outcome.final_drawing, outcome.drawing) << "nothing applied";
   ASSERT_TRUE(outcome.title_block);
-  EXPECT_EQ(outcome.title_block->size(), static_cast<std::size_t>(kSize));
+  EXPECT_EQ(outcome.title_block->size(), static_cast<std::size_t>(nul_bytes));
 }
 
 struct HeaderFile {

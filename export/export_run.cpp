@@ -58,9 +58,23 @@ Enumeration Sheets(const Object& document) {
 
 // A record as the new file holds it, to tell which records of the earlier
 // file it repeats; a record the earlier file holds twice is repeated by one.
+// Line breaks count alike as CR LF, LF or CR, as the import compares texts:
+// a spreadsheet saves those in a cell as LF.
 using RecordKey = std::tuple<std::int32_t, std::string, std::string, std::string>;
 
-RecordKey KeyOf(const TitleBlockRecord& record) { return {record.type, record.sheet_name, record.id, record.value}; }
+std::string WithLfLineBreaks(const std::string& text) {
+  std::string lf;
+  lf.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+    lf += text[at] == '\r' ? '\n' : text[at];
+  }
+  return lf;
+}
+
+RecordKey KeyOf(const TitleBlockRecord& record) {
+  return {record.type, record.sheet_name, record.id, WithLfLineBreaks(record.value)};
+}
 
 class ExportRun {
  public:

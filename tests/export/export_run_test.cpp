@@ -729,6 +729,21 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& file) { return file + "\"T1\",kein Typ,\"Blatt 1\",\"x\"\r\n"; }, 1}),
     [](const testing::TestParamInfo<EarlierCase>& info) { return "Case" + std::to_string(info.index); });
 
+// A spreadsheet saves the line breaks of a cell as LF: a file that differs
+// from the drawing by them alone repeats it, as the import finds too.
+TEST(ExportRun, TakesAnEarlierFileWhoseLineBreaksAloneDifferForOneThatRepeatsTheDrawing) {
+  const Drawing drawing = WithSheets({Sheet{.name = "Blatt 1",
+                                            .text_boxes = {TextBox{.id = "T1", .text = "Zeile 1\r\nZeile 2\rZeile 3"}},
+                                            .triple_texts = {TripleText{.id = "Q1", .texts = {"a", "b\r\nc", "d"}}}}});
+  Export run{drawing};
+  run.platform.file_system.files[kPath] = kHeader +
+                                          RecordLine("T1", TypeTextBox, "Blatt 1", "Zeile 1\nZeile 2\nZeile 3") +
+                                          RecordLine("Q1", TypeTripleText, "Blatt 1", "a@@b\nc@@d");
+  EXPECT_EQ(run.Run(), ExitCode::Done);
+  EXPECT_TRUE(run.platform.messages.empty());
+  EXPECT_EQ(run.platform.file_system.files.size(), 1U);
+}
+
 // One kept file per title-block file: the next export that keeps one
 // replaces it, and one that keeps none leaves it.
 TEST(ExportRun, ReplacesTheKeptFileByTheNextOneItKeeps) {

@@ -583,6 +583,12 @@ void TitleBlockReader::OpenBytes(std::string bytes, const std::string& path) {
     in_utf8_ = ReadsAsUtf8(bytes);
     content_ = std::move(bytes);
   }
+  // No text holds a NUL character, behind a byte order mark neither.
+  if (content_.find('\0') != std::string::npos) {
+    content_.clear();
+    no_text_ = true;
+    Fail(errors::kInvalidFileFormat, path + " is no text: it holds NUL characters");
+  }
   const Layout layout = LayoutOf(content_);
   separator_ = layout.separator;
   columns_ = layout.columns;

@@ -651,22 +651,27 @@ std::string WithoutMark(const std::string& utf16) { return utf16.substr(2); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FileWithNulBytes,
-    testing::Values(NulCase{"NUL bytes alone", std::string(4096, '\0'), std::nullopt},
-                    NulCase{"one NUL byte", std::string(1, '\0'), std::nullopt},
-                    NulCase{"a record with a NUL byte in its value",
-                            std::string{kHeader} + std::string{"\"T1\",1,\"S\",\"a\0b\"\r\n", 17}, std::nullopt},
-                    NulCase{"a file cut off in the middle of a copy: text, then NUL bytes",
-                            std::string{kHeader} + kT1Line + "\r\n" + std::string(1000, '\0'), std::nullopt},
-                    NulCase{"an odd number of bytes", std::string{"T\0\r\0\n", 5}, std::nullopt},
-                    NulCase{"UTF-16 little endian without its mark",
-                            WithoutMark(Utf16(std::string{kHeader} +
-                                              "\"T1\",1,\"S\",\"geh\xC3\xA4rtet \xF0\xA0\xAE\xB7\"\r\n")),
-                            std::vector<TitleBlockRecord>{{"T1", 1, "S", "geh\xC3\xA4rtet \xF0\xA0\xAE\xB7"}}},
-                    NulCase{"UTF-16 big endian without its mark",
-                            WithoutMark(Utf16(std::string{kHeader} + "\"T1\",1,\"S\",\"Ma\xC3\x9F\"\r\n", true)),
-                            std::vector<TitleBlockRecord>{{"T1", 1, "S", "Ma\xC3\x9F"}}},
-                    NulCase{"UTF-16 whose text holds a NUL character",
-                            WithoutMark(Utf16("\"T1\",1,\"S\",\"a")) + std::string(2, '\0'), std::nullopt}),
+    testing::Values(
+        NulCase{"NUL bytes alone", std::string(4096, '\0'), std::nullopt},
+        NulCase{"one NUL byte", std::string(1, '\0'), std::nullopt},
+        NulCase{"a record with a NUL byte in its value",
+                std::string{kHeader} + std::string{"\"T1\",1,\"S\",\"a\0b\"\r\n", 17}, std::nullopt},
+        NulCase{"a file cut off in the middle of a copy: text, then NUL bytes",
+                std::string{kHeader} + kT1Line + "\r\n" + std::string(1000, '\0'), std::nullopt},
+        NulCase{"an odd number of bytes", std::string{"T\0\r\0\n", 5}, std::nullopt},
+        NulCase{"UTF-16 little endian without its mark",
+                WithoutMark(Utf16(std::string{kHeader} + "\"T1\",1,\"S\",\"geh\xC3\xA4rtet \xF0\xA0\xAE\xB7\"\r\n")),
+                std::vector<TitleBlockRecord>{{"T1", 1, "S", "geh\xC3\xA4rtet \xF0\xA0\xAE\xB7"}}},
+        NulCase{"UTF-16 big endian without its mark",
+                WithoutMark(Utf16(std::string{kHeader} + "\"T1\",1,\"S\",\"Ma\xC3\x9F\"\r\n", true)),
+                std::vector<TitleBlockRecord>{{"T1", 1, "S", "Ma\xC3\x9F"}}},
+        NulCase{"UTF-8 behind its byte order mark with a NUL byte",
+                std::string{"\xEF\xBB\xBF"} + kHeader + std::string{"\"T1\",1,\"S\",\"a\0\"\r\n", 15}, std::nullopt},
+        NulCase{"UTF-16 behind its byte order mark with a NUL character",
+                Utf16(std::string{kHeader} + "\"T1\",1,\"S\",\"a") + std::string(2, '\0') + Utf16("\"\r\n").substr(2),
+                std::nullopt},
+        NulCase{"UTF-16 whose text holds a NUL character",
+                WithoutMark(Utf16("\"T1\",1,\"S\",\"a")) + std::string(2, '\0'), std::nullopt}),
     CaseName<NulCase>);
 
 TEST(TitleBlockReader, HandsOverTheTextItReadOnClosing) {

@@ -5,6 +5,19 @@ enable_language(RC)
 # The version resources take the project's version from a header written here.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/program_version.h.in ${CMAKE_BINARY_DIR}/generated/program_version.h @ONLY)
 
+# Each program's manifest (cmake/program.manifest.in) names it with the
+# project's version; its resource script takes "program.manifest" from the
+# program's own folder of generated files.
+function(program_manifest target assembly_name)
+  set(MANIFEST_ASSEMBLY_NAME ${assembly_name})
+  set(manifest ${CMAKE_BINARY_DIR}/generated/${target}/program.manifest)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/program.manifest.in ${manifest} @ONLY)
+  target_include_directories(${target} BEFORE PRIVATE ${CMAKE_BINARY_DIR}/generated/${target})
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.rc$")
+  set_property(SOURCE ${sources} TARGET_DIRECTORY ${target} APPEND PROPERTY OBJECT_DEPENDS ${manifest})
+endfunction()
+
 # The programs' icon (common/progress_window.rc), drawn by tools/draw-icon;
 # each resource script that holds it names it in OBJECT_DEPENDS, as the
 # resource compiler's dependencies are not scanned for icons. Both programs
@@ -23,6 +36,7 @@ function(desktop_program name entry resources)
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/generated)
   add_dependencies(${name} program_icon)
+  program_manifest(${name} zelvik-pranmor.${name})
 endfunction()
 
 desktop_program(zelvik export/zelvik_main_win.cpp export/zelvik.rc export_run common)

@@ -145,9 +145,11 @@ struct Scan {
     return {};
   }
 
-  // The four fields of the record here and its line end.
-  std::string ReadFields(std::array<std::string, 4>& fields) {
+  // The four fields of the record here and its line end; whether the last
+  // of them stood in quotes.
+  std::string ReadFields(std::array<std::string, 4>& fields, bool& last_quoted) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
+      last_quoted = Sees('"');
       std::string fault = ReadField(fields[i]);
       if (fault.empty()) fault = i + 1 < fields.size() ? ReadSeparator() : ReadLineEnd();
       if (!fault.empty()) return fault;
@@ -643,23 +645,27 @@ std::array<std::string, 4> TitleBlockReader::ReadFields(bool as_text) {
   const bool header = as_text && AtHeader();
   record_line_ = line_;
   at_header_ = false;
+  value_as_written_ = false;
   if (AtEnd()) Fail(errors::kBadRecord, "input past the end of the title-block file");
   Scan scan{content_, position_, line_, separator_, columns_};
   std::array<std::string, 4> fields;
   std::string fault;
+  bool value_quoted = false;
   if (header) {
     // Whatever its fields: the first four are given, the rest passed over.
     LineFields all;
     if (!scan.ReadAnyLine(all)) fault = kNeverClosed;
     fields = std::move(all.first);
   } else {
-    fault = scan.ReadFields(fields);
+    fault = scan.ReadFields(fields, value_quoted);
   }
   if (!fault.empty()) scan.PassLine();
   scan.PassBlankLines();
   position_ = scan.at;
   line_ = scan.line;
   if (!fault.empty()) Fail(errors::kBadRecord, "a record of the title-block file holds " + fault);
+  value_as_written_ =
+      value_quoted && fields[3].find_first_of(std::string{'"', '\r', '\n', separator_}) == std::string::npos;
   for (std::string& field : fields) field = Text(field);
   return fields;
 }

@@ -118,6 +118,11 @@ class TitleBlockReader {
   void ReadRecord(TitleBlockRecord& record);
   // The line of the file, counted from 1, on which the last read began.
   std::int32_t RecordLine() const { return record_line_; }
+  // Whether the last record read holds its value in quotes that the value
+  // does not need (it holds no separator, quote or line break): written as
+  // text, as the programs and text editors write it. A spreadsheet program
+  // writes a number or a date without them.
+  bool ValueWrittenAsText() const { return value_as_written_; }
   // The file's text as the last Open read it, in UTF-8 after its byte order
   // mark; empty once closed. Two openings that give the same text read the
   // same records.
@@ -141,6 +146,7 @@ class TitleBlockReader {
   std::size_t position_ = 0;
   std::int32_t line_ = 1;  // of position_
   std::int32_t record_line_ = 0;
+  bool value_as_written_ = false;  // of the last record read
 
   Workbook workbook_ = Workbook::None;  // that the last Open found
   bool no_text_ = false;                // so too

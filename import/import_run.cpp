@@ -99,6 +99,10 @@ std::string Described(const PassedOver& record) {
     case PassedOver::Why::DuplicateId:
       why = "doppelte ID";
       break;
+    case PassedOver::Why::Converted:
+      why = "in der Zeichnung „" + record.drawing_text + "“, in der Datei „" + record.file_text +
+            "“: von der Tabellenkalkulation umgewandelt?";
+      break;
   }
   // An unnamed item's record has an empty ID, shown as the file holds it.
   const std::string id = record.id.empty() ? "\"\"" : record.id;
@@ -285,14 +289,15 @@ class ImportRun {
     if (!errors_.step([&] { file_.ReadRecord(record_); })) NoteUnreadable();
     errors_.step([&] { done_ = CheckedAdd(done_, 1); });
     progress_.Advance(done_, record_count_, record_.id);
-    RecordWritten written = record_write_.Write(record_, NamesAnItemOfOtherRecords());
+    RecordWritten written = record_write_.Write(
+        record_, {.one_of_several = NamesAnItemOfOtherRecords(), .value_as_written = file_.ValueWrittenAsText()});
     switch (written.end) {
       case RecordWritten::End::Applied:
       case RecordWritten::End::Unchanged:
         ++applied_;  // never more than done_, which has passed its overflow test
         return true;
       case RecordWritten::End::PassedOver:
-        PassOver(written.why);
+        PassOver(written.why, std::move(written.kept_text));
         return true;
       case RecordWritten::End::NotWritten:
         Note({.what = Pending::What::UnwrittenRecord,
@@ -327,11 +332,16 @@ class ImportRun {
     return counted != records_of_item_.end() && counted->second > 1;
   }
 
-  void PassOver(PassedOver::Why why) {
+  // `kept_text`: the item's text, where it keeps it against a value converted.
+  void PassOver(PassedOver::Why why, std::string kept_text) {
     ++passed_over_count_;  // never more than done_, like applied_
-    if (passed_over_.size() < kPassedOverNamed)
-      passed_over_.push_back(
-          {.why = why, .line = file_.RecordLine(), .id = record_.id, .sheet_name = record_.sheet_name});
+    if (passed_over_.size() >= kPassedOverNamed) return;
+    PassedOver passed{.why = why, .line = file_.RecordLine(), .id = record_.id, .sheet_name = record_.sheet_name};
+    if (why == PassedOver::Why::Converted) {
+      passed.drawing_text = std::move(kept_text);
+      passed.file_text = record_.value;
+    }
+    passed_over_.push_back(std::move(passed));
   }
 
   // A lost connection or an application that gave no answer. The records

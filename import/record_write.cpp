@@ -10,6 +10,7 @@
 
 #include "common/cad_model.h"
 #include "common/error_numbers.h"
+#include "import/spreadsheet_conversion.h"
 #include "import/textbox_update.h"
 
 namespace titleblock {
@@ -105,14 +106,18 @@ std::string InLineBreaksOf(const std::string& value, const std::string& current)
   return value;
 }
 
-RecordWritten RecordWriter::Write(const TitleBlockRecord& record, bool one_of_several) {
+RecordWritten RecordWriter::Write(const TitleBlockRecord& record, RecordInFile in_file) {
   const bool held_back = errors_.failed();
   const bool sheet_found = static_cast<bool>(Sheet(record.sheet_name));
   if (errors_.stopped()) return {.end = RecordWritten::End::Stop};
   if (held_back) return {.end = RecordWritten::End::HeldBack};
   if (!sheet_found) return {.end = RecordWritten::End::SheetMissing};
   const std::optional<MemberId> collection = CollectionOf(record.type);
-  if (one_of_several && collection) return OneOfSeveral(record, *collection);
+  if (in_file.one_of_several && collection) {
+    ItemsNamed& items = ItemsNamedAs(record, *collection);
+    if (errors_.stopped()) return {.end = RecordWritten::End::Stop};
+    if (items.count != 1) return OneOfSeveral(record, items);
+  }
   if (!collection) return PassedOverFor(PassedOver::Why::UnknownType);
   Object item = Item(*collection, record.id);
   // An object kept from an earlier record may have gone with its sheet: only
@@ -127,7 +132,8 @@ RecordWritten RecordWriter::Write(const TitleBlockRecord& record, bool one_of_se
   if (errors_.stopped()) return {.end = RecordWritten::End::Stop};
   if (!item) return PassedOverFor(PassedOver::Why::IdNotOnSheet);
   bool write_under_way = false;
-  RecordWritten written = ToItem(record, Object{std::make_shared<WatchedItem>(item, write_under_way)});
+  RecordWritten written =
+      ToItem(record, Object{std::make_shared<WatchedItem>(item, write_under_way)}, in_file.value_as_written);
   if (errors_.stopped()) return {.end = RecordWritten::End::Stop, .write_may_arrive = write_under_way};
   return written;
 }
@@ -165,51 +171,55 @@ Object RecordWriter::Item(MemberId collection, const std::string& id) {
   return item;
 }
 
-RecordWritten RecordWriter::ToItem(const TitleBlockRecord& record, const Object& item) {
+// A spreadsheet program reads the value of a text box or single text as one
+// cell, which may become a number or a date; a triple value, with its
+// separators, never does.
+RecordWritten RecordWriter::ToItem(const TitleBlockRecord& record, const Object& item, bool value_as_written) {
   switch (record.type) {
     case TypeTextBox: {
-      const std::optional<std::string> text = TextToWrite(item, members::kTextBoxText, record.value);
-      if (!text) return {.end = RecordWritten::End::Unchanged};
+      const TextChange change = TextToWrite(item, members::kTextBoxText, record.value, !value_as_written);
+      if (change.what != TextChange::What::Write) return Unwritten(change);
       const Object typed = TakenAs(item, roles::kTextBoxItem);
       if (!typed) return PassedOverFor(PassedOver::Why::IdNotOnSheet);
-      TextBoxUpdate update = UpdateTextBox(errors_, typed, *text);
+      TextBoxUpdate update = UpdateTextBox(errors_, typed, change.text);
       return Written(update.text_written ? std::move(update.not_kept) : std::vector<std::string>{});
     }
     case TypeSingleText: {
-      const std::optional<std::string> text = TextToWrite(item, members::kSingleText, record.value);
-      if (!text) return {.end = RecordWritten::End::Unchanged};
+      const TextChange change = TextToWrite(item, members::kSingleText, record.value, !value_as_written);
+      if (change.what != TextChange::What::Write) return Unwritten(change);
       const Object typed = TakenAs(item, roles::kSingleTextItem);
       if (!typed) return PassedOverFor(PassedOver::Why::IdNotOnSheet);
-      PutText(typed, members::kSingleText, *text);
+      PutText(typed, members::kSingleText, change.text);
       return Written();
     }
-    default: {
-      std::array<std::string, 3> parts;
-      if (!DecodeTripleValue(record.value, parts[0], parts[1], parts[2]))
-        return PassedOverFor(PassedOver::Why::TripleWithoutSeparators);
-      std::array<std::optional<std::string>, 3> texts;
-      for (std::size_t part = 0; part < kTripleParts.size(); ++part)
-        texts[part] = TextToWrite(item, kTripleParts[part], parts[part]);
-      if (std::ranges::none_of(texts, [](const auto& text) { return text.has_value(); }))
-        return {.end = RecordWritten::End::Unchanged};
-      const Object typed = TakenAs(item, roles::kTripleTextItem);
-      if (!typed) return PassedOverFor(PassedOver::Why::IdNotOnSheet);
-      for (std::size_t part = 0; part < kTripleParts.size(); ++part)
-        if (texts[part]) PutText(typed, kTripleParts[part], *texts[part]);
-      return Written();
-    }
+    default:
+      return ToTripleText(record, item);
   }
+}
+
+// Only the parts that differ are written.
+RecordWritten RecordWriter::ToTripleText(const TitleBlockRecord& record, const Object& item) {
+  std::array<std::string, 3> parts;
+  if (!DecodeTripleValue(record.value, parts[0], parts[1], parts[2]))
+    return PassedOverFor(PassedOver::Why::TripleWithoutSeparators);
+  std::array<std::optional<std::string>, 3> texts;
+  for (std::size_t part = 0; part < kTripleParts.size(); ++part) {
+    TextChange change = TextToWrite(item, kTripleParts[part], parts[part], false);
+    if (change.what == TextChange::What::Write) texts[part] = std::move(change.text);
+  }
+  if (std::ranges::none_of(texts, [](const auto& text) { return text.has_value(); }))
+    return {.end = RecordWritten::End::Unchanged};
+  const Object typed = TakenAs(item, roles::kTripleTextItem);
+  if (!typed) return PassedOverFor(PassedOver::Why::IdNotOnSheet);
+  for (std::size_t part = 0; part < kTripleParts.size(); ++part)
+    if (texts[part]) PutText(typed, kTripleParts[part], *texts[part]);
+  return Written();
 }
 
 // Nothing is written for such a record: which of the items of its name it
 // meant cannot be told. Where its value is already the text of one of them,
 // the file asks for no change there, and each item matches one record only.
-RecordWritten RecordWriter::OneOfSeveral(const TitleBlockRecord& record, MemberId collection) {
-  const ItemKey key{record.type, record.sheet_name, record.id};
-  auto unmatched = unmatched_.find(key);
-  if (unmatched == unmatched_.end())
-    unmatched = unmatched_.emplace(key, TextsOfItemsNamed(record.type, collection, record.id)).first;
-  if (errors_.stopped()) return {.end = RecordWritten::End::Stop};
+RecordWritten RecordWriter::OneOfSeveral(const TitleBlockRecord& record, ItemsNamed& items) {
   Parts parts(1, record.value);
   if (record.type == TypeTripleText) {
     parts.assign(3, {});
@@ -217,16 +227,25 @@ RecordWritten RecordWriter::OneOfSeveral(const TitleBlockRecord& record, MemberI
       return PassedOverFor(PassedOver::Why::DuplicateId);
   }
   const auto same = [&](const Parts& texts) { return std::ranges::equal(texts, parts, SameText); };
-  const auto match = std::ranges::find_if(unmatched->second, same);
-  if (match == unmatched->second.end()) return PassedOverFor(PassedOver::Why::DuplicateId);
-  unmatched->second.erase(match);
+  const auto match = std::ranges::find_if(items.unmatched, same);
+  if (match == items.unmatched.end()) return PassedOverFor(PassedOver::Why::DuplicateId);
+  items.unmatched.erase(match);
   return {.end = RecordWritten::End::Unchanged};
+}
+
+// Gone through once for all records of the kind, sheet and ID.
+RecordWriter::ItemsNamed& RecordWriter::ItemsNamedAs(const TitleBlockRecord& record, MemberId collection) {
+  const ItemKey key{record.type, record.sheet_name, record.id};
+  auto items = items_named_.find(key);
+  if (items == items_named_.end())
+    items = items_named_.emplace(key, TextsOfItemsNamed(record.type, collection, record.id)).first;
+  return items->second;
 }
 
 // The texts of every item of the collection named `id`, in the collection's
 // order; none when the collection cannot be gone through to its end.
-std::vector<RecordWriter::Parts> RecordWriter::TextsOfItemsNamed(std::int32_t type, MemberId collection,
-                                                                 const std::string& id) {
+RecordWriter::ItemsNamed RecordWriter::TextsOfItemsNamed(std::int32_t type, MemberId collection,
+                                                         const std::string& id) {
   const bool text_box = type == TypeTextBox;
   const Role& role = text_box                 ? roles::kTextBoxItem
                      : type == TypeSingleText ? roles::kSingleTextItem
@@ -248,17 +267,28 @@ std::vector<RecordWriter::Parts> RecordWriter::TextsOfItemsNamed(std::int32_t ty
     }
     found = std::move(texts);
   });
-  return found;
+  const std::size_t count = found.size();
+  return {.count = count, .unmatched = std::move(found)};
 }
 
 // The text to write into an item whose member `member` should hold `value`:
-// nothing when it holds it already. A read that fails cannot fail the
-// record: the value is then written as it stands.
-std::optional<std::string> RecordWriter::TextToWrite(const Object& item, MemberId member, const std::string& value) {
+// nothing when it holds it already, and, where `may_be_converted`, nothing
+// when the value is what a spreadsheet program made of its text. A read that
+// fails cannot fail the record: the value is then written as it stands.
+RecordWriter::TextChange RecordWriter::TextToWrite(const Object& item, MemberId member, const std::string& value,
+                                                   bool may_be_converted) {
   std::string current;
-  if (!errors_.attempt([&] { current = GetText(item, member); })) return value;
-  if (SameText(value, current)) return std::nullopt;
-  return InLineBreaksOf(value, current);
+  if (!errors_.attempt([&] { current = GetText(item, member); }))
+    return {.what = TextChange::What::Write, .text = value};
+  if (SameText(value, current)) return {};
+  if (may_be_converted && IsSpreadsheetConversion(current, value))
+    return {.what = TextChange::What::Keep, .text = std::move(current)};
+  return {.what = TextChange::What::Write, .text = InLineBreaksOf(value, current)};
+}
+
+RecordWritten RecordWriter::Unwritten(const TextChange& change) {
+  if (change.what == TextChange::What::None) return {.end = RecordWritten::End::Unchanged};
+  return {.end = RecordWritten::End::PassedOver, .why = PassedOver::Why::Converted, .kept_text = change.text};
 }
 
 // An item that is not of its kind is passed over like an ID the sheet lacks.

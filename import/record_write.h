@@ -5,6 +5,7 @@
 // writes nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -22,11 +23,26 @@ namespace pranmor {
 
 // A record the run passed over before going on with the next one.
 struct PassedOver {
-  enum class Why { IdNotOnSheet, UnknownType, TripleWithoutSeparators, DuplicateId };
+  // Converted: its value is what a spreadsheet program made of the item's
+  // text (IsSpreadsheetConversion), and the item keeps its text.
+  enum class Why { IdNotOnSheet, UnknownType, TripleWithoutSeparators, DuplicateId, Converted };
   Why why = Why::IdNotOnSheet;
   std::int32_t line = 0;  // of the file, on which the record begins
   std::string id{};
   std::string sheet_name{};
+  // Converted: the item's text and the record's value.
+  std::string drawing_text{};
+  std::string file_text{};
+};
+
+// What the file says of a record beyond its fields.
+struct RecordInFile {
+  // Other records of the file name the same kind, sheet and ID.
+  bool one_of_several = false;
+  // Its value stands in quotes it does not need: written as text, and taken
+  // as written even where a spreadsheet program could have made it of the
+  // item's text.
+  bool value_as_written = false;
 };
 
 // What became of one record.
@@ -42,6 +58,8 @@ struct RecordWritten {
   };
   End end = End::Applied;
   PassedOver::Why why = PassedOver::Why::IdNotOnSheet;
+  // Passed over as converted: the item's text, which it keeps.
+  std::string kept_text{};
   // Not written although the text box's text was: the values it did not
   // keep, as the messages name them ("Format 8"). Empty when the text itself
   // was not written.
@@ -59,11 +77,13 @@ class RecordWriter {
   // pending for the run's next check, the record's sheet is looked up alone,
   // so that a lost connection is still seen, and the record is held back. A failure on an object kept from an earlier
   // record may only mean that the object has gone: the record then looks its sheet up afresh, as if it were the first
-  // on it, before it is passed over. Only an item that is to be written is taken as its role. `one_of_several`: other
-  // records of the file name the same kind, sheet and ID, and so perhaps another item of that name (two unnamed text
-  // boxes, say), which a lookup by ID cannot tell apart: such a record writes nothing, and is unchanged where its value
-  // is the text of an item of that name that no record before it matched.
-  RecordWritten Write(const TitleBlockRecord& record, bool one_of_several);
+  // on it, before it is passed over. Only an item that is to be written is taken as its role. A value that a
+  // spreadsheet program made of a text box's or single text's text is not written, unless written as text. Records
+  // `one_of_several` of their item are written like any other, in file order, where the sheet holds one item of that
+  // kind and ID; where it holds more (two unnamed text boxes, say), a lookup by ID cannot tell them apart: such a
+  // record writes nothing, and is unchanged where its value is the text of an item of that name that no record before
+  // it matched.
+  RecordWritten Write(const TitleBlockRecord& record, RecordInFile in_file);
 
  private:
   using Parts = std::vector<std::string>;  // an item's one text, or a triple text's three
@@ -72,10 +92,29 @@ class RecordWriter {
   Object Sheet(const std::string& name);
   Object Item(MemberId collection, const std::string& id);
   Object Collection(MemberId collection);
-  RecordWritten ToItem(const TitleBlockRecord& record, const Object& item);
-  RecordWritten OneOfSeveral(const TitleBlockRecord& record, MemberId collection);
-  std::vector<Parts> TextsOfItemsNamed(std::int32_t type, MemberId collection, const std::string& id);
-  std::optional<std::string> TextToWrite(const Object& item, MemberId member, const std::string& value);
+  // The items of one kind and ID on the sheet kept: how many, and the texts
+  // of those that no record matched yet.
+  struct ItemsNamed {
+    std::size_t count = 0;
+    std::vector<Parts> unmatched;
+  };
+  // What becomes of one text of an item: nothing to write, `text` to
+  // write, or the item's `text` kept, as the value is a spreadsheet's
+  // conversion of it.
+  struct TextChange {
+    enum class What { None, Write, Keep };
+    What what = What::None;
+    std::string text{};
+  };
+
+  RecordWritten ToItem(const TitleBlockRecord& record, const Object& item, bool value_as_written);
+  RecordWritten ToTripleText(const TitleBlockRecord& record, const Object& item);
+  ItemsNamed& ItemsNamedAs(const TitleBlockRecord& record, MemberId collection);
+  static RecordWritten OneOfSeveral(const TitleBlockRecord& record, ItemsNamed& items);
+  ItemsNamed TextsOfItemsNamed(std::int32_t type, MemberId collection, const std::string& id);
+  TextChange TextToWrite(const Object& item, MemberId member, const std::string& value, bool may_be_converted);
+  // A record whose item's text stays: unchanged, or kept as converted.
+  static RecordWritten Unwritten(const TextChange& change);
   Object TakenAs(const Object& item, const Role& role);
   void PutText(const Object& item, MemberId member, const std::string& text);
   RecordWritten Written(std::vector<std::string> not_kept = {}) const;
@@ -87,9 +126,8 @@ class RecordWriter {
   Object sheet_;
   bool kept_for_an_earlier_record_ = false;
   std::map<MemberId, Object> collections_;  // of the sheet kept
-  // For records named by others: the texts of the items of their name that
-  // no record matched yet.
-  std::map<ItemKey, std::vector<Parts>> unmatched_;
+  // For records named by others: the items of their name.
+  std::map<ItemKey, ItemsNamed> items_named_;
 };
 
 // Whether two texts are the same once their line breaks (CR LF, LF or CR)

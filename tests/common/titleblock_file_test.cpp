@@ -284,6 +284,35 @@ TEST(TitleBlockReader, ReadsTheHeaderAndRecordsBack) {
   reader.Close();
 }
 
+// A spreadsheet program writes number and date cells without quotes, and
+// quotes a text only where its separator, a quote or a line break needs
+// them; quotes beyond that mark a value written as text on purpose.
+TEST(TitleBlockReader, TellsAValueInQuotesItDoesNotNeedFromOneAsASpreadsheetWritesIt) {
+  const struct {
+    const char* line;
+    bool as_written;
+  } cases[] = {
+      {R"("A",384307874,"S","0815")", true},       {R"(A,384307874,S,"815")", true},
+      {R"("A",384307874,"S","")", true},           {"A,384307874,S,815", false},
+      {R"("A",384307874,"S",815)", false},         {"A,384307874,S,", false},
+      {R"(A,384307874,S,"12,5")", false},          {"A,384307874,S,\"zwei\r\nZeilen\"", false},
+      {R"(A,384307874,S,"ein ""Zitat""")", false}, {R"(A;384307874;S;"12,5")", true},
+      {R"(A;384307874;S;"12;5")", false},          {"A;384307874;S;12,5", false},
+      {"A\t384307874\tS\t\"12,5\"", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    MemoryFileSystem files = FileHolding(std::string{c.line} + "\r\n" + c.line + "\r\n");
+    TitleBlockReader reader(files);
+    reader.Open(kPath);
+    TitleBlockRecord record;
+    reader.ReadRecord(record);
+    EXPECT_EQ(reader.ValueWrittenAsText(), c.as_written);
+    reader.ReadRecord(record);
+    EXPECT_EQ(reader.ValueWrittenAsText(), c.as_written) << "the second record as the first";
+  }
+}
+
 TEST(TitleBlockReader, TakesAFileInUtf8WhenItBeginsWithAByteOrderMark) {
   MemoryFileSystem files =
       FileHolding(std::string{kByteOrderMark} + kHeader + "\"\xE2\x8C\x80\",1,\"\xC3\xA4\",\"\xCE\xA9\"\r\n");

@@ -3,10 +3,20 @@
 // separators, the same texts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/exit_code.h"
+#include "import/import_run.h"
 #include "tests/e2e/case_checks_win.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/e2e/linux_command_win.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/texts.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
@@ -106,6 +116,193 @@ TEST(Spreadsheet, WhatPythonsCsvModuleWritesOfTheExportIsTakenBackWithItsOneChan
   cadsim::Drawing expected = *outcome.drawing;
   expected.sheets[1].single_texts[0].text = "Ölwanne größer";
   EXPECT_EQ(outcome.final_drawing, expected) << "the line break inside quotes stays CR LF";
+}
+
+// A title block as drafters fill it: texts that spreadsheets read as numbers,
+// dates and times, and one plain text, the one a user edits.
+cadsim::Drawing NumberAndDateLikeTexts() {
+  cadsim::Drawing drawing;
+  drawing.sheets.push_back(cadsim::Sheet{
+      .name = "Blatt 1",
+      .text_boxes = {{.id = "Zeichnungsnummer", .text = "0815"}, {.id = "Benennung", .text = "Bauteil alt"}},
+      .single_texts = {{.id = "Artikel", .text = "004711"},
+                       {.id = "Menge", .text = "1E5"},
+                       {.id = "Preis", .text = "12,50"},
+                       {.id = "Toleranz", .text = "+0,1"},
+                       {.id = "Maßstab", .text = "1:2"},
+                       {.id = "Datum", .text = "1.2.27"},
+                       {.id = "Blatt", .text = "1-2"},
+                       {.id = "Anteil", .text = "1/2"},
+                       {.id = "Artikelnummer", .text = "123456789012345678"},
+                       {.id = "Revision", .text = "3.4"},
+                       {.id = "Uhrzeit", .text = "12:30"}}});
+  return drawing;
+}
+
+std::string& TextOf(cadsim::Drawing& drawing, const std::string& id) {
+  for (cadsim::TextBox& box : drawing.sheets[0].text_boxes)
+    if (box.id == id) return box.text;
+  for (cadsim::SingleText& item : drawing.sheets[0].single_texts)
+    if (item.id == id) return item.text;
+  throw std::runtime_error("no item " + id);
+}
+
+// `file` opened in Calc as text CSV with `open_options` (comma, double
+// quotes, Windows-1252, German settings, and whether quoted fields are text
+// and special numbers are found), the cell "Bauteil alt" changed to "Bauteil
+// neu", and the file saved as text CSV with Calc's default options, as a
+// user's one edit does. The edit is a macro of Calc's own profile.
+std::string EditedByCalc(const std::string& name, const std::string& file, const std::string& open_options) {
+  const std::filesystem::path folder = FolderHolding(name, "Rahmen.csv", file);
+  const std::string profile = UnixPath(OutputFolder() / "libreoffice-profile");
+  RunOnLinux(
+      "profile='" + profile +
+          "'\n"
+          "if [ ! -d \"$profile/user/basic/Standard\" ]; then\n"
+          "  mkdir -p first && printf 'a\\n' >first/start.csv\n"
+          "  soffice --headless -env:UserInstallation=\"file://$profile\" --convert-to csv --outdir first "
+          "first/start.csv\n"
+          "fi\n"
+          "cat >\"$profile/user/basic/Standard/Module1.xba\" <<'END'\n"
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<!DOCTYPE script:module PUBLIC \"-//OpenOffice.org//DTD OfficeDocument 1.0//EN\" \"module.dtd\">\n"
+          "<script:module xmlns:script=\"http://openoffice.org/2000/script\" script:name=\"Module1\" "
+          "script:language=\"StarBasic\">\n"
+          "Sub EditCell(path As String, options As String, oldText As String, newText As String)\n"
+          "  Dim opening(2) As New com.sun.star.beans.PropertyValue\n"
+          "  opening(0).Name = &quot;FilterName&quot; : opening(0).Value = &quot;Text - txt - csv (StarCalc)&quot;\n"
+          "  opening(1).Name = &quot;FilterOptions&quot; : opening(1).Value = options\n"
+          "  opening(2).Name = &quot;Hidden&quot; : opening(2).Value = True\n"
+          "  document = StarDesktop.loadComponentFromURL(ConvertToURL(path), &quot;_blank&quot;, 0, opening())\n"
+          "  search = document.Sheets(0).createSearchDescriptor()\n"
+          "  search.SearchString = oldText\n"
+          "  document.Sheets(0).findFirst(search).String = newText\n"
+          "  Dim saving(1) As New com.sun.star.beans.PropertyValue\n"
+          "  saving(0).Name = &quot;FilterName&quot; : saving(0).Value = &quot;Text - txt - csv (StarCalc)&quot;\n"
+          "  saving(1).Name = &quot;FilterOptions&quot; : saving(1).Value = &quot;44,34,76,1,,1031,false,false,"
+          "true&quot;\n"
+          "  document.storeToURL(ConvertToURL(path), saving())\n"
+          "  document.close(True)\n"
+          "End Sub\n"
+          "</script:module>\n"
+          "END\n"
+          "soffice --headless -env:UserInstallation=\"file://$profile\" "
+          "\"macro:///Standard.Module1.EditCell(\\\"$PWD/Rahmen.csv\\\",\\\"" +
+          open_options + "\\\",\\\"Bauteil alt\\\",\\\"Bauteil neu\\\")\"\n",
+      folder, 120s);
+  return SavedFile(folder / "Rahmen.csv");
+}
+
+// pranmor on `file`, the export of `drawing` as a spreadsheet saved it with
+// the values of `applied` edited: those written, every other item's text as
+// it was, and one message that names the records whose values differ from
+// the drawing, the first five with both texts, in the order of the file.
+// Gives the IDs of those kept.
+std::set<std::string> ExpectEditsAppliedAndTheRestKept(const cadsim::Drawing& drawing, const std::string& file,
+                                                       const std::map<std::string, std::string>& applied) {
+  MemoryFileSystem files;
+  files.files["Rahmen.xls"] = file;
+  const std::vector<TitleBlockRecord> records = ReadBack(files, "Rahmen.xls");
+  cadsim::Drawing with_edits = drawing;
+  std::set<std::string> kept_ids;
+  std::int32_t kept_count = 0;
+  std::vector<pranmor::PassedOver> kept;
+  for (std::size_t at = 0; at < records.size(); ++at) {
+    const TitleBlockRecord& record = records[at];
+    std::string& text = TextOf(with_edits, record.id);
+    if (applied.contains(record.id)) {
+      EXPECT_EQ(record.value, applied.at(record.id));
+      text = record.value;
+      continue;
+    }
+    if (record.value == text) continue;
+    kept_ids.insert(record.id);
+    if (++kept_count <= 5)
+      kept.push_back({.why = pranmor::PassedOver::Why::Converted,
+                      .line = static_cast<std::int32_t>(at) + 2,
+                      .id = record.id,
+                      .sheet_name = record.sheet_name,
+                      .drawing_text = text,
+                      .file_text = record.value});
+  }
+  const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing, .title_block = file});
+  EXPECT_EQ(outcome.message_boxes,
+            std::vector{OkBox("pranmor", pranmor::PassedOverMessage(
+                                             kept_count, static_cast<std::int32_t>(records.size()), true, kept))});
+  EXPECT_EQ(outcome.exit_code, static_cast<DWORD>(ExitCode::Incomplete));
+  if (outcome.drawing) {
+    cadsim::Drawing expected = *outcome.drawing;
+    expected.sheets = with_edits.sheets;
+    EXPECT_EQ(outcome.final_drawing, expected);
+  }
+  return kept_ids;
+}
+
+// What Calc on this machine converts of the texts with German settings: with
+// its default text-import options the numbers; with "detect special
+// numbers" (dates and times, as Excel always reads them) also "1:2",
+// "1.2.27" and "12:30". It wrote them back in its own forms ("815",
+// "1.23456789012346E+017", "01:02:00", "02/01/27"), which pranmor keeps out
+// of the drawing, and the edited cell as the user typed it.
+TEST(Spreadsheet, WhatCalcConvertedOfTheTextsIsKeptOutOfTheDrawingAndTheOneEditApplied) {
+  const cadsim::Drawing drawing = NumberAndDateLikeTexts();
+  const Outcome exported = RunProgram(kZelvik, {.drawing = drawing});
+  ASSERT_TRUE(exported.title_block);
+  ASSERT_FALSE(exported.title_block->starts_with(kByteOrderMark)) << "the texts fit code page 1252";
+  const std::set<std::string> numbers = {"Zeichnungsnummer", "Artikel", "Menge", "Preis", "Toleranz", "Artikelnummer"};
+  std::set<std::string> numbers_dates_and_times = numbers;
+  numbers_dates_and_times.insert({"Maßstab", "Datum", "Uhrzeit"});
+  const struct {
+    const char* name;
+    const char* open_options;
+    const std::set<std::string>& converted;
+  } cases[] = {
+      {"calc-default-options", "44,34,1,1,,1031,false,false", numbers},
+      {"calc-special-numbers", "44,34,1,1,,1031,false,true", numbers_dates_and_times},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = EditedByCalc(c.name, *exported.title_block, c.open_options);
+    EXPECT_EQ(ExpectEditsAppliedAndTheRestKept(drawing, file, {{"Benennung", "Bauteil neu"}}), c.converted) << file;
+  }
+}
+
+// German Excel opens a CSV file with ";" between the fields, converts as
+// Microsoft describes (leading zeros dropped, 15 significant digits and the
+// General format's width, a slash or hyphen a date, a colon a time, an "E"
+// a number in scientific form), and saves in code page 1252, without
+// quotes where no field needs them: so the test writes it. A value changed
+// on purpose in quotes is applied.
+TEST(Spreadsheet, WhatGermanExcelConvertedIsKeptOutOfTheDrawingAndAValueInQuotesApplied) {
+  const cadsim::Drawing drawing = NumberAndDateLikeTexts();
+  const auto excel_file = [](const std::string& drawing_number) {
+    return "TextboxID;Type;Sheetname;Value\r\n"
+           "Zeichnungsnummer;2004510816;Blatt 1;" +
+           drawing_number +
+           "\r\n"
+           "Benennung;2004510816;Blatt 1;Bauteil neu\r\n"
+           "Artikel;384307874;Blatt 1;4711\r\n"
+           "Menge;384307874;Blatt 1;1,00E+05\r\n"
+           "Preis;384307874;Blatt 1;12,5\r\n"
+           "Toleranz;384307874;Blatt 1;0,1\r\n"
+           "Ma\xDFstab;384307874;Blatt 1;01:02\r\n"
+           "Datum;384307874;Blatt 1;01.02.2027\r\n"
+           "Blatt;384307874;Blatt 1;01. Feb\r\n"
+           "Anteil;384307874;Blatt 1;01. Feb\r\n"
+           "Artikelnummer;384307874;Blatt 1;1,23457E+17\r\n"
+           "Revision;384307874;Blatt 1;03. Apr\r\n"
+           "Uhrzeit;384307874;Blatt 1;12:30\r\n";
+  };
+  const std::set<std::string> converted = {"Zeichnungsnummer", "Artikel",       "Menge",   "Preis",
+                                           "Toleranz",         "Maßstab",       "Datum",   "Blatt",
+                                           "Anteil",           "Artikelnummer", "Revision"};
+  EXPECT_EQ(ExpectEditsAppliedAndTheRestKept(drawing, excel_file("815"), {{"Benennung", "Bauteil neu"}}), converted);
+
+  std::set<std::string> converted_but_one = converted;
+  converted_but_one.erase("Zeichnungsnummer");
+  EXPECT_EQ(ExpectEditsAppliedAndTheRestKept(drawing, excel_file("\"815\""),
+                                             {{"Benennung", "Bauteil neu"}, {"Zeichnungsnummer", "815"}}),
+            converted_but_one);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The guide's account of the file format and what pranmor reads: the table
-// of texts saved in Windows-1252 or UTF-8 without a byte order mark, and the
-// example record, which begins a file without its header line.
+// of texts saved in Windows-1252 or UTF-8 without a byte order mark, the
+// example record, which begins a file without its header line, and the
+// temporary file's name beside the example's title-block file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "common/codepage.h"
+#include "common/temporary_name.h"
 #include "common/titleblock_file.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/title_block_records.h"
@@ -74,6 +76,16 @@ TEST(GuideFileFormat, AFileThatBeginsWithTheExampleRecordHasNoHeader) {
   // Taken as a header, the line would give no record at all.
   EXPECT_EQ(ReadBack(files, kPath),
             (std::vector<TitleBlockRecord>{{"Zeichnungsnummer", 2004510816, "Blatt1", "ZN-4711-0815"}}));
+}
+
+TEST(GuideFileFormat, TheTemporaryFileIsNamedAsTheGuideSays) {
+  const std::string guide = Guide();
+  EXPECT_NE(guide.find("`~zelvik-<Prüfwert>-<n>.tmp`"), std::string::npos) << "the guide does not give the pattern";
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(guide, match, std::regex(R"(Für `([^`]+\.xls)` heißt sie `([^`]+)`)")))
+      << "the guide's example of a temporary name is missing";
+  EXPECT_EQ(match[2].str(), TemporaryName(match[1].str(), 0));
+  EXPECT_TRUE(std::regex_match(match[2].str(), std::regex(R"(~zelvik-[0-9a-f]{8}-0\.tmp)")));
 }
 
 }  // namespace

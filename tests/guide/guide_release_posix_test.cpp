@@ -77,7 +77,8 @@ TEST(GuideRelease, TheChangesBeginWithTheProjectsVersionAndGoBackFromThere) {
 TEST(GuideRelease, TheGuideNamesEachStartMenuEntryOfThePackage) {
   const std::string installer = SourceFile("tools/installer.wxs");
   const std::string guide = SourceFile("docs/Anleitung.md");
-  const std::regex shortcut(R"re(<Shortcut\b[^>]*\bName="([^"]+)")re");
+  // A name is "short|long" or one name for both; the Start menu shows the long one.
+  const std::regex shortcut(R"re(<Shortcut\b[^>]*\bName="(?:[^"|]*\|)?([^"|]+)")re");
   int shortcuts = 0;
   for (std::sregex_iterator it(installer.begin(), installer.end(), shortcut), end; it != end; ++it, ++shortcuts) {
     const std::string quoted = "„" + (*it)[1].str() + "“";

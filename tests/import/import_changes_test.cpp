@@ -191,6 +191,99 @@ TEST(ImportChanges, AnItemWhoseTextCannotBeReadIsWritten) {
   }
 }
 
+// A file as a spreadsheet program saves it after one edit: number and date
+// cells, and texts without separators, without quotes. The values it made of
+// a text box's or single text's text are kept out of the drawing and named
+// with both texts; the edits and a value changed on purpose in quotes are
+// written.
+TEST(ImportChanges, AValueASpreadsheetMadeOfAnItemsTextIsKeptOutOfTheDrawingAndNamed) {
+  cadsim::Drawing drawing{.full_name = kFullName};
+  drawing.sheets.push_back(
+      cadsim::Sheet{.name = "Blatt 1",
+                    .text_boxes = {{.id = "Nummer", .text = "0815"}, {.id = "Datum", .text = "1-2"}},
+                    .single_texts = {{.id = "Maßstab", .text = "1:2"},
+                                     {.id = "Preis", .text = "12,50"},
+                                     {.id = "Artikel", .text = "004711"},
+                                     {.id = "Menge", .text = "1E5"},
+                                     {.id = "Index", .text = "A"}},
+                    .triple_texts = {{.id = "Q", .texts = {"1", "2", "3"}}}});
+  const std::string file =
+      "TextboxID,Type,Sheetname,Value\n"
+      "Nummer,2004510816,Blatt 1,815\n"
+      "Datum,2004510816,Blatt 1,01. Feb\n"
+      "Maßstab,384307874,Blatt 1,01:02:00\n"
+      "Preis,384307874,Blatt 1,\"12,51\"\n"
+      "Artikel,384307874,Blatt 1,4712\n"
+      "Menge,384307874,Blatt 1,\"100000\"\n"
+      "Index,384307874,Blatt 1,B\n"
+      "Q,77832960,Blatt 1,1@@2@@03\n";
+  Import import(drawing, file);
+  EXPECT_EQ(import.Run(), ExitCode::Incomplete);
+
+  EXPECT_EQ(import.platform.messages, Texts{pranmor::PassedOverMessage(3, 8, true,
+                                                                       {{.why = pranmor::PassedOver::Why::Converted,
+                                                                         .line = 2,
+                                                                         .id = "Nummer",
+                                                                         .sheet_name = "Blatt 1",
+                                                                         .drawing_text = "0815",
+                                                                         .file_text = "815"},
+                                                                        {.why = pranmor::PassedOver::Why::Converted,
+                                                                         .line = 3,
+                                                                         .id = "Datum",
+                                                                         .sheet_name = "Blatt 1",
+                                                                         .drawing_text = "1-2",
+                                                                         .file_text = "01. Feb"},
+                                                                        {.why = pranmor::PassedOver::Why::Converted,
+                                                                         .line = 4,
+                                                                         .id = "Maßstab",
+                                                                         .sheet_name = "Blatt 1",
+                                                                         .drawing_text = "1:2",
+                                                                         .file_text = "01:02:00"}})});
+  const cadsim::Sheet& sheet = import.Sheet(0);
+  EXPECT_EQ(sheet.text_boxes, drawing.sheets[0].text_boxes) << "neither text box written";
+  Texts single_texts;
+  for (const cadsim::SingleText& item : sheet.single_texts) single_texts.push_back(item.text);
+  EXPECT_EQ(single_texts, (Texts{"1:2", "12,51", "4712", "100000", "B"}));
+  EXPECT_EQ(sheet.triple_texts[0].texts[2], "03") << "a triple value is never one cell's number";
+  EXPECT_EQ(import.WrittenMembers(),
+            (Texts{"singletext:Blatt 1/Preis 7", "singletext:Blatt 1/Artikel 7", "singletext:Blatt 1/Menge 7",
+                   "singletext:Blatt 1/Index 7", "tripletext:Blatt 1/Q 37"}));
+}
+
+// A copied row, the copy changed: where the sheet holds one item of the ID,
+// every record of it is applied in the order of the file, and the later
+// value stays, the item's own text among them.
+TEST(ImportChanges, RecordsOfAnItemThatStandsOnceOnItsSheetAreAppliedInFileOrder) {
+  const struct {
+    const char* name;
+    Texts values;  // of S1, T1 and Q1 alike, in file order
+    std::string last;
+  } cases[] = {
+      {"two values", {"erster", "zweiter"}, "zweiter"},
+      {"the text it had, then another", {"alt", "neu"}, "neu"},
+      {"another, then the text it had", {"neu", "alt"}, "alt"},
+      {"three", {"a", "b", "c"}, "c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cadsim::Drawing drawing = TwoSheets();
+    drawing.sheets[0].text_boxes[0].text = "alt";
+    drawing.sheets[0].triple_texts[0].texts[2] = "alt";
+    std::string file = kHeader;
+    for (const std::string& value : c.values)
+      file += RecordLine("S1", TypeSingleText, "Blatt 1", value) + RecordLine("T1", TypeTextBox, "Blatt 1", value) +
+              RecordLine("Q1", TypeTripleText, "Blatt 1", "x@@y@@" + value);
+    Import import(drawing, file);
+    EXPECT_EQ(import.Run(), ExitCode::Done);
+    EXPECT_EQ(import.platform.messages, Texts{});
+    EXPECT_EQ(import.Sheet(0).single_texts[0].text, c.last);
+    EXPECT_EQ(import.Sheet(0).text_boxes[0].text, c.last);
+    EXPECT_EQ(import.Sheet(0).text_boxes[0].format, drawing.sheets[0].text_boxes[0].format);
+    EXPECT_EQ(import.Sheet(0).triple_texts[0].texts[2], c.last);
+    EXPECT_EQ(import.Sheet(1).single_texts[0].text, "alt") << "S2 of the other sheet untouched";
+  }
+}
+
 TEST(ImportChanges, SameTextTakesTheThreeFormsOfLineBreakAlike) {
   EXPECT_TRUE(pranmor::SameText("a\r\nb\rc\nd", "a\nb\nc\r\nd"));
   EXPECT_TRUE(pranmor::SameText("", ""));

@@ -132,8 +132,9 @@ std::int32_t LineBreaksIn(const std::string& text) {
 // the drawing lacks stops there with its message. Records that name no item
 // (an ID the sheet lacks, a triple value without two separators) are passed
 // over and named at the end; so are records of an item that several records
-// name, except where a record's value is the text of one of the items of that
-// name that no record before it matched. `touched` names
+// name where the sheet holds several items of that name, except where a
+// record's value is the text of one of them that no record before it matched;
+// where it holds one, every record of it is applied in order. `touched` names
 // the texts ("Blatt 1/textbox T1", "Blatt 1/triple Q1 2") that some record
 // gave a value they did not hold already.
 struct EndState {
@@ -197,6 +198,13 @@ bool MatchesAnUnmatchedItem(const cadsim::Sheet& sheet, const TitleBlockRecord& 
   return false;
 }
 
+// How many items of the record's kind and ID the sheet holds.
+std::ptrdiff_t ItemsNamed(const cadsim::Sheet& sheet, const TitleBlockRecord& record) {
+  if (record.type == TypeTextBox) return std::ranges::count(sheet.text_boxes, record.id, &cadsim::TextBox::id);
+  if (record.type == TypeSingleText) return std::ranges::count(sheet.single_texts, record.id, &cadsim::SingleText::id);
+  return std::ranges::count(sheet.triple_texts, record.id, &cadsim::TripleText::id);
+}
+
 EndState ApplyInOrder(cadsim::Drawing drawing, const std::vector<TitleBlockRecord>& records) {
   EndState end;
   const auto set = [&](std::string& text, const std::string& value, const std::string& name) {
@@ -223,7 +231,7 @@ EndState ApplyInOrder(cadsim::Drawing drawing, const std::vector<TitleBlockRecor
       end.sheets = std::move(drawing.sheets);
       return end;
     }
-    if (records_of_item[{record.type, record.sheet_name, record.id}] > 1) {
+    if (records_of_item[{record.type, record.sheet_name, record.id}] > 1 && ItemsNamed(*sheet, record) != 1) {
       if (MatchesAnUnmatchedItem(*sheet, record, matched))
         ++applied;
       else
@@ -428,11 +436,19 @@ TEST(ImportProperty, AFaultAtARandomCallLetsNoValueReachAnotherItemAndShowsATrue
 
     ExpectOnlyValuesOfTheFile(import.application.drawing().sheets, drawing, records);
     const EndState expected = ApplyInOrder(drawing, records);
-    ASSERT_LE(import.platform.messages.size(), 1U);
-    if (import.platform.messages.empty()) {
+    const Texts& messages = import.platform.messages;
+    ASSERT_LE(messages.size(), 2U) << testing::PrintToString(messages);
+    if (messages.empty()) {
       EXPECT_TRUE(import.WindowClosedNormally() || records.empty());
     } else {
-      EXPECT_TRUE(MessageIsTrue(import.platform.messages[0], failed, expected, records)) << import.platform.messages[0];
+      EXPECT_TRUE(MessageIsTrue(messages[0], failed, expected, records)) << messages[0];
+    }
+    if (messages.size() == 2) {
+      // A write refused at the last record, which ends no run, and then the records passed over.
+      EXPECT_FALSE(messages[0].ends_with("(Abbruch)")) << messages[0];
+      ASSERT_EQ(expected.messages.size(), 1U);
+      const auto named = [](const std::string& message) { return message.substr(message.find(" übergangen: ")); };
+      EXPECT_EQ(named(messages[1]), named(expected.messages[0]));
     }
     if (HasFailure()) return;
   }

@@ -507,11 +507,11 @@ TEST(ImportRun, ALostConnectionCountsOnlyTheRecordsWhoseValuesReachedTheDrawing)
        {kLostAtThirdSheetLookup},
        1,
        {"alt", "Zwei"}},
-      {"records of one item",
+      {"two records of one item, both applied",
        kS2 + kS1 + kS1 + kQ1,
        {{.object = "sheet:Blatt 1", .call = "get 22530", .number = hresults::kDisconnected, .ends = true}},
-       1,
-       {"alt", "Zwei"}},
+       3,
+       {"Neu S", "Zwei"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -594,6 +594,16 @@ TEST(ImportRun, PassedOverMessageNamesEachRecordAndWhy) {
                          {Why::DuplicateId, 5, "", "B"}}),
       "Schriftfelddatei nicht übernommen, 7 von 7 Datensätzen übergangen: X auf Blatt = B (Zeile 2, unbekannter "
       "Typ), Q1 auf Blatt = B (Zeile 3, Dreifachtext ohne zwei @@), \"\" auf Blatt = B (Zeile 5, doppelte ID), …");
+  EXPECT_EQ(
+      PassedOverMessage(1, 12, true,
+                        {{.why = Why::Converted,
+                          .line = 3,
+                          .id = "Nummer",
+                          .sheet_name = "Blatt 1",
+                          .drawing_text = "0815",
+                          .file_text = "815"}}),
+      "Schriftfelddatei übernommen, aber 1 von 12 Datensätzen übergangen: Nummer auf Blatt = Blatt 1 (Zeile 3, in "
+      "der Zeichnung „0815“, in der Datei „815“: von der Tabellenkalkulation umgewandelt?)");
 }
 
 // A stop names only what stopped the run, however many records were passed over before it.

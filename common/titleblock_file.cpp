@@ -7,6 +7,7 @@
 #include <cctype>
 #include <climits>
 #include <optional>
+#include <utility>
 
 #include "common/cad_model.h"
 #include "common/codepage.h"
@@ -39,6 +40,14 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 constexpr std::string_view kNeverClosed = "a double quote that is never closed";
 
+// The fields of a line as far as a reader looks at them: the first four, how
+// many there are, and how many up to the last one that holds anything.
+struct LineFields {
+  std::array<std::string, 4> first{};
+  std::size_t count = 0;
+  std::size_t filled = 0;
+};
+
 // A reader's place in the text of the file, and its line. Each Read gives an
 // empty text when it succeeds and else what it found wrong, leaving `at`
 // where it found it, or at the end of the text for a double quote that is
@@ -53,6 +62,13 @@ struct Scan {
   // The columns a record may fill: the four, and those after them that the
   // header names, the user's own.
   std::size_t columns = 4;
+  // The bytes of a field that are kept: judging the layout needs only the
+  // header's texts and a type code of a line, never a copy of a long one.
+  std::size_t kept = std::string_view::npos;
+
+  void Keep(std::string& field, std::string_view piece) const {
+    if (field.size() < kept) field.append(piece.substr(0, kept - field.size()));
+  }
 
   bool AtEnd() const { return at >= text.size(); }
   bool Sees(char c) const { return !AtEnd() && text[at] == c; }
@@ -84,10 +100,10 @@ struct Scan {
         Pass(text.size() - at);
         return std::string{kNeverClosed};
       }
-      field.append(text.substr(at, quote - at));
+      Keep(field, text.substr(at, quote - at));
       Pass(quote + 1 - at);
       if (!Sees('"')) return {};
-      field += '"';
+      Keep(field, "\"");
       Pass(1);
     }
   }
@@ -98,7 +114,8 @@ struct Scan {
       if (Sees('"')) return "a double quote inside a field that does not begin with one";
       ++at;
     }
-    field = text.substr(start, at - start);
+    field.clear();
+    Keep(field, text.substr(start, at - start));
     return {};
   }
 
@@ -144,15 +161,17 @@ struct Scan {
   // double quote that is never closed, after which nothing can be told. A
   // line whose fields cannot be read otherwise is passed to its end, and
   // `clean` set false: where that end is depends on the separator taken.
-  bool ReadAnyLine(std::vector<std::string>& fields, bool* clean = nullptr) {
-    fields.clear();
+  bool ReadAnyLine(LineFields& fields, bool* clean = nullptr) {
+    fields = {};
     if (clean) *clean = true;
     for (;;) {
       std::string field;
       const std::string fault = ReadField(field);
       if (fault == kNeverClosed) return false;
       if (!fault.empty()) break;
-      fields.push_back(std::move(field));
+      ++fields.count;
+      if (!field.empty()) fields.filled = fields.count;
+      if (fields.count <= fields.first.size()) fields.first[fields.count - 1] = std::move(field);
       if (AtLineEnd()) {
         Pass(LineEndLength());
         return true;
@@ -211,28 +230,34 @@ std::int32_t TypeCode(const std::string& field) {
 
 // A line whose type field is one of the three type codes: a file whose
 // header line was deleted begins with one.
-bool IsRecordOfKnownType(const std::vector<std::string>& fields) {
-  if (fields.size() < 2) return false;
-  const std::optional<std::int64_t> type = TypeNumber(fields[1]);
+bool IsRecordOfKnownType(const LineFields& fields) {
+  if (fields.count < 2) return false;
+  const std::optional<std::int64_t> type = TypeNumber(fields.first[1]);
   return type == TypeTextBox || type == TypeSingleText || type == TypeTripleText;
 }
 
-bool IsOurHeader(const std::vector<std::string>& fields) {
-  return fields.size() >= kHeaderTexts.size() && std::equal(kHeaderTexts.begin(), kHeaderTexts.end(), fields.begin());
+bool IsOurHeader(const LineFields& fields) {
+  return fields.count >= kHeaderTexts.size() &&
+         std::equal(kHeaderTexts.begin(), kHeaderTexts.end(), fields.first.begin());
 }
 
 // The fields of the first line that holds anything, and of the line after
 // it that holds anything, read with `separator`; whether the first line's
 // fields could all be read, so that the second begins where it seems to.
 struct FirstLines {
-  std::optional<std::vector<std::string>> first, second;
+  std::optional<LineFields> first, second;
   bool first_clean = false;
 };
 
+// Longer than any header text or type code, so that a field kept no
+// further compares as the whole field would.
+constexpr std::size_t kLayoutFieldBytes = 64;
+
 FirstLines FirstLinesOf(std::string_view text, char separator) {
   Scan scan{text, 0, 1, separator};
+  scan.kept = kLayoutFieldBytes;
   FirstLines lines;
-  std::vector<std::string> fields;
+  LineFields fields;
   scan.PassBlankLines();
   if (scan.AtEnd() || !scan.ReadAnyLine(fields, &lines.first_clean)) return lines;
   lines.first = fields;
@@ -245,15 +270,31 @@ bool BeyondAscii(std::string_view bytes) {
   return std::ranges::any_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
 }
 
-// The characters of UTF-8 text, or nothing where it is not well-formed.
-std::optional<std::u32string> Utf8Characters(std::string_view bytes) {
-  std::u32string text;
+// Adds the characters of UTF-8 text to `sum`; false where it is not well-formed.
+bool AddUtf8(std::string_view bytes, UnusualnessSum& sum) {
   for (std::size_t at = 0; at < bytes.size();) {
     const std::optional<char32_t> character = NextUtf8Character(bytes, at);
-    if (!character) return std::nullopt;
-    text += *character;
+    if (!character) return false;
+    sum.Add(*character);
   }
-  return text;
+  return true;
+}
+
+// Adds the characters of the bytes in the code page to `sum`, converted
+// piece by piece so that the file is never held once more: each piece ends
+// after a byte below 0x40, which in no code page of Windows begins or
+// continues a character of two bytes. False where some bytes stand for no
+// character there.
+bool AddInCodePage(std::string_view bytes, UnusualnessSum& sum) {
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  while (!bytes.empty()) {
+    std::size_t end = std::min(bytes.size(), kPiece);
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end - 1]) >= 0x40) ++end;
+    const std::optional<std::string> text = Utf8FromAnsi(bytes.substr(0, end));
+    if (!text || !AddUtf8(*text, sum)) return false;
+    bytes.remove_prefix(end);
+  }
+  return true;
 }
 
 }  // namespace
@@ -263,13 +304,50 @@ std::optional<std::u32string> Utf8Characters(std::string_view bytes) {
 // in the code page, the encoding of the format.
 bool ReadsAsUtf8(std::string_view bytes) {
   if (!BeyondAscii(bytes)) return false;
-  const std::optional<std::u32string> as_utf8 = Utf8Characters(bytes);
-  if (!as_utf8) return false;
-  const std::optional<std::string> in_code_page = Utf8FromAnsi(bytes);
-  if (!in_code_page) return true;
-  const std::optional<std::u32string> as_code_page = Utf8Characters(*in_code_page);
-  return !as_code_page || Unusualness(*as_utf8) < Unusualness(*as_code_page);
+  UnusualnessSum as_utf8, as_code_page;
+  if (!AddUtf8(bytes, as_utf8)) return false;
+  if (!AddInCodePage(bytes, as_code_page)) return true;
+  return as_utf8.Total() < as_code_page.Total();
 }
+
+namespace {
+
+// The unusualness of the bytes read as UTF-16 of one byte order without a
+// byte order mark; nothing where that reading is no text: a unit that is no
+// character, or a control character other than a tab or a line end (a NUL
+// among them, which every text of a code page or UTF-8 lacks as well).
+std::optional<std::int64_t> Utf16Unusualness(std::string_view bytes, bool big_endian) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  const auto unit = [&](std::size_t at) {
+    const auto high = static_cast<unsigned char>(bytes[big_endian ? at : at + 1]);
+    const auto low = static_cast<unsigned char>(bytes[big_endian ? at + 1 : at]);
+    return static_cast<char32_t>(high << 8 | low);
+  };
+  UnusualnessSum sum;
+  for (std::size_t at = 0; at < bytes.size(); at += 2) {
+    char32_t character = unit(at);
+    if (character >= 0xDC00 && character <= 0xDFFF) return std::nullopt;
+    if (character >= 0xD800 && character <= 0xDBFF) {
+      if (at + 2 >= bytes.size() || unit(at + 2) < 0xDC00 || unit(at + 2) > 0xDFFF) return std::nullopt;
+      character = 0x10000 + ((character - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+      at += 2;
+    }
+    if (character < 0x20 && character != '\t' && character != '\n' && character != '\r') return std::nullopt;
+    sum.Add(character);
+  }
+  return sum.Total();
+}
+
+// A file without a byte order mark that holds a NUL byte is UTF-16 where a
+// byte order reads it as text (the likelier one where both do), and else no
+// text at all.
+std::optional<bool> Utf16BigEndianWithoutMark(std::string_view bytes) {
+  const std::optional<std::int64_t> little = Utf16Unusualness(bytes, false), big = Utf16Unusualness(bytes, true);
+  if (!little && !big) return std::nullopt;
+  return !little || (big && *big < *little);
+}
+
+}  // namespace
 
 namespace {
 
@@ -311,15 +389,10 @@ Layout LayoutOf(std::string_view text) {
   const bool any_clean = std::ranges::any_of(lines, [](const FirstLines& l) { return l.first_clean; });
   find(
       [&](const FirstLines& l) { return (l.first_clean || !any_clean) && l.second && IsRecordOfKnownType(*l.second); });
-  const std::optional<std::vector<std::string>>& header =
+  const std::optional<LineFields>& header =
       lines[std::find(std::begin(kSeparators), std::end(kSeparators), layout.separator) - std::begin(kSeparators)]
           .first;
-  if (header)
-    for (std::size_t column = header->size(); column > layout.columns; --column)
-      if (!(*header)[column - 1].empty()) {
-        layout.columns = column;
-        break;
-      }
+  if (header) layout.columns = std::max(layout.columns, header->filled);
   return layout;
 }
 
@@ -380,6 +453,22 @@ Workbook WorkbookOf(std::string_view bytes) {
     if (StartsWithTag(head, tag)) return Workbook::Html;
   if (StartsWithTag(head, "<?xml") && text.find("<html") != std::string::npos) return Workbook::Html;
   return Workbook::None;
+}
+
+std::string WorkbookName(Workbook workbook) {
+  switch (workbook) {
+    case Workbook::Excel97:
+      return "eine Excel-Arbeitsmappe (Excel 97-2003)";
+    case Workbook::OfficeOpenXml:
+      return "eine Excel-Arbeitsmappe (.xlsx)";
+    case Workbook::OpenDocument:
+      return "eine OpenDocument-Tabelle (.ods)";
+    case Workbook::Html:
+      return "eine HTML-Tabelle (Webseite)";
+    case Workbook::None:
+      break;
+  }
+  return "keine Textdatei";
 }
 
 TitleBlockWriter::TitleBlockWriter(FileSystem& files) : files_(files) {}
@@ -466,22 +555,46 @@ void TitleBlockWriter::Close() {
 
 TitleBlockReader::TitleBlockReader(FileSystem& files) : files_(files) {}
 
+// The file is held once as read, and once more only while UTF-16 becomes
+// UTF-8; nothing else is copied whole.
 void TitleBlockReader::Open(const std::string& path) {
   open_ = false;
+  content_.clear();
   workbook_ = Workbook::None;
-  std::string bytes = files_.ReadAll(path);
+  no_text_ = false;
+  OpenBytes(files_.ReadAll(path), path);
+}
+
+void TitleBlockReader::OpenBytes(std::string bytes, const std::string& path) {
+  open_ = false;
+  content_.clear();
+  workbook_ = Workbook::None;
+  no_text_ = false;
   workbook_ = WorkbookOf(bytes);
   if (workbook_ != Workbook::None) Fail(errors::kInvalidFileFormat, path + " is a workbook, not text");
   constexpr std::string_view kUtf16Little = "\xFF\xFE", kUtf16Big = "\xFE\xFF";
   if (bytes.starts_with(kByteOrderMark)) {
-    content_ = bytes.substr(kByteOrderMark.size());
+    bytes.erase(0, kByteOrderMark.size());
+    content_ = std::move(bytes);
     in_utf8_ = true;
   } else if (bytes.starts_with(kUtf16Little) || bytes.starts_with(kUtf16Big)) {
     content_ = Utf8FromUtf16(std::string_view{bytes}.substr(2), bytes.starts_with(kUtf16Big));
     in_utf8_ = true;
+  } else if (bytes.find('\0') != std::string::npos) {
+    const std::optional<bool> big_endian = Utf16BigEndianWithoutMark(bytes);
+    no_text_ = !big_endian;
+    if (no_text_) Fail(errors::kInvalidFileFormat, path + " is no text: it holds NUL bytes");
+    content_ = Utf8FromUtf16(bytes, *big_endian);
+    in_utf8_ = true;
   } else {
     in_utf8_ = ReadsAsUtf8(bytes);
     content_ = std::move(bytes);
+  }
+  // No text holds a NUL character, behind a byte order mark neither.
+  if (content_.find('\0') != std::string::npos) {
+    content_.clear();
+    no_text_ = true;
+    Fail(errors::kInvalidFileFormat, path + " is no text: it holds NUL characters");
   }
   const Layout layout = LayoutOf(content_);
   separator_ = layout.separator;
@@ -520,11 +633,13 @@ void TitleBlockReader::ReadRecord(TitleBlockRecord& record) {
   record.value = std::move(fields[3]);
 }
 
-void TitleBlockReader::Close() {
+void TitleBlockReader::Close() { CloseTakingText(); }
+
+std::string TitleBlockReader::CloseTakingText() {
   RequireOpen();
   open_ = false;
-  content_.clear();
   position_ = 0;
+  return std::exchange(content_, {});
 }
 
 // The four fields of the record at the reader's place, in UTF-8. The record
@@ -543,9 +658,9 @@ std::array<std::string, 4> TitleBlockReader::ReadFields(bool as_text) {
   bool value_quoted = false;
   if (header) {
     // Whatever its fields: the first four are given, the rest passed over.
-    std::vector<std::string> all;
+    LineFields all;
     if (!scan.ReadAnyLine(all)) fault = kNeverClosed;
-    for (std::size_t i = 0; i < fields.size() && i < all.size(); ++i) fields[i] = std::move(all[i]);
+    fields = std::move(all.first);
   } else {
     fault = scan.ReadFields(fields, value_quoted);
   }

@@ -27,20 +27,10 @@ std::string WorkbookMessage(const std::string& path, const std::string& kind) {
          ", keine CSV-Datei: bitte als CSV unter demselben Namen speichern";
 }
 
-std::string WorkbookName(Workbook workbook) {
-  switch (workbook) {
-    case Workbook::Excel97:
-      return "eine Excel-Arbeitsmappe (Excel 97-2003)";
-    case Workbook::OfficeOpenXml:
-      return "eine Excel-Arbeitsmappe (.xlsx)";
-    case Workbook::OpenDocument:
-      return "eine OpenDocument-Tabelle (.ods)";
-    case Workbook::Html:
-      return "eine HTML-Tabelle (Webseite)";
-    case Workbook::None:
-      break;
-  }
-  return "keine Textdatei";
+std::string NoTextMessage(const std::string& path) {
+  return "Schriftfelddatei = " + path +
+         " ist keine Textdatei (sie enthält Null-Bytes): bitte als CSV unter demselben Namen speichern oder mit "
+         "zelvik neu schreiben";
 }
 
 std::string SheetMessage(const std::string& sheet_name) {
@@ -223,14 +213,20 @@ class ImportRun {
     return CheckOpened();
   }
 
-  // A workbook saved under the file's name is named as such.
+  // A workbook saved under the file's name is named as such, and so is a
+  // file that is no text at all.
   bool CheckOpened() {
     if (!errors_.failed()) return true;
-    const bool workbook = errors_.number() == errors::kInvalidFileFormat;
+    const bool refused = errors_.number() == errors::kInvalidFileFormat;
     errors_.clear();
-    platform_.ShowMessage(
-        StopText(workbook ? WorkbookMessage(*path_, WorkbookName(file_.OpenedWorkbook())) : OpenMessage(*path_)));
-    end_ = StopCode(workbook ? ExitCode::Workbook : ExitCode::FileNotOpened);
+    if (refused && file_.OpenedNoText()) {
+      platform_.ShowMessage(StopText(NoTextMessage(*path_)));
+      end_ = StopCode(ExitCode::NotText);
+    } else {
+      platform_.ShowMessage(
+          StopText(refused ? WorkbookMessage(*path_, WorkbookName(file_.OpenedWorkbook())) : OpenMessage(*path_)));
+      end_ = StopCode(refused ? ExitCode::Workbook : ExitCode::FileNotOpened);
+    }
     return false;
   }
 
@@ -260,7 +256,6 @@ class ImportRun {
   // window is started with all the same, a bar whose maximum lies below its
   // minimum, before the run finds nothing to apply.
   void CountRecords() {
-    counted_text_ = file_.OpenedText();
     std::string scratch;
     TitleBlockRecord scratch_record;
     bool header = file_.AtHeader();
@@ -277,7 +272,9 @@ class ImportRun {
       header = false;
       errors_.step([&] { record_count_ = CheckedAdd(record_count_, 1); });
     }
-    CloseFile();
+    // Kept for the comparison with the second reading; the file is held
+    // twice only while that reading compares.
+    errors_.step([&] { counted_text_ = file_.CloseTakingText(); });
   }
 
   void StartWindow() {

@@ -85,8 +85,10 @@ void ExpectEveryMomentOfBusyWaitedOut(const Program& program, const Scene& scene
   }
 }
 
+// Over an earlier file of the header alone, which holds no value the new
+// one lacks and is replaced without a word.
 TEST(BusyForAMoment, AtAnyCallOfAnExportLeavesTheFileAsWithoutIt) {
-  ExpectEveryMomentOfBusyWaitedOut(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kEarlier});
+  ExpectEveryMomentOfBusyWaitedOut(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kHeader});
 }
 
 TEST(BusyForAMoment, AtAnyCallOfAnImportLeavesTheDrawingAsWithoutIt) {

@@ -37,6 +37,19 @@ std::string NewFileKeptMessage(const std::string& kept, const std::string& path)
          std::string{FileNameOf(path)} + " umbenennen";
 }
 
+std::string KeptFileMessage(const std::string& kept_path, std::int64_t values) {
+  const std::string how_many = values == 1 ? std::string{"1 Wert, der nicht in der Zeichnung steht"}
+                                           : std::to_string(values) + " Werte, die nicht in der Zeichnung stehen";
+  return "Ergebnisdatei geschrieben. Die bisherige Schriftfelddatei enthielt " + how_many +
+         " (mit pranmor noch nicht übernommen?), und ist aufbewahrt als " + kept_path;
+}
+
+std::string KeptWorkbookMessage(const std::string& path, const std::string& kind) {
+  return "Schriftfelddatei = " + path + " ist " + kind +
+         ", keine CSV-Datei, und wird nicht überschrieben: bitte als CSV unter demselben Namen speichern und mit "
+         "pranmor übernehmen, oder umbenennen";
+}
+
 std::string LeftOutMessage(std::int32_t missing, const std::vector<LeftOut>& left_out) {
   // No number when the counts find none missing though an enumeration was
   // cut short: it may have ended after its last element, or before others.

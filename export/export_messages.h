@@ -31,6 +31,13 @@ struct LeftOut {
   std::int32_t sheet_number = 0;  // from 1, for a sheet without a readable name
 };
 
+// The workbook at the title-block file's path, `kind` as WorkbookName gives
+// it: nothing is written, and it stays as it was.
+std::string KeptWorkbookMessage(const std::string& path, const std::string& kind);
+// Said once after the window has closed: the earlier file held `values`
+// values that the new one lacks, and lies at `kept_path`.
+std::string KeptFileMessage(const std::string& kept_path, std::int64_t values);
+
 // Said once after the window has closed, when the file lacks items:
 // `missing` of them (0: an unknown number), the first few of `left_out` named.
 std::string LeftOutMessage(std::int32_t missing, const std::vector<LeftOut>& left_out);

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "common/automation/cad_model.h"
+#include "common/base/unicode.h"
 #include "common/files/temporary_name.h"
 #include "common/run/item_kind.h"
 #include "common/run/progress_view.h"
@@ -44,6 +47,26 @@ Enumeration Sheets(const Object& document) {
   return Enumerate(AsRole(GetObject(document, members::kSheets), roles::kSheetCollection), &roles::kDrawingSheet);
 }
 
+// A record as the new file holds it, to tell which records of the earlier
+// file it repeats; a record the earlier file holds twice is repeated by one.
+// Line breaks count alike as CR LF, LF or CR, as the import compares texts:
+// a spreadsheet saves those in a cell as LF.
+using RecordKey = std::tuple<std::int32_t, std::string, std::string, std::string>;
+
+std::string WithLfLineBreaks(const std::string& text) {
+  std::string lf;
+  lf.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+    lf += text[at] == '\r' ? '\n' : text[at];
+  }
+  return lf;
+}
+
+RecordKey RecordKeyOf(const TitleBlockRecord& record) {
+  return {record.type, record.sheet_name, record.id, WithLfLineBreaks(record.value)};
+}
+
 class ExportRun {
  public:
   ExportRun(ErrorState& errors, Platform& platform, const DrawingConnection& connection)
@@ -56,6 +79,7 @@ class ExportRun {
 
   ExitCode Run() {
     if (StoppedByCadApplication()) return StopCode();
+    if (WorkbookAtThePath()) return ExitCode::Workbook;
     if (!OpenFile()) return ExitCode::FileNotWritten;
     CountItems();
     if (StoppedByCadApplication()) return StopCode();
@@ -65,7 +89,9 @@ class ExportRun {
         return ExitCode::FileNotWritten;
       }
       CloseFile();
-      return ReportFileFailure() ? ExitCode::FileNotWritten : ExitCode::Done;
+      if (ReportWorkbook()) return ExitCode::Workbook;
+      if (ReportFileFailure()) return ExitCode::FileNotWritten;
+      return ReportKept() ? ExitCode::EditsKept : ExitCode::Done;
     }
     progress_.Start(total_);
     done_ = 0;
@@ -75,11 +101,26 @@ class ExportRun {
     if (StoppedByCadApplication()) return StopCode();
     CloseFile();
     progress_.Close();
+    if (ReportWorkbook()) return ExitCode::Workbook;
     if (ReportFileFailure()) return ExitCode::FileNotWritten;
-    return ReportLeftOut() ? ExitCode::Incomplete : ExitCode::Done;
+    const bool left_out = ReportLeftOut();
+    if (ReportKept()) return ExitCode::EditsKept;
+    return left_out ? ExitCode::Incomplete : ExitCode::Done;
   }
 
  private:
+  // A workbook saved under the title-block file's name holds the user's
+  // edits in a form the export cannot tell apart from the drawing's texts:
+  // it is left as it is, before anything is written or shown.
+  bool WorkbookAtThePath() {
+    if (!path_) return false;
+    TitleBlockReader earlier(platform_.Files());
+    errors_.attempt([&] { earlier.Open(*path_); });
+    if (earlier.OpenedWorkbook() == Workbook::None) return false;
+    platform_.ShowMessage(KeptWorkbookMessage(*path_, WorkbookName(earlier.OpenedWorkbook())));
+    return true;
+  }
+
   // The earlier file is not deleted first: the writer builds the new one
   // beside it and puts it in its place on Close. Without a path no file is
   // touched, and the open check reports it like a file that cannot be opened.
@@ -160,12 +201,85 @@ class ExportRun {
       return;
     }
     FileStep([&] { file_.WriteRecord(record); });
+    written_.insert(RecordKeyOf(record));
     errors_.step([&] { done_ = CheckedAdd(done_, 1); });
     progress_.Advance(done_, total_, record.id);
   }
 
+  // The earlier file is read once more just before the new one takes its
+  // place, so that a save made during the run is judged too. One that holds
+  // values the new file lacks is first copied beside it, and only once that
+  // copy is complete on disk does the new file replace it: whatever fails,
+  // the values stay on disk, in the one file or the other.
   void CloseFile() {
-    FileStep([&] { file_.Close(); });
+    FileStep([&] {
+      if (!file_failed_) KeepEarlierFile();
+      file_.Close();
+    });
+  }
+
+  void KeepEarlierFile() {
+    FileSystem& files = platform_.Files();
+    std::string bytes;
+    try {
+      bytes = files.ReadAll(*path_);
+    } catch (const Failure& failure) {
+      if (failure.number == errors::kFileNotFound) return;  // no earlier file
+      throw;
+    }
+    const std::int64_t values = ValuesNotWritten(bytes);
+    if (values == 0) return;
+    const std::string kept = KeptPath(*path_);
+    const std::unique_ptr<OutputFile> copy = files.CreateReplacement(kept);
+    copy->Write(bytes);
+    copy->Commit();
+    kept_path_ = kept;
+    kept_values_ = values;
+  }
+
+  // The records of the earlier file that the new one does not hold as they
+  // are: values edited, and those of items gone from the drawing. A line that
+  // cannot be read may hold an edit too. A file that is no text holds none;
+  // a workbook saved meanwhile stops the replacement.
+  std::int64_t ValuesNotWritten(std::string bytes) {
+    TitleBlockReader earlier(platform_.Files());
+    try {
+      earlier.OpenBytes(std::move(bytes), *path_);
+    } catch (const Failure&) {
+      workbook_ = earlier.OpenedWorkbook();
+      if (workbook_ != Workbook::None) throw;
+      return 0;
+    }
+    std::int64_t values = 0;
+    for (bool header = earlier.AtHeader(); !earlier.AtEnd(); header = false) {
+      std::string scratch;
+      TitleBlockRecord record;
+      try {
+        if (header) {
+          earlier.ReadTextFields(scratch, scratch, scratch, scratch);
+          continue;
+        }
+        earlier.ReadRecord(record);
+      } catch (const Failure&) {
+        ++values;
+        continue;
+      }
+      if (!written_.contains(RecordKeyOf(record))) ++values;
+    }
+    return values;
+  }
+
+  bool ReportWorkbook() {
+    if (workbook_ == Workbook::None) return false;
+    errors_.clear();
+    platform_.ShowMessage(KeptWorkbookMessage(*path_, WorkbookName(workbook_)));
+    return true;
+  }
+
+  bool ReportKept() {
+    if (!kept_path_) return false;
+    platform_.ShowMessage(KeptFileMessage(*kept_path_, kept_values_));
+    return true;
   }
 
   // A file step's failure stays pending like any other, and is remembered
@@ -228,9 +342,37 @@ class ExportRun {
   bool file_failed_ = false;
   bool counting_failed_ = false;
   std::vector<LeftOut> left_out_;
+  std::set<RecordKey> written_;           // the new file's records
+  Workbook workbook_ = Workbook::None;    // found at the path when the new file was to replace it
+  std::optional<std::string> kept_path_;  // where the earlier file was kept
+  std::int64_t kept_values_ = 0;
 };
 
 }  // namespace
+
+// Beside the title-block file, under its name with " (nicht übernommen)"
+// before the extension. A name that would pass the 255 UTF-16 units that
+// Windows allows a name is shortened at the end of the drawing's name.
+std::string KeptPath(const std::string& path) {
+  constexpr std::string_view kExtension = ".xls", kMark = " (nicht übernommen)";
+  constexpr std::size_t kNameUnits = 255, kMarkUnits = 19;
+  const std::string_view stem = std::string_view{path}.substr(0, path.size() - kExtension.size());
+  const std::string_view name = FileNameOf(stem);
+  std::size_t units = 0, at = 0;
+  while (at < name.size()) {
+    std::size_t next = at;
+    const std::optional<char32_t> character = NextUtf8Character(name, next);
+    if (!character) next = at + 1;
+    const std::size_t width = character && *character >= 0x10000 ? 2 : 1;
+    if (units + width > kNameUnits - kMarkUnits - kExtension.size()) break;
+    units += width;
+    at = next;
+  }
+  std::string kept{stem.substr(0, stem.size() - name.size() + at)};
+  kept += kMark;
+  kept += kExtension;
+  return kept;
+}
 
 ExitCode RunExport(ErrorState& errors, Platform& platform, const DrawingConnection& connection) {
   return ExportRun{errors, platform, connection}.Run();

@@ -17,8 +17,13 @@ namespace titleblock {
 
 namespace zelvik {
 
+// Where an earlier file that held values the drawing does not is kept.
+std::string KeptPath(const std::string& path);
+
 // The rest of Main once the connection is ready. An earlier file is replaced
 // only by a complete new one; a file that cannot be written is reported once.
+// A workbook at the path is never replaced. An earlier file that holds values
+// the drawing does not is kept beside the new one (KeptPath).
 // A lost connection to the CAD application, or a call it did not answer
 // within the busy wait, stops the run at once, with the earlier file as it
 // was; items that could not be read are reported at the end. Gives the

@@ -18,20 +18,10 @@ std::string WorkbookMessage(const std::string& path, const std::string& kind) {
          ", keine CSV-Datei: bitte als CSV unter demselben Namen speichern";
 }
 
-std::string WorkbookName(Workbook workbook) {
-  switch (workbook) {
-    case Workbook::Excel97:
-      return "eine Excel-Arbeitsmappe (Excel 97-2003)";
-    case Workbook::OfficeOpenXml:
-      return "eine Excel-Arbeitsmappe (.xlsx)";
-    case Workbook::OpenDocument:
-      return "eine OpenDocument-Tabelle (.ods)";
-    case Workbook::Html:
-      return "eine HTML-Tabelle (Webseite)";
-    case Workbook::None:
-      break;
-  }
-  return "keine Textdatei";
+std::string NoTextMessage(const std::string& path) {
+  return "Schriftfelddatei = " + path +
+         " ist keine Textdatei (sie enthält Null-Bytes): bitte als CSV unter demselben Namen speichern oder mit "
+         "zelvik neu schreiben";
 }
 
 std::string SheetMessage(const std::string& sheet_name) {

@@ -28,7 +28,8 @@ std::string OpenMessage(const std::string& path);
 std::string SheetMessage(const std::string& sheet_name);
 // A workbook at the file's path, `kind` as WorkbookName gives it: nothing is applied.
 std::string WorkbookMessage(const std::string& path, const std::string& kind);
-std::string WorkbookName(Workbook workbook);
+// A file at the path that is no text (TitleBlockReader::OpenedNoText): nothing is applied.
+std::string NoTextMessage(const std::string& path);
 // A record that cannot be read, by the line of the file on which it begins.
 std::string LineMessage(const std::string& path, std::int32_t line);
 // `stops`: whether the run ends there, rather than after its last record.

@@ -93,14 +93,20 @@ class ImportRun {
     return CheckOpened();
   }
 
-  // A workbook saved under the file's name is named as such.
+  // A workbook saved under the file's name is named as such, and so is a
+  // file that is no text at all.
   bool CheckOpened() {
     if (!errors_.failed()) return true;
-    const bool workbook = errors_.number() == errors::kInvalidFileFormat;
+    const bool refused = errors_.number() == errors::kInvalidFileFormat;
     errors_.clear();
-    platform_.ShowMessage(
-        StopText(workbook ? WorkbookMessage(*path_, WorkbookName(file_.OpenedWorkbook())) : OpenMessage(*path_)));
-    end_ = StopCode(workbook ? ExitCode::Workbook : ExitCode::FileNotOpened);
+    if (refused && file_.OpenedNoText()) {
+      platform_.ShowMessage(StopText(NoTextMessage(*path_)));
+      end_ = StopCode(ExitCode::NotText);
+    } else {
+      platform_.ShowMessage(
+          StopText(refused ? WorkbookMessage(*path_, WorkbookName(file_.OpenedWorkbook())) : OpenMessage(*path_)));
+      end_ = StopCode(refused ? ExitCode::Workbook : ExitCode::FileNotOpened);
+    }
     return false;
   }
 
@@ -130,7 +136,6 @@ class ImportRun {
   // window is started with all the same, a bar whose maximum lies below its
   // minimum, before the run finds nothing to apply.
   void CountRecords() {
-    counted_text_ = file_.OpenedText();
     std::string scratch;
     TitleBlockRecord scratch_record;
     bool header = file_.AtHeader();
@@ -147,7 +152,9 @@ class ImportRun {
       header = false;
       errors_.step([&] { record_count_ = CheckedAdd(record_count_, 1); });
     }
-    CloseFile();
+    // Kept for the comparison with the second reading; the file is held
+    // twice only while that reading compares.
+    errors_.step([&] { counted_text_ = file_.CloseTakingText(); });
   }
 
   void StartWindow() {

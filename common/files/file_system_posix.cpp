@@ -138,15 +138,23 @@ class PosixFileSystem : public FileSystem {
     if (file.get() < 0) FailWithErrno(OpenFailureNumber(errno, errors::kFileNotFound), "cannot open " + path, errno);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) Fail(errors::kFileNotFound, path + " is no file");
-    std::string content;
-    char buffer[65536];
+    // Read into room for the whole file: grown as it came, the text would
+    // need up to three times its size for a moment.
+    std::string content(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t filled = 0;
+    char beyond[65536];  // for a file that grows while it is read
     for (;;) {
-      const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+      char* into = filled < content.size() ? content.data() + filled : beyond;
+      const std::size_t room = filled < content.size() ? content.size() - filled : sizeof beyond;
+      const ssize_t got = ::read(file.get(), into, room);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) FailWithErrno(errors::kFileReadFailed, "cannot read " + path, errno);
-      if (got == 0) return content;
-      content.append(buffer, static_cast<std::size_t>(got));
+      if (got == 0) break;
+      if (into == beyond) content.append(beyond, static_cast<std::size_t>(got));
+      filled += static_cast<std::size_t>(got);
     }
+    content.resize(filled);
+    return content;
   }
 };
 

@@ -277,18 +277,30 @@ class WindowsFileSystem : public FileSystem {
       LastError().Throw(OpenFailureNumber(*code, errors::kFileNotFound, errors::kFileReadFailed),
                         "cannot open " + path);
     }
+    // Read into room for the whole file: grown as it came, the text would
+    // need up to three times its size for a moment.
     std::string content;
-    char buffer[65536];
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file.get(), &size) != 0 && size.QuadPart > 0)
+      content.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t filled = 0;
+    char beyond[65536];  // for a file that grows while it is read
     for (;;) {
+      char* into = filled < content.size() ? content.data() + filled : beyond;
+      const auto room = static_cast<DWORD>(
+          filled < content.size() ? std::min<std::size_t>(content.size() - filled, 1U << 30) : sizeof beyond);
       DWORD got = 0;
       if (const std::optional<DWORD> code =
-              FailureWhileHeld([&] { return ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr); })) {
+              FailureWhileHeld([&] { return ReadFile(file.get(), into, room, &got, nullptr); })) {
         SetLastError(*code);
         LastError().Throw(errors::kFileReadFailed, "cannot read " + path);
       }
-      if (got == 0) return content;
-      content.append(buffer, got);
+      if (got == 0) break;
+      if (into == beyond) content.append(beyond, got);
+      filled += got;
     }
+    content.resize(filled);
+    return content;
   }
 };
 

@@ -15,8 +15,9 @@ namespace titleblock {
 struct DrawingConnection {
   Object application;
   Object document;
-  // Absent when the document's full name could not be read or is empty: the
-  // runs then touch no file at all.
+  // Absent when the document's full name could not be read or is no
+  // absolute path (empty, or a bare name such as "Zeichnung1"): the runs
+  // then touch no file at all.
   std::optional<std::string> title_block_path;
 };
 

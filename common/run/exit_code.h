@@ -22,8 +22,14 @@ enum class ExitCode : int {
   AnotherRun = 10,       // another run of either program holds the one-run lock
   FileChanged = 11,      // pranmor: the file was saved anew between its two readings
   ValueNotWritten = 12,  // pranmor: stopped at the record after one whose value was not written
-  Workbook = 13,         // pranmor: a workbook lies at the path in place of the title-block file
-  Cancelled = 14,        // the user closed the progress window during the run
+  // A workbook lies at the path in place of the title-block file: pranmor
+  // applies nothing of it, zelvik leaves it as it is.
+  Workbook = 13,
+  Cancelled = 14,  // the user closed the progress window during the run
+  NotText = 15,    // pranmor: the file at the path is no text at all
+  // zelvik: the file was written, and the earlier one, which held values
+  // the drawing does not, was kept beside it.
+  EditsKept = 16,
 };
 
 }  // namespace titleblock

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace titleblock {
@@ -12,5 +13,10 @@ namespace titleblock {
 // UTF-8 for NKo or a Baltic letter, stay in the code page, and "Gebäude" in
 // UTF-8 stays UTF-8 beside a Hebrew letter that stands alone.
 bool ReadsAsUtf8(std::string_view bytes);
+
+// A file without a byte order mark that holds a NUL byte is UTF-16 where a
+// byte order reads it as text (the likelier one where both do), and else no
+// text at all.
+std::optional<bool> Utf16BigEndianWithoutMark(std::string_view bytes);
 
 }  // namespace titleblock

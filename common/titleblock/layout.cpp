@@ -16,14 +16,19 @@ namespace {
 // it that holds anything, read with `separator`; whether the first line's
 // fields could all be read, so that the second begins where it seems to.
 struct FirstLines {
-  std::optional<std::vector<std::string>> first, second;
+  std::optional<LineFields> first, second;
   bool first_clean = false;
 };
 
+// Longer than any header text or type code, so that a field kept no
+// further compares as the whole field would.
+constexpr std::size_t kLayoutFieldBytes = 64;
+
 FirstLines FirstLinesOf(std::string_view text, char separator) {
   Scan scan{text, 0, 1, separator};
+  scan.kept = kLayoutFieldBytes;
   FirstLines lines;
-  std::vector<std::string> fields;
+  LineFields fields;
   scan.PassBlankLines();
   if (scan.AtEnd() || !scan.ReadAnyLine(fields, &lines.first_clean)) return lines;
   lines.first = fields;
@@ -58,15 +63,10 @@ Layout LayoutOf(std::string_view text) {
   const bool any_clean = std::ranges::any_of(lines, [](const FirstLines& l) { return l.first_clean; });
   find(
       [&](const FirstLines& l) { return (l.first_clean || !any_clean) && l.second && IsRecordOfKnownType(*l.second); });
-  const std::optional<std::vector<std::string>>& header =
+  const std::optional<LineFields>& header =
       lines[std::find(std::begin(kSeparators), std::end(kSeparators), layout.separator) - std::begin(kSeparators)]
           .first;
-  if (header)
-    for (std::size_t column = header->size(); column > layout.columns; --column)
-      if (!(*header)[column - 1].empty()) {
-        layout.columns = column;
-        break;
-      }
+  if (header) layout.columns = std::max(layout.columns, header->filled);
   return layout;
 }
 

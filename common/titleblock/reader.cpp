@@ -14,22 +14,46 @@ namespace titleblock {
 
 TitleBlockReader::TitleBlockReader(FileSystem& files) : files_(files) {}
 
+// The file is held once as read, and once more only while UTF-16 becomes
+// UTF-8; nothing else is copied whole.
 void TitleBlockReader::Open(const std::string& path) {
   open_ = false;
+  content_.clear();
   workbook_ = Workbook::None;
-  std::string bytes = files_.ReadAll(path);
+  no_text_ = false;
+  OpenBytes(files_.ReadAll(path), path);
+}
+
+void TitleBlockReader::OpenBytes(std::string bytes, const std::string& path) {
+  open_ = false;
+  content_.clear();
+  workbook_ = Workbook::None;
+  no_text_ = false;
   workbook_ = WorkbookOf(bytes);
   if (workbook_ != Workbook::None) Fail(errors::kInvalidFileFormat, path + " is a workbook, not text");
   constexpr std::string_view kUtf16Little = "\xFF\xFE", kUtf16Big = "\xFE\xFF";
   if (bytes.starts_with(kByteOrderMark)) {
-    content_ = bytes.substr(kByteOrderMark.size());
+    bytes.erase(0, kByteOrderMark.size());
+    content_ = std::move(bytes);
     in_utf8_ = true;
   } else if (bytes.starts_with(kUtf16Little) || bytes.starts_with(kUtf16Big)) {
     content_ = Utf8FromUtf16(std::string_view{bytes}.substr(2), bytes.starts_with(kUtf16Big));
     in_utf8_ = true;
+  } else if (bytes.find('\0') != std::string::npos) {
+    const std::optional<bool> big_endian = Utf16BigEndianWithoutMark(bytes);
+    no_text_ = !big_endian;
+    if (no_text_) Fail(errors::kInvalidFileFormat, path + " is no text: it holds NUL bytes");
+    content_ = Utf8FromUtf16(bytes, *big_endian);
+    in_utf8_ = true;
   } else {
     in_utf8_ = ReadsAsUtf8(bytes);
     content_ = std::move(bytes);
+  }
+  // No text holds a NUL character, behind a byte order mark neither.
+  if (content_.find('\0') != std::string::npos) {
+    content_.clear();
+    no_text_ = true;
+    Fail(errors::kInvalidFileFormat, path + " is no text: it holds NUL characters");
   }
   const Layout layout = LayoutOf(content_);
   separator_ = layout.separator;
@@ -68,11 +92,13 @@ void TitleBlockReader::ReadRecord(TitleBlockRecord& record) {
   record.value = std::move(fields[3]);
 }
 
-void TitleBlockReader::Close() {
+void TitleBlockReader::Close() { CloseTakingText(); }
+
+std::string TitleBlockReader::CloseTakingText() {
   RequireOpen();
   open_ = false;
-  content_.clear();
   position_ = 0;
+  return std::exchange(content_, {});
 }
 
 // The four fields of the record at the reader's place, in UTF-8. The record
@@ -91,9 +117,9 @@ std::array<std::string, 4> TitleBlockReader::ReadFields(bool as_text) {
   bool value_quoted = false;
   if (header) {
     // Whatever its fields: the first four are given, the rest passed over.
-    std::vector<std::string> all;
+    LineFields all;
     if (!scan.ReadAnyLine(all)) fault = kNeverClosed;
-    for (std::size_t i = 0; i < fields.size() && i < all.size(); ++i) fields[i] = std::move(all[i]);
+    fields = std::move(all.first);
   } else {
     fault = scan.ReadFields(fields, value_quoted);
   }

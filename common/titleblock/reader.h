@@ -14,7 +14,8 @@ namespace titleblock {
 
 // Reads the file as the writer writes it and as spreadsheet programs and
 // text editors save it. Its encoding: UTF-8 or UTF-16 after their byte order
-// mark; without one, UTF-8 where ReadsAsUtf8, else the ANSI code page. Its
+// mark; without one, UTF-16 where it holds NUL bytes, UTF-8 where
+// ReadsAsUtf8, else the ANSI code page. Its
 // first line that holds anything is the header, whatever its fields, unless
 // it reads as a record of one of the three type codes. Its separator: the one
 // by which the header begins with the four header texts, else the one by
@@ -31,9 +32,15 @@ class TitleBlockReader {
  public:
   explicit TitleBlockReader(FileSystem& files);
 
-  // Fails with errors::kInvalidFileFormat for a workbook, which OpenedWorkbook() names.
+  // Fails with errors::kInvalidFileFormat for a workbook, which
+  // OpenedWorkbook() names, and for a file that is no text: one that holds a
+  // NUL byte and reads as UTF-16 neither way (OpenedNoText()). A file with
+  // NUL bytes that UTF-16 reads as text without a byte order mark is read so.
   void Open(const std::string& path);
+  // The same for `bytes`, the file at `path` as its caller read it.
+  void OpenBytes(std::string bytes, const std::string& path);
   Workbook OpenedWorkbook() const { return workbook_; }
+  bool OpenedNoText() const { return no_text_; }
   bool AtEnd() const;
   // Whether the next read is of the header line, which a run passes over:
   // after Open, unless the file holds nothing or begins with a record.
@@ -52,6 +59,8 @@ class TitleBlockReader {
   // same records.
   const std::string& OpenedText() const { return content_; }
   void Close();
+  // Closes the file and gives its OpenedText(), handed over, not copied.
+  std::string CloseTakingText();
 
  private:
   std::array<std::string, 4> ReadFields(bool as_text);
@@ -71,6 +80,7 @@ class TitleBlockReader {
   bool value_as_written_ = false;  // of the last record read
 
   Workbook workbook_ = Workbook::None;  // that the last Open found
+  bool no_text_ = false;                // so too
 };
 
 }  // namespace titleblock

@@ -38,14 +38,15 @@ std::int32_t TypeCode(const std::string& field) {
   return static_cast<std::int32_t>(*type);
 }
 
-bool IsRecordOfKnownType(const std::vector<std::string>& fields) {
-  if (fields.size() < 2) return false;
-  const std::optional<std::int64_t> type = TypeNumber(fields[1]);
+bool IsRecordOfKnownType(const LineFields& fields) {
+  if (fields.count < 2) return false;
+  const std::optional<std::int64_t> type = TypeNumber(fields.first[1]);
   return type && IsItemType(*type);
 }
 
-bool IsOurHeader(const std::vector<std::string>& fields) {
-  return fields.size() >= kHeaderTexts.size() && std::equal(kHeaderTexts.begin(), kHeaderTexts.end(), fields.begin());
+bool IsOurHeader(const LineFields& fields) {
+  return fields.count >= kHeaderTexts.size() &&
+         std::equal(kHeaderTexts.begin(), kHeaderTexts.end(), fields.first.begin());
 }
 
 }  // namespace titleblock

@@ -22,6 +22,14 @@ bool IsBlank(char c);
 
 inline constexpr std::string_view kNeverClosed = "a double quote that is never closed";
 
+// The fields of a line as far as a reader looks at them: the first four, how
+// many there are, and how many up to the last one that holds anything.
+struct LineFields {
+  std::array<std::string, 4> first{};
+  std::size_t count = 0;
+  std::size_t filled = 0;
+};
+
 // A reader's place in the text of the file, and its line. Each Read gives an
 // empty text when it succeeds and else what it found wrong, leaving `at`
 // where it found it, or at the end of the text for a double quote that is
@@ -36,6 +44,13 @@ struct Scan {
   // The columns a record may fill: the four, and those after them that the
   // header names, the user's own.
   std::size_t columns = 4;
+  // The bytes of a field that are kept: judging the layout needs only the
+  // header's texts and a type code of a line, never a copy of a long one.
+  std::size_t kept = std::string_view::npos;
+
+  void Keep(std::string& field, std::string_view piece) const {
+    if (field.size() < kept) field.append(piece.substr(0, kept - field.size()));
+  }
 
   bool AtEnd() const { return at >= text.size(); }
   bool Sees(char c) const { return !AtEnd() && text[at] == c; }
@@ -67,10 +82,10 @@ struct Scan {
         Pass(text.size() - at);
         return std::string{kNeverClosed};
       }
-      field.append(text.substr(at, quote - at));
+      Keep(field, text.substr(at, quote - at));
       Pass(quote + 1 - at);
       if (!Sees('"')) return {};
-      field += '"';
+      Keep(field, "\"");
       Pass(1);
     }
   }
@@ -81,7 +96,8 @@ struct Scan {
       if (Sees('"')) return "a double quote inside a field that does not begin with one";
       ++at;
     }
-    field = text.substr(start, at - start);
+    field.clear();
+    Keep(field, text.substr(start, at - start));
     return {};
   }
 
@@ -127,15 +143,17 @@ struct Scan {
   // double quote that is never closed, after which nothing can be told. A
   // line whose fields cannot be read otherwise is passed to its end, and
   // `clean` set false: where that end is depends on the separator taken.
-  bool ReadAnyLine(std::vector<std::string>& fields, bool* clean = nullptr) {
-    fields.clear();
+  bool ReadAnyLine(LineFields& fields, bool* clean = nullptr) {
+    fields = {};
     if (clean) *clean = true;
     for (;;) {
       std::string field;
       const std::string fault = ReadField(field);
       if (fault == kNeverClosed) return false;
       if (!fault.empty()) break;
-      fields.push_back(std::move(field));
+      ++fields.count;
+      if (!field.empty()) fields.filled = fields.count;
+      if (fields.count <= fields.first.size()) fields.first[fields.count - 1] = std::move(field);
       if (AtLineEnd()) {
         Pass(LineEndLength());
         return true;
@@ -178,8 +196,8 @@ std::int32_t TypeCode(const std::string& field);
 
 // A line whose type field is one of the three type codes: a file whose
 // header line was deleted begins with one.
-bool IsRecordOfKnownType(const std::vector<std::string>& fields);
+bool IsRecordOfKnownType(const LineFields& fields);
 
-bool IsOurHeader(const std::vector<std::string>& fields);
+bool IsOurHeader(const LineFields& fields);
 
 }  // namespace titleblock

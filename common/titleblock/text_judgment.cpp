@@ -63,8 +63,12 @@ Script ScriptOf(char32_t c) {
   if (In(c, 0x900, 0xDFF)) return Script::Indic;
   if (In(c, 0xE00, 0xE7F)) return Script::Thai;
   if (In(c, 0xE80, 0x1DFF)) return Script::Other;
-  // Chinese characters, kana, their punctuation and the full-width forms.
+  // Chinese characters, kana, their punctuation and the full-width forms;
+  // beyond the Basic Multilingual Plane the Chinese characters of Extension
+  // B and after ("𠮷", "𩸽"), which names and places hold.
   if (In(c, 0x3000, 0x30FF) || In(c, 0x4E00, 0x9FFF) || In(c, 0xFF00, 0xFFEF)) return Script::EastAsian;
+  if (In(c, 0x20000, 0x2A6DF) || In(c, 0x2A700, 0x2EE5F) || In(c, 0x2F800, 0x2FA1F) || In(c, 0x30000, 0x323AF))
+    return Script::EastAsian;
   if (In(c, 0xAC00, 0xD7AF)) return Script::Hangul;
   return Script::None;
 }
@@ -130,7 +134,7 @@ constexpr Block kBlocks[] = {
     {0xF900, 0xFAFF, 4},    // compatibility ideographs
     {0xFE00, 0xFE6F, 4},    // variation selectors, small and vertical forms
     {0xFFF0, 0xFFFF, 10},   // specials
-    {0x1F000, 0x1FAFF, 3},  // pictographs
+    {0x1F000, 0x1FAFF, 2},  // pictographs and emoji, which a code page reads as four signs
     {0xF0000, 0x10FFFF, 10},
 };
 
@@ -147,14 +151,22 @@ int PointsOf(char32_t c, char32_t before, char32_t after) {
 
 }  // namespace
 
-std::int64_t Unusualness(std::u32string_view text) {
-  std::int64_t points = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const char32_t before = at > 0 ? text[at - 1] : U' ';
-    const char32_t after = at + 1 < text.size() ? text[at + 1] : U' ';
-    points += PointsOf(text[at], before, after);
+// Each character is judged once the one after it has come.
+void UnusualnessSum::Add(char32_t character) {
+  if (has_current_) {
+    points_ += PointsOf(current_, before_, character);
+    before_ = current_;
   }
-  return points;
+  current_ = character;
+  has_current_ = true;
+}
+
+std::int64_t UnusualnessSum::Total() const { return points_ + (has_current_ ? PointsOf(current_, before_, U' ') : 0); }
+
+std::int64_t Unusualness(std::u32string_view text) {
+  UnusualnessSum sum;
+  for (const char32_t character : text) sum.Add(character);
+  return sum.Total();
 }
 
 }  // namespace titleblock

@@ -44,4 +44,20 @@ Workbook WorkbookOf(std::string_view bytes) {
   return Workbook::None;
 }
 
+std::string WorkbookName(Workbook workbook) {
+  switch (workbook) {
+    case Workbook::Excel97:
+      return "eine Excel-Arbeitsmappe (Excel 97-2003)";
+    case Workbook::OfficeOpenXml:
+      return "eine Excel-Arbeitsmappe (.xlsx)";
+    case Workbook::OpenDocument:
+      return "eine OpenDocument-Tabelle (.ods)";
+    case Workbook::Html:
+      return "eine HTML-Tabelle (Webseite)";
+    case Workbook::None:
+      break;
+  }
+  return "keine Textdatei";
+}
+
 }  // namespace titleblock

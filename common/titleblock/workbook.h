@@ -10,4 +10,7 @@ enum class Workbook { None, Excel97, OfficeOpenXml, OpenDocument, Html };
 
 Workbook WorkbookOf(std::string_view bytes);
 
+// The workbook as both programs' messages name it ("eine Excel-Arbeitsmappe (.xlsx)").
+std::string WorkbookName(Workbook workbook);
+
 }  // namespace titleblock

@@ -24,8 +24,6 @@ namespace titleblock {
 namespace e2e {
 namespace {
 
-const std::string kEarlier = kHeader + RecordLine("T1", TypeTextBox, "Blatt 1", "von gestern");
-
 cadsim::Drawing TwoSmallSheets() {
   cadsim::Drawing drawing;
   drawing.sheets.push_back({.name = "Blatt 1",
@@ -36,14 +34,7 @@ cadsim::Drawing TwoSmallSheets() {
   return drawing;
 }
 
-// Four records, one of each kind on the first sheet, then one on the second.
-const std::string kEdited = kHeader +
-                            "\"S1\",384307874,\"Blatt 1\",\"neu S\"\r\n"
-                            "\"T1\",2004510816,\"Blatt 1\",\"neu T\"\r\n"
-                            "\"Q1\",77832960,\"Blatt 1\",\"A@@B@@C\"\r\n"
-                            "\"S1\",384307874,\"Blatt 2\",\"neu S2\"\r\n";
-
-// The drawing after the first `applied` records of kEdited.
+// The drawing after the first `applied` records of kEditedFile.
 cadsim::Drawing AppliedUpTo(int applied) {
   cadsim::Drawing drawing = TwoSmallSheets();
   cadsim::Sheet& first = drawing.sheets[0];
@@ -85,12 +76,14 @@ void ExpectEveryMomentOfBusyWaitedOut(const Program& program, const Scene& scene
   }
 }
 
+// Over an earlier file of the header alone, which holds no value the new
+// one lacks and is replaced without a word.
 TEST(BusyForAMoment, AtAnyCallOfAnExportLeavesTheFileAsWithoutIt) {
-  ExpectEveryMomentOfBusyWaitedOut(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kEarlier});
+  ExpectEveryMomentOfBusyWaitedOut(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kHeader});
 }
 
 TEST(BusyForAMoment, AtAnyCallOfAnImportLeavesTheDrawingAsWithoutIt) {
-  ExpectEveryMomentOfBusyWaitedOut(kPranmor, {.drawing = TwoSmallSheets(), .title_block = kEdited});
+  ExpectEveryMomentOfBusyWaitedOut(kPranmor, {.drawing = TwoSmallSheets(), .title_block = kEditedFile});
 }
 
 // The wait for each call as the give-up cases set it: a give-up 6 s after
@@ -124,12 +117,12 @@ Outcome NoAnswerFrom(const Program& program, const Scene& scene, const std::stri
 // At the default wait of a minute, the one case that waits it out.
 TEST(NoAnswer, StopsTheExportWithTheEarlierFileByteForByte) {
   std::size_t at = 0;
-  const Outcome outcome = NoAnswerFrom(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kEarlier},
+  const Outcome outcome = NoAnswerFrom(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kEarlierFile},
                                        "singletext:Blatt 1/S1 as SingleTextItem", at, 0);
   EXPECT_EQ(outcome.message_boxes,
             std::vector{OkBox("zelvik", "Solid Edge antwortet nicht, Ergebnisdatei wurde nicht geschrieben")});
   EXPECT_FALSE(outcome.kept_open);
-  ExpectEarlierFileKept(outcome, kEarlier);
+  ExpectEarlierFileKept(outcome, kEarlierFile);
 }
 
 TEST(NoAnswer, StopsTheImportAtASheetLookupAnItemLookupOrAWrite) {
@@ -145,7 +138,7 @@ TEST(NoAnswer, StopsTheImportAtASheetLookupAnItemLookupOrAWrite) {
   for (const auto& [name, from, applied] : cases) {
     SCOPED_TRACE(name);
     std::size_t at = 0;
-    const Outcome outcome = NoAnswerFrom(kPranmor, {.drawing = TwoSmallSheets(), .title_block = kEdited}, from, at);
+    const Outcome outcome = NoAnswerFrom(kPranmor, {.drawing = TwoSmallSheets(), .title_block = kEditedFile}, from, at);
     const std::string records = applied == 0   ? "kein Datensatz"
                                 : applied == 1 ? "1 Datensatz"
                                                : std::to_string(applied) + " Datensätze";
@@ -212,17 +205,17 @@ Outcome StoppedFrom(const Program& program, const Scene& scene, const std::strin
 
 TEST(NoAnswer, AStoppedApplicationStopsTheExportWithTheEarlierFileByteForByte) {
   const Outcome outcome =
-      StoppedFrom(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kEarlier}, "textbox:Blatt 1/T1 get 31");
+      StoppedFrom(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kEarlierFile}, "textbox:Blatt 1/T1 get 31");
   EXPECT_EQ(outcome.message_boxes,
             std::vector{OkBox("zelvik", "Solid Edge antwortet nicht, Ergebnisdatei wurde nicht geschrieben")});
   EXPECT_FALSE(outcome.kept_open);
-  ExpectEarlierFileKept(outcome, kEarlier);
+  ExpectEarlierFileKept(outcome, kEarlierFile);
 }
 
 // Stopped in the write-back of the text box's fourteen values: the message
 // names that text box, the one item that may differ from the run before.
 TEST(NoAnswer, AStoppedApplicationStopsTheImportAndNamesTheItemWhoseWriteMayArrive) {
-  const Scene scene{.drawing = TwoSmallSheets(), .title_block = kEdited};
+  const Scene scene{.drawing = TwoSmallSheets(), .title_block = kEditedFile};
   const Outcome clean = RunProgram(kPranmor, scene);
   const auto format_write = std::ranges::find_if(
       clean.calls, [](const std::string& call) { return call.starts_with("format:Blatt 1/T1 put "); });

@@ -10,14 +10,26 @@
 #include <vector>
 
 #include "common/automation/answer_wait_policy_win.h"
+#include "common/automation/cad_model.h"
 #include "tests/e2e/harness_win.h"
 #include "tests/support/texts.h"
+#include "tests/support/title_block_records.h"
 
 namespace titleblock {
 
 namespace e2e {
 
 inline constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// An earlier title-block file, which a stopped export leaves as it is.
+inline const std::string kEarlierFile = kHeader + RecordLine("T1", TypeTextBox, "Blatt 1", "von gestern");
+
+// Four records, one of each kind on "Blatt 1" (S1, T1, Q1), then S1 on "Blatt 2".
+inline const std::string kEditedFile = kHeader +
+                                       "\"S1\",384307874,\"Blatt 1\",\"neu S\"\r\n"
+                                       "\"T1\",2004510816,\"Blatt 1\",\"neu T\"\r\n"
+                                       "\"Q1\",77832960,\"Blatt 1\",\"A@@B@@C\"\r\n"
+                                       "\"S1\",384307874,\"Blatt 2\",\"neu S2\"\r\n";
 
 // The program did all of its work: no message, no window left open, ended by itself.
 inline void ExpectEndedQuietly(const Outcome& outcome) {

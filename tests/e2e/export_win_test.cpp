@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "common/automation/cad_model.h"
+#include "common/base/utf16_win.h"
+#include "common/run/exit_code.h"
+#include "export/export_run.h"
 #include "tests/e2e/harness_win.h"
+#include "tests/support/texts.h"
 #include "tests/support/title_block_records.h"
 
 namespace titleblock {
@@ -65,7 +69,8 @@ TEST(Export, AReadOnlyEarlierFileGivesOneMessageNoWindowAndStaysAsItWas) {
 }
 
 // The earlier file is longer than the new content, so a file written over
-// in place rather than replaced would keep its tail.
+// in place rather than replaced would keep its tail. Its values are none of
+// the drawing's, so it is kept beside the new one.
 TEST(Export, AnEarlierFileIsReplacedWhole) {
   std::string earlier = kHeader;
   for (int record = 1; record <= 40; ++record)
@@ -81,11 +86,42 @@ TEST(Export, AnEarlierFileIsReplacedWhole) {
   for (const auto& [name, drawing, file] : cases) {
     SCOPED_TRACE(name);
     const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing, .title_block = earlier});
-    EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
+    const std::string kept = zelvik::KeptPath(Utf8FromWide(outcome.title_block_path.wstring()));
+    EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("zelvik", zelvik::KeptFileMessage(kept, 40))});
     EXPECT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.title_block, file);
-    EXPECT_EQ(outcome.files, std::vector<std::string>{"Rahmen.xls"});
+    EXPECT_EQ(outcome.files, (std::vector<std::string>{"Rahmen (nicht übernommen).xls", "Rahmen.xls"}));
   }
+}
+
+// Exported, edited as a spreadsheet saves it, then exported once more in
+// place of an import: the edited file is kept beside the new one byte for
+// byte, and the message names it. A file that only repeats the drawing, in
+// whatever form a spreadsheet saved it, is replaced without a word.
+TEST(Export, AnEarlierFileWithAnEditNotImportedIsKeptBesideTheNewOne) {
+  const cadsim::Drawing drawing = DrawingFile("three_sheets.json");
+  const std::string edited =
+      "TextboxID;Type;Sheetname;Value\r\nT1;2004510816;Blatt 1;Rahmen 1\r\nQ1;77832960;Blatt 1;A@@B@@C\r\n"
+      "T1;2004510816;Blatt 2;Rahmen zwei, ge\xE4ndert\r\nQ1;77832960;Blatt 2;A@@B@@C\r\n"
+      "T1;2004510816;Blatt 3;Rahmen 3\r\nQ1;77832960;Blatt 3;A@@B@@C\r\n";
+  const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing, .title_block = edited});
+  const std::string kept = zelvik::KeptPath(Utf8FromWide(outcome.title_block_path.wstring()));
+  EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("zelvik", zelvik::KeptFileMessage(kept, 1))});
+  EXPECT_FALSE(outcome.progress_states.empty()) << "the message comes after the window";
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.exit_code, static_cast<DWORD>(ExitCode::EditsKept));
+  EXPECT_EQ(outcome.title_block, kThreeSheetsFile);
+  EXPECT_EQ(outcome.files, (std::vector<std::string>{"Rahmen (nicht übernommen).xls", "Rahmen.xls"}));
+  EXPECT_EQ(FileBytes(outcome.drawing_folder / L"Rahmen (nicht übernommen).xls"), edited) << "byte for byte";
+
+  std::string repeated = edited;
+  const std::string edit = "Rahmen zwei, ge\xE4ndert";
+  repeated.replace(repeated.find(edit), edit.size(), "Rahmen 2");
+  const Outcome quiet = RunProgram(kZelvik, {.drawing = drawing, .title_block = repeated});
+  EXPECT_EQ(quiet.message_boxes, std::vector<MessageBoxSeen>{});
+  EXPECT_EQ(quiet.exit_code, static_cast<DWORD>(ExitCode::Done));
+  EXPECT_EQ(quiet.title_block, kThreeSheetsFile);
+  EXPECT_EQ(quiet.files, std::vector<std::string>{"Rahmen.xls"}) << "no second file";
 }
 
 // Umlauts, ß, quotes, commas and a line break in code page 1252; one text

@@ -293,10 +293,13 @@ std::vector<Outcome> RunTogether(const std::vector<Program>& programs, const Sce
 
   std::optional<cadsim::Drawing> drawing = scene.drawing;
   if (drawing) {
-    if (drawing->full_name.empty()) drawing->full_name = "Rahmen.dft";
-    if (drawing->full_name.find_first_of(":\\") == std::string::npos)
+    if (drawing->full_name.empty() && !scene.full_name_as_given) drawing->full_name = "Rahmen.dft";
+    if (scene.full_name_as_given)
+      outcome.title_block_path = outcome.drawing_folder / WideFromUtf8(TitleBlockPath(drawing->full_name));
+    else if (drawing->full_name.find_first_of(":\\") == std::string::npos)
       drawing->full_name = Utf8FromWide(outcome.drawing_folder.wstring()) + "\\" + drawing->full_name;
-    outcome.title_block_path = std::filesystem::path{WideFromUtf8(TitleBlockPath(drawing->full_name))};
+    if (!scene.full_name_as_given)
+      outcome.title_block_path = std::filesystem::path{WideFromUtf8(TitleBlockPath(drawing->full_name))};
     outcome.drawing = drawing;
   }
   FileHandle held = PlaceTitleBlockFile(scene, outcome.title_block_path);

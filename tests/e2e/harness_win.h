@@ -37,6 +37,11 @@ struct Scene {
   // full name without a folder (the default "Rahmen.dft") names a file in the
   // run's own drawing folder.
   std::optional<cadsim::Drawing> drawing{};
+  // The drawing's full name given to the stand-in as it stands, a bare name
+  // too ("Zeichnung1", as an unsaved drawing gives it); the title-block path
+  // is then the file such a name names from the programs' working folder,
+  // the drawing folder.
+  bool full_name_as_given = false;
   // Bytes put at the title-block file's path before the program starts.
   std::optional<std::string> title_block{};
   // That file made read-only before the run, and writable again afterwards

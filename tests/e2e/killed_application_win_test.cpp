@@ -24,8 +24,6 @@ namespace titleblock {
 namespace e2e {
 namespace {
 
-const std::string kEarlier = kHeader + RecordLine("T1", TypeTextBox, "Blatt 1", "von gestern");
-
 // One item of each kind on the first sheet, one more on the second, and
 // enough text boxes on the first that its enumeration takes more than one batch.
 cadsim::Drawing TwoSheets() {
@@ -38,12 +36,6 @@ cadsim::Drawing TwoSheets() {
   drawing.sheets.push_back({.name = "Blatt 2", .single_texts = {{.id = "S1", .text = "alt S2"}}});
   return drawing;
 }
-
-const std::string kEdited = kHeader +
-                            "\"S1\",384307874,\"Blatt 1\",\"neu S\"\r\n"
-                            "\"T1\",2004510816,\"Blatt 1\",\"neu T\"\r\n"
-                            "\"Q1\",77832960,\"Blatt 1\",\"A@@B@@C\"\r\n"
-                            "\"S1\",384307874,\"Blatt 2\",\"neu S2\"\r\n";
 
 // The kind of a logged call: its object's kind and the operation, without
 // sheet, ID or argument ("textbox get 31", "tripletexts next").
@@ -85,7 +77,7 @@ Scene KilledAt(const Scene& scene, std::size_t call) {
 }
 
 TEST(KilledApplication, AtEveryKindOfCallOfAnExportStopsWithTheEarlierFileByteForByte) {
-  const Scene scene{.drawing = TwoSheets(), .title_block = kEarlier};
+  const Scene scene{.drawing = TwoSheets(), .title_block = kEarlierFile};
   const Outcome clean = RunProgram(kZelvik, scene);
   ASSERT_EQ(clean.message_boxes, std::vector<MessageBoxSeen>{});
   std::set<std::string> kinds;
@@ -98,7 +90,7 @@ TEST(KilledApplication, AtEveryKindOfCallOfAnExportStopsWithTheEarlierFileByteFo
     EXPECT_EQ(outcome.exit_code, 8U);
     EXPECT_TRUE(outcome.ended);
     EXPECT_FALSE(outcome.kept_open);
-    ExpectEarlierFileKept(outcome, kEarlier);
+    ExpectEarlierFileKept(outcome, kEarlierFile);
   }
   for (const char* kind :
        {"sheets next", "textboxes next", "tripletexts next", "textbox as TextBoxItem", "tripletext as TripleTextItem",
@@ -125,7 +117,7 @@ int AppliedBefore(const std::vector<std::string>& calls, std::size_t at) {
 }
 
 TEST(KilledApplication, AtEveryKindOfCallOfAnImportStopsWithATrueCount) {
-  const Scene scene{.drawing = TwoSheets(), .title_block = kEdited};
+  const Scene scene{.drawing = TwoSheets(), .title_block = kEditedFile};
   const Outcome clean = RunProgram(kPranmor, scene);
   ASSERT_EQ(clean.message_boxes, std::vector<MessageBoxSeen>{});
   for (const std::size_t at : KillMoments(clean.calls)) {

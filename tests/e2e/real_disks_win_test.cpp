@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@
 #include "common/base/utf16_win.h"
 #include "common/base/win_resources_win.h"
 #include "common/files/temporary_name.h"
+#include "common/run/exit_code.h"
+#include "export/export_run.h"
 #include "import/import_run.h"
 #include "tests/e2e/case_checks_win.h"
 #include "tests/e2e/harness_win.h"
@@ -232,6 +235,61 @@ TEST(RealDisks, AWorkbookSavedUnderTheTitleBlockFilesNameIsNamedAndNothingApplie
     EXPECT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.final_drawing, outcome.drawing) << "nothing applied";
   }
+}
+
+// A drafter saved the edited file from Excel as an Excel 97-2003 workbook
+// under its own name, then started zelvik in place of pranmor: the workbook
+// stays byte for byte, before any window, and the message says what to do.
+TEST(RealDisks, AWorkbookSavedUnderTheTitleBlockFilesNameIsLeftAsItIsByAnExport) {
+  const cadsim::Drawing drawing = DrawingFile("three_sheets.json");
+  const Outcome exported = RunProgram(kZelvik, {.drawing = drawing});
+  ASSERT_TRUE(exported.title_block);
+  const WorkbookSave saves[] = {
+      {"xls:MS Excel 97", "xls", "eine Excel-Arbeitsmappe (Excel 97-2003)"},
+      {"xlsx:Calc MS Excel 2007 XML", "xlsx", "eine Excel-Arbeitsmappe (.xlsx)"},
+  };
+  for (const WorkbookSave& save : saves) {
+    SCOPED_TRACE(save.extension);
+    std::string edited = *exported.title_block;
+    edited.replace(edited.find("Rahmen 2"), 8, "Rahmen zwei");
+    const std::string workbook =
+        ConvertedByCalc(std::string{"export-over-"} + save.extension, edited, save.convert_to, save.extension);
+    const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing, .title_block = workbook});
+    EXPECT_EQ(
+        outcome.message_boxes,
+        (std::vector<MessageBoxSeen>{OkBox(
+            "zelvik", zelvik::KeptWorkbookMessage(Utf8FromWide(outcome.title_block_path.wstring()), save.kind))}));
+    EXPECT_TRUE(outcome.progress_states.empty()) << "no window";
+    EXPECT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.exit_code, static_cast<DWORD>(ExitCode::Workbook));
+    EXPECT_EQ(outcome.title_block, workbook) << "byte for byte";
+    EXPECT_EQ(outcome.files, std::vector<std::string>{"Rahmen.xls"});
+  }
+}
+
+// A file of NUL bytes at the path, large and sparse, as a copy broken off
+// leaves it: pranmor refuses it as no text, before any window. 256 MiB, or
+// E2E_NUL_FILE_MIB, to measure the program's memory on a larger one from outside.
+TEST(RealDisks, AFileOfNulBytesIsRefusedAsNoText) {
+  const char* mebibytes = std::getenv("E2E_NUL_FILE_MIB");
+  const LONGLONG nul_bytes = (mebibytes ? std::atoll(mebibytes) : 256) << 20;
+  const auto sparse = [&](const std::filesystem::path& title_block) {
+    const FileHandle file{CreateFileW(title_block.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)};
+    LARGE_INTEGER size{};
+    size.QuadPart = nul_bytes;
+    ASSERT_TRUE(file && SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) && SetEndOfFile(file.get()));
+  };
+  const Outcome outcome =
+      RunProgram(kPranmor, {.drawing = DrawingFile("three_sheets.json"), .title_block = "", .prepare = sparse});
+  EXPECT_EQ(outcome.message_boxes,
+            (std::vector<MessageBoxSeen>{
+                OkBox("pranmor", pranmor::NoTextMessage(Utf8FromWide(outcome.title_block_path.wstring())))}));
+  EXPECT_TRUE(outcome.progress_states.empty()) << "no window";
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.exit_code, static_cast<DWORD>(ExitCode::NotText));
+  EXPECT_EQ(outcome.final_drawing, outcome.drawing) << "nothing applied";
+  ASSERT_TRUE(outcome.title_block);
+  EXPECT_EQ(outcome.title_block->size(), static_cast<std::size_t>(nul_bytes));
 }
 
 struct HeaderFile {

@@ -20,7 +20,6 @@ namespace titleblock {
 namespace e2e {
 namespace {
 
-const std::string kEarlier = kHeader + RecordLine("T1", TypeTextBox, "Blatt 1", "von gestern");
 const std::string kConnectionLost = "Verbindung zu Solid Edge verloren, Ergebnisdatei wurde nicht geschrieben";
 
 // Three sheets of ten text boxes and ten single texts each: enough calls
@@ -55,12 +54,12 @@ cadsim::Fault Crash(std::string object, std::string call, int from = 0) {
 TEST(TruthfulEnds, TheCadApplicationEndingInMidExportLeavesTheEarlierFileByteForByte) {
   cadsim::Drawing drawing = ThreeFullSheets();
   drawing.faults.push_back(Crash("textbox:Blatt 2/T4", "get 31"));
-  const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing, .title_block = kEarlier});
+  const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing, .title_block = kEarlierFile});
   EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("zelvik", kConnectionLost)});
   EXPECT_FALSE(outcome.progress_states.empty()) << "the crash came in the writing pass";
   EXPECT_FALSE(outcome.kept_open);
   EXPECT_TRUE(outcome.ended);
-  ExpectEarlierFileKept(outcome, kEarlier);
+  ExpectEarlierFileKept(outcome, kEarlierFile);
 }
 
 TEST(TruthfulEnds, TheCadApplicationEndingInMidImportIsNamedWithTheRecordsApplied) {
@@ -109,10 +108,10 @@ TEST(TruthfulEnds, ABusyCadApplicationIsWaitedOutByBothPrograms) {
 
 TEST(TruthfulEnds, AFileHeldByASpreadsheetProgramIsReportedAtOnceWithoutWindow) {
   const Outcome outcome =
-      RunProgram(kZelvik, {.drawing = ThreeFullSheets(), .title_block = kEarlier, .title_block_held = true});
+      RunProgram(kZelvik, {.drawing = ThreeFullSheets(), .title_block = kEarlierFile, .title_block_held = true});
   EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("zelvik", "Ergebnisdatei kann nicht geschrieben werden")});
   EXPECT_EQ(outcome.progress_states, std::vector<ProgressState>{});
-  ExpectEarlierFileKept(outcome, kEarlier);
+  ExpectEarlierFileKept(outcome, kEarlierFile);
   ASSERT_FALSE(outcome.calls.empty()) << "the connection's calls are in the stand-in's log";
   EXPECT_EQ(std::ranges::find(outcome.calls, "sheets enumerate"), outcome.calls.end())
       << "the message came before any counting";

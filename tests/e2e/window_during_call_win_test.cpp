@@ -27,8 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string kEarlier = kHeader + RecordLine("T1", TypeTextBox, "Blatt 1", "von gestern");
-
 cadsim::Drawing TwoSmallSheets() {
   cadsim::Drawing drawing;
   drawing.sheets.push_back({.name = "Blatt 1",
@@ -38,12 +36,6 @@ cadsim::Drawing TwoSmallSheets() {
   drawing.sheets.push_back({.name = "Blatt 2", .single_texts = {{.id = "S1", .text = "alt S2"}}});
   return drawing;
 }
-
-const std::string kEdited = kHeader +
-                            "\"S1\",384307874,\"Blatt 1\",\"neu S\"\r\n"
-                            "\"T1\",2004510816,\"Blatt 1\",\"neu T\"\r\n"
-                            "\"Q1\",77832960,\"Blatt 1\",\"A@@B@@C\"\r\n"
-                            "\"S1\",384307874,\"Blatt 2\",\"neu S2\"\r\n";
 
 // The longest the window took to answer WM_NULL while the call was held, in
 // milliseconds; a window that did not answer within 1 s counts as 1000.
@@ -102,7 +94,7 @@ void CloseAsTheUserDoes(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CL
 
 TEST(WindowDuringCall, AnswersWithinASecondThroughoutAHeldCall) {
   WhileHeld seen;
-  const Outcome outcome = HeldAt(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kEarlier},
+  const Outcome outcome = HeldAt(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kEarlierFile},
                                  "textbox:Blatt 1/T2 get 31", 4000, 3000, L"Drimlok", {}, seen);
   EXPECT_GT(seen.asked, 10);
   EXPECT_LT(seen.slowest_answer_ms, 1000U) << "the window did not answer while the call waited";
@@ -112,13 +104,13 @@ TEST(WindowDuringCall, AnswersWithinASecondThroughoutAHeldCall) {
 
 TEST(WindowDuringCall, ClosedDuringAHeldCallOfAnExportCancelsWithTheEarlierFileKept) {
   WhileHeld seen;
-  const Outcome outcome = HeldAt(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kEarlier},
+  const Outcome outcome = HeldAt(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kEarlierFile},
                                  "textbox:Blatt 1/T2 get 31", 2000, 300, L"Drimlok", CloseAsTheUserDoes, seen);
   EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("zelvik", "Abgebrochen, Ergebnisdatei wurde nicht geschrieben")});
   EXPECT_EQ(outcome.exit_code, 14U);
   EXPECT_TRUE(outcome.ended);
   EXPECT_FALSE(outcome.kept_open);
-  ExpectEarlierFileKept(outcome, kEarlier);
+  ExpectEarlierFileKept(outcome, kEarlierFile);
 }
 
 // Held in the second record's lookup: that record is still applied once the
@@ -126,7 +118,7 @@ TEST(WindowDuringCall, ClosedDuringAHeldCallOfAnExportCancelsWithTheEarlierFileK
 TEST(WindowDuringCall, ClosedDuringAHeldCallOfAnImportCancelsWithATrueCount) {
   WhileHeld seen;
   const Outcome outcome =
-      HeldAt(kPranmor, {.drawing = TwoSmallSheets(), .title_block = kEdited},
+      HeldAt(kPranmor, {.drawing = TwoSmallSheets(), .title_block = kEditedFile},
              "textboxes:Blatt 1 call Item text:T1 byref", 2000, 300, L"Castrin", CloseAsTheUserDoes, seen);
   EXPECT_EQ(outcome.message_boxes, std::vector{OkBox("pranmor", "Abgebrochen, 2 Datensätze übernommen")});
   EXPECT_EQ(outcome.exit_code, 14U);
@@ -160,7 +152,7 @@ void TypeKeys(HWND window) {
 TEST(WindowDuringCall, KeysTypedDuringAHeldCallDoNotAnswerTheMessageThatFollows) {
   cadsim::Drawing drawing = TwoSmallSheets();
   drawing.faults.push_back(cadsim::Fault{.object = "textbox:Blatt 1/T2", .call = "get 31"});
-  Scene scene{.drawing = drawing, .title_block = kEarlier};
+  Scene scene{.drawing = drawing, .title_block = kEarlierFile};
   scene.answer_boxes_after = std::chrono::seconds{5};
   WhileHeld seen;
   const Outcome outcome = HeldAt(kZelvik, scene, "textbox:Blatt 1/T1 get 31", 1500, 200, L"Drimlok", TypeKeys, seen);

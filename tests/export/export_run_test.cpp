@@ -246,11 +246,23 @@ class ExportRunDrawingWithoutItems : public testing::TestWithParam<EmptyCase> {}
 
 TEST_P(ExportRunDrawingWithoutItems, LeavesAFileOfZeroBytesInPlaceOfTheEarlierOneWithoutWindowOrMessage) {
   Export run{GetParam().drawing};
-  run.platform.file_system.files[kPath] = kHeader + RecordLine("T9", TypeTextBox, "Alt", "alt");
-  run.Run();
-  EXPECT_EQ(run.platform.file_system.files.at(kPath), "");
+  run.platform.file_system.files[kPath] = kHeader;
+  EXPECT_EQ(run.Run(), ExitCode::Done);
+  EXPECT_EQ(run.platform.file_system.files, (std::map<std::string, std::string>{{kPath, ""}}));
   EXPECT_TRUE(run.platform.window_log.empty());
   EXPECT_TRUE(run.platform.messages.empty());
+}
+
+// The records of items gone from the drawing are values it does not hold.
+TEST_P(ExportRunDrawingWithoutItems, KeepsAnEarlierFileOfItemsGoneBesideTheEmptyOne) {
+  const std::string earlier = kHeader + RecordLine("T9", TypeTextBox, "Alt", "alt");
+  Export run{GetParam().drawing};
+  run.platform.file_system.files[kPath] = earlier;
+  EXPECT_EQ(run.Run(), ExitCode::EditsKept);
+  EXPECT_EQ(run.platform.file_system.files,
+            (std::map<std::string, std::string>{{kPath, ""}, {KeptPath(kPath), earlier}}));
+  EXPECT_TRUE(run.platform.window_log.empty());
+  EXPECT_EQ(run.platform.messages, Texts{KeptFileMessage(KeptPath(kPath), 1)});
 }
 
 Drawing WithFault(Drawing drawing, Fault fault) {
@@ -469,14 +481,22 @@ TEST(ExportRun, SurvivesAFaultInAnyOneCall) {
     ASSERT_GT(made.size(), k);
     EXPECT_EQ(made[k], call.Text());
     const std::string& file = run.platform.file_system.files.at(kPath);
-    if (file != earlier) ExpectEveryRecordIsAnItem(file, drawing);
+    const bool replaced = file != earlier;
+    if (replaced) ExpectEveryRecordIsAnItem(file, drawing);
     if (run.WindowCreated()) {
       EXPECT_EQ(run.platform.window_log.back(), "remove");
     }
-    EXPECT_LE(run.platform.messages.size(), 1U);
+    // The earlier file's record of an item not in the drawing is never lost.
+    if (replaced) {
+      EXPECT_EQ(run.platform.file_system.files[KeptPath(kPath)], earlier);
+      ASSERT_FALSE(run.platform.messages.empty());
+      EXPECT_EQ(run.platform.messages.back(), KeptFileMessage(KeptPath(kPath), 1));
+    }
+    const std::size_t other_messages = run.platform.messages.size() - (replaced ? 1 : 0);
+    EXPECT_LE(other_messages, 1U);
     EXPECT_EQ(run.platform.window_open_at_message, std::vector<bool>(run.platform.messages.size(), false));
-    if (file != earlier && Records(file).size() < RecordsOf(drawing).size()) {
-      EXPECT_EQ(run.platform.messages.size(), 1U) << "items left out without a word";
+    if (replaced && Records(file).size() < RecordsOf(drawing).size()) {
+      EXPECT_EQ(other_messages, 1U) << "items left out without a word";
     }
     EXPECT_TRUE(run.platform.file_system.temporaries.empty());
   }
@@ -569,15 +589,229 @@ TEST(ExportRun, AnEmptyFileThatCannotTakeTheEarliersPlaceIsReported) {
 }
 
 TEST(ExportRun, TouchesNoFileWithoutATitleBlockPath) {
-  Drawing drawing = TwoFullSheets();
-  drawing.full_name = "";
+  for (const std::string full_name : {"", "Zeichnung1", "Zeichnung1.dft"}) {
+    SCOPED_TRACE(full_name);
+    Drawing drawing = TwoFullSheets();
+    drawing.full_name = full_name;
+    Export run{drawing};
+    const std::string unrelated = kHeader + RecordLine("T9", TypeTextBox, "Alt", "alt");
+    run.platform.file_system.files[TitleBlockPath(full_name)] = unrelated;
+    EXPECT_EQ(run.Run(), ExitCode::FileNotWritten);
+    EXPECT_EQ(run.platform.messages, (Texts{kMessage}));
+    EXPECT_EQ(run.platform.file_system.files,
+              (std::map<std::string, std::string>{{TitleBlockPath(full_name), unrelated}}));
+    EXPECT_EQ(run.platform.file_system.writes, 0);
+    EXPECT_TRUE(run.platform.window_log.empty());
+    EXPECT_TRUE(run.RunCalls().empty());
+  }
+}
+
+const std::string kCompoundFile = std::string{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"} + std::string(504, '\0');
+
+// A workbook at the path is left byte for byte, before the window or any
+// call of the run: its edits cannot be told from the drawing's texts.
+TEST(ExportRun, LeavesAWorkbookAtThePathAsItIs) {
+  const struct {
+    std::string bytes;
+    std::string kind;
+  } workbooks[] = {
+      {kCompoundFile, "eine Excel-Arbeitsmappe (Excel 97-2003)"},
+      {std::string{"PK\x03\x04\x14\0\0\0\0\0", 10} + "[Content_Types].xml", "eine Excel-Arbeitsmappe (.xlsx)"},
+      {"<html><body><table><tr><td>T1</td></tr></table>", "eine HTML-Tabelle (Webseite)"},
+  };
+  for (const auto& workbook : workbooks) {
+    SCOPED_TRACE(workbook.kind);
+    Export run{TwoFullSheets()};
+    run.platform.file_system.files[kPath] = workbook.bytes;
+    EXPECT_EQ(run.Run(), ExitCode::Workbook);
+    EXPECT_EQ(run.platform.messages, (Texts{KeptWorkbookMessage(kPath, workbook.kind)}));
+    EXPECT_EQ(run.platform.file_system.files, (std::map<std::string, std::string>{{kPath, workbook.bytes}}));
+    EXPECT_TRUE(run.platform.file_system.temporaries.empty());
+    EXPECT_EQ(run.platform.file_system.writes, 0);
+    EXPECT_TRUE(run.platform.window_log.empty());
+    EXPECT_TRUE(run.RunCalls().empty());
+  }
+}
+
+// A workbook saved at the path while the drawing was being walked is left
+// as well: the new file does not take its place.
+TEST(ExportRun, LeavesAWorkbookSavedDuringTheRun) {
+  Export run{TwoFullSheets()};
+  run.platform.file_system.files[kPath] = kHeader;
+  int readings = 0;
+  run.platform.file_system.before_read = [&](MemoryFileSystem& files) {
+    if (++readings == 2) files.files[kPath] = kCompoundFile;
+  };
+  EXPECT_EQ(run.Run(), ExitCode::Workbook);
+  EXPECT_EQ(run.platform.messages, (Texts{KeptWorkbookMessage(kPath, "eine Excel-Arbeitsmappe (Excel 97-2003)")}));
+  EXPECT_EQ(run.platform.file_system.files, (std::map<std::string, std::string>{{kPath, kCompoundFile}}));
+  EXPECT_TRUE(run.platform.file_system.temporaries.empty());
+  EXPECT_EQ(run.platform.window_log.back(), "remove");
+}
+
+// The earlier file, its records as the export of TwoFullSheets writes them
+// changed by `change`; `values` of them not in the drawing, 0 where it is
+// replaced without a word.
+struct EarlierCase {
+  const char* what;
+  std::function<std::string(const std::string& exported)> change;
+  std::int64_t values;
+};
+
+void PrintTo(const EarlierCase& c, std::ostream* out) { *out << c.what; }
+
+class ExportRunEarlierFile : public testing::TestWithParam<EarlierCase> {};
+
+TEST_P(ExportRunEarlierFile, IsKeptBesideTheNewOneWhenItHoldsValuesTheDrawingDoesNot) {
+  Export first{TwoFullSheets()};
+  first.Run();
+  const std::string exported = first.platform.file_system.files.at(kPath);
+  const std::string earlier = GetParam().change(exported);
+
+  Export run{TwoFullSheets()};
+  run.platform.file_system.files[kPath] = earlier;
+  const ExitCode code = run.Run();
+  const std::map<std::string, std::string>& files = run.platform.file_system.files;
+  EXPECT_EQ(files.at(kPath), exported);
+  EXPECT_TRUE(run.platform.file_system.temporaries.empty());
+  if (GetParam().values == 0) {
+    EXPECT_EQ(code, ExitCode::Done);
+    EXPECT_TRUE(run.platform.messages.empty());
+    EXPECT_EQ(files.size(), 1U) << "no second file";
+    return;
+  }
+  EXPECT_EQ(code, ExitCode::EditsKept);
+  EXPECT_EQ(files.size(), 2U);
+  EXPECT_EQ(files.at(KeptPath(kPath)), earlier) << "byte for byte";
+  EXPECT_EQ(run.platform.messages, (Texts{KeptFileMessage(KeptPath(kPath), GetParam().values)}));
+  EXPECT_EQ(run.platform.window_open_at_message, (std::vector<bool>{false}));
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& by) {
+  const std::size_t at = text.find(what);
+  EXPECT_NE(at, std::string::npos) << what;
+  return text.replace(at, what.size(), by);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExportRun, ExportRunEarlierFile,
+    testing::Values(
+        EarlierCase{"the export's own", [](const std::string& file) { return file; }, 0},
+        EarlierCase{"as a spreadsheet saves it: semicolons, no quotes, UTF-8 with its mark",
+                    [](const std::string& file) {
+                      // The drawing's texts hold neither commas nor quotes.
+                      std::string saved = "\xEF\xBB\xBF";
+                      for (const char c : file)
+                        if (c != '"') saved += c == ',' ? ';' : c;
+                      return saved;
+                    },
+                    0},
+        EarlierCase{"its records in another order, one of them twice",
+                    [](const std::string& file) {
+                      const std::size_t first = file.find("\r\n") + 2, second = file.find("\r\n", first) + 2;
+                      const std::string line = file.substr(first, second - first);
+                      return file.substr(0, first) + file.substr(second) + line + line;
+                    },
+                    0},
+        EarlierCase{"the header alone", [](const std::string&) { return kHeader; }, 0},
+        EarlierCase{"zero bytes", [](const std::string&) { return std::string{}; }, 0},
+        EarlierCase{"NUL bytes", [](const std::string&) { return std::string(5000, '\0'); }, 0},
+        EarlierCase{"one value edited",
+                    [](const std::string& file) { return Replaced(file, "Kasten 1 Blatt 2", "Kasten eins"); }, 1},
+        EarlierCase{"a triple text edited and a record of an item gone",
+                    [](const std::string& file) {
+                      return Replaced(file, "a2@@b2@@", "a2@@B2@@") + RecordLine("T9", TypeTextBox, "Blatt 1", "alt");
+                    },
+                    2},
+        EarlierCase{"a record of a type the export does not write",
+                    [](const std::string& file) { return file + RecordLine("X1", 12345, "Blatt 1", "x"); }, 1},
+        EarlierCase{"a line that cannot be read",
+                    [](const std::string& file) { return file + "\"T1\",kein Typ,\"Blatt 1\",\"x\"\r\n"; }, 1}),
+    [](const testing::TestParamInfo<EarlierCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A spreadsheet saves the line breaks of a cell as LF: a file that differs
+// from the drawing by them alone repeats it, as the import finds too.
+TEST(ExportRun, TakesAnEarlierFileWhoseLineBreaksAloneDifferForOneThatRepeatsTheDrawing) {
+  const Drawing drawing = WithSheets({Sheet{.name = "Blatt 1",
+                                            .text_boxes = {TextBox{.id = "T1", .text = "Zeile 1\r\nZeile 2\rZeile 3"}},
+                                            .triple_texts = {TripleText{.id = "Q1", .texts = {"a", "b\r\nc", "d"}}}}});
   Export run{drawing};
+  run.platform.file_system.files[kPath] = kHeader +
+                                          RecordLine("T1", TypeTextBox, "Blatt 1", "Zeile 1\nZeile 2\nZeile 3") +
+                                          RecordLine("Q1", TypeTripleText, "Blatt 1", "a@@b\nc@@d");
+  EXPECT_EQ(run.Run(), ExitCode::Done);
+  EXPECT_TRUE(run.platform.messages.empty());
+  EXPECT_EQ(run.platform.file_system.files.size(), 1U);
+}
+
+// One kept file per title-block file: the next export that keeps one
+// replaces it, and one that keeps none leaves it.
+TEST(ExportRun, ReplacesTheKeptFileByTheNextOneItKeeps) {
+  Export run{TwoFullSheets()};
+  const std::string first = kHeader + RecordLine("T9", TypeTextBox, "Blatt 1", "erste");
+  const std::string second = kHeader + RecordLine("T9", TypeTextBox, "Blatt 1", "zweite");
+  run.platform.file_system.files[kPath] = first;
   run.Run();
-  EXPECT_EQ(run.platform.messages, (Texts{kMessage}));
-  EXPECT_TRUE(run.platform.file_system.files.empty());
-  EXPECT_EQ(run.platform.file_system.writes, 0);
-  EXPECT_TRUE(run.platform.window_log.empty());
-  EXPECT_TRUE(run.RunCalls().empty());
+  const std::string exported = run.platform.file_system.files.at(kPath);
+  Export again{TwoFullSheets()};
+  again.platform.file_system.files = {{kPath, second}, {KeptPath(kPath), first}};
+  EXPECT_EQ(again.Run(), ExitCode::EditsKept);
+  EXPECT_EQ(again.platform.file_system.files,
+            (std::map<std::string, std::string>{{kPath, exported}, {KeptPath(kPath), second}}));
+  Export quiet{TwoFullSheets()};
+  quiet.platform.file_system.files = again.platform.file_system.files;
+  EXPECT_EQ(quiet.Run(), ExitCode::Done);
+  EXPECT_EQ(quiet.platform.file_system.files, again.platform.file_system.files);
+}
+
+// The earlier file takes no harm from any failure on the way: where the copy
+// cannot be made, the new file does not replace it; where the new file
+// cannot take its place after the copy, both stay.
+TEST(ExportRun, NeverLosesTheEarlierFilesValues) {
+  const std::string earlier = kHeader + RecordLine("T9", TypeTextBox, "Blatt 1", "alt");
+  const struct {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> fail;
+    bool copy_made;
+  } failures[] = {
+      {"the copy not created", [](MemoryFileSystem& files) { files.fail_create_of = KeptPath(kPath); }, false},
+      {"the copy not put in place", [](MemoryFileSystem& files) { files.fail_commit_of = KeptPath(kPath); }, false},
+      // The new file takes 13 writes, its header and 12 records.
+      {"the copy not written", [](MemoryFileSystem& files) { files.fail_write_number = 13; }, false},
+      {"the earlier file not read again",
+       [](MemoryFileSystem& files) {
+         files.before_read = [readings = 0](MemoryFileSystem& held) mutable { held.fail_read = ++readings == 2; };
+       },
+       false},
+      {"the new file not put in place after the copy", [](MemoryFileSystem& files) { files.fail_commit_of = kPath; },
+       true},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.what);
+    Export run{TwoFullSheets()};
+    run.platform.file_system.files[kPath] = earlier;
+    failure.fail(run.platform.file_system);
+    EXPECT_EQ(run.Run(), ExitCode::FileNotWritten);
+    std::map<std::string, std::string> expected{{kPath, earlier}};
+    if (failure.copy_made) expected[KeptPath(kPath)] = earlier;
+    EXPECT_EQ(run.platform.file_system.files, expected);
+    EXPECT_TRUE(run.platform.file_system.temporaries.empty());
+    EXPECT_EQ(run.platform.messages, (Texts{kMessage}));
+  }
+}
+
+TEST(ExportRunKeptPath, NamesTheFileBesideTheTitleBlockFileWithinTheLengthOfAName) {
+  const std::string long_name(300, 'n');
+  const std::string kept_long = "D:\\Pläne\\" + std::string(232, 'n') + " (nicht übernommen).xls";
+  // 231 characters and a character of two UTF-16 units, which would pass the limit by one.
+  const std::string with_pair = "D:\\" + std::string(231, 'n') + "\xF0\xA0\xAE\xB7" + "n.xls";
+  const std::pair<std::string, std::string> cases[] = {
+      {"D:\\Pläne\\Rahmen 12.rev3.xls", "D:\\Pläne\\Rahmen 12.rev3 (nicht übernommen).xls"},
+      {"\\\\server\\Pläne\\Größe.xls", "\\\\server\\Pläne\\Größe (nicht übernommen).xls"},
+      {"D:\\Pläne\\" + long_name + ".xls", kept_long},
+      {with_pair, "D:\\" + std::string(231, 'n') + " (nicht übernommen).xls"},
+  };
+  for (const auto& [path, kept] : cases) EXPECT_EQ(KeptPath(path), kept) << path;
 }
 
 TEST(ExportRun, DiscardsAFailureLeftByTheConnection) {
@@ -632,6 +866,19 @@ TEST(ExportRun, EndsWithTheExitCodeOfItsEnd) {
        ExitCode::NoConnection},
       {"not a drawing", not_a_drawing, {}, ExitCode::NotADrawing},
       {"no path", without_path, {}, ExitCode::FileNotWritten},
+      {"a workbook at the path", TwoFullSheets(),
+       [](FakePlatform& platform) { platform.file_system.files[kPath] = kCompoundFile; }, ExitCode::Workbook},
+      {"an earlier file with a value the drawing lacks", TwoFullSheets(),
+       [](FakePlatform& platform) {
+         platform.file_system.files[kPath] = kHeader + RecordLine("T9", TypeTextBox, "Blatt 1", "alt");
+       },
+       ExitCode::EditsKept},
+      {"such a file kept and an item left out",
+       WithFault(TwoFullSheets(), Fault{.object = "textbox:Blatt 1/T1", .call = "get 16487"}),
+       [](FakePlatform& platform) {
+         platform.file_system.files[kPath] = kHeader + RecordLine("T9", TypeTextBox, "Blatt 1", "alt");
+       },
+       ExitCode::EditsKept},
       {"the file not put in place", TwoFullSheets(),
        [](FakePlatform& platform) { platform.file_system.fail_commit = true; }, ExitCode::FileNotWritten},
       {"connection lost",

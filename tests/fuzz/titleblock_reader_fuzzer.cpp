@@ -1,10 +1,11 @@
 // Any bytes as a title-block file, in any encoding, separator and quoting;
-// a workbook's signature is refused at the opening.
+// a workbook's signature and a file that is no text are refused at the opening.
 // Both passes of the import, reading until the end, must end, each read at a
 // later line than the one before, and find the same records unreadable;
 // whatever a read accepts must come back the same from a file the writer
 // writes of it.
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "common/titleblock/titleblock_file.h"
@@ -45,11 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.files[kPath] = std::string(reinterpret_cast<const char*>(data), size);
   TitleBlockReader reader(files);
 
-  // A workbook's signature is refused as a whole, and named.
+  // A workbook's signature is refused as a whole, and named; so is a file
+  // that is no text, which only a NUL byte makes.
   try {
     reader.Open(kPath);
   } catch (const Failure& failure) {
-    if (failure.number != errors::kInvalidFileFormat || reader.OpenedWorkbook() == Workbook::None) std::abort();
+    if (failure.number != errors::kInvalidFileFormat) std::abort();
+    if (reader.OpenedWorkbook() == Workbook::None && !reader.OpenedNoText()) std::abort();
+    if (reader.OpenedNoText() && std::memchr(data, 0, size) == nullptr) std::abort();
     return 0;
   }
   std::string scratch;

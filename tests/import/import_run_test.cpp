@@ -16,6 +16,7 @@ using pranmor::ChangedFileMessage;
 using pranmor::ConnectionLostMessage;
 using pranmor::KeptValuesMessage;
 using pranmor::LineMessage;
+using pranmor::NoTextMessage;
 using pranmor::OpenMessage;
 using pranmor::PassedOver;
 using pranmor::PassedOverMessage;
@@ -255,6 +256,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {WorkbookMessage(kPath, "eine Excel-Arbeitsmappe (Excel 97-2003)")},
                 WindowEnd::None,
                 kUnchanged},
+        RunCase{"NulBytesAtThePath", std::string(4096, '\0'), {NoTextMessage(kPath)}, WindowEnd::None, kUnchanged},
+        RunCase{"RecordsWithNulBytesAfterThem",
+                kHeader + kS1 + kS2 + std::string(64, '\0'),
+                {NoTextMessage(kPath)},
+                WindowEnd::None,
+                kUnchanged},
         RunCase{"AnHtmlTableAtThePath",
                 "<html><body><table><tr><td>S1</td></tr></table>",
                 {WorkbookMessage(kPath, "eine HTML-Tabelle (Webseite)")},
@@ -341,12 +348,16 @@ INSTANTIATE_TEST_SUITE_P(
     NameOf<RunCase>);
 
 TEST(ImportRun, ReadsNoFileWithoutATitleBlockPath) {
-  cadsim::Drawing drawing = TwoSheets();
-  drawing.full_name.clear();
-  Import import(std::move(drawing), kHeader + kS1);
-  import.platform.file_system.files[".xls"] = kHeader + kS1;
-  import.Run();
-  EXPECT_EQ(import.platform.readings.readings, 0);
+  for (const std::string full_name : {"", "Zeichnung1", "Zeichnung1.dft"}) {
+    SCOPED_TRACE(full_name);
+    cadsim::Drawing drawing = TwoSheets();
+    drawing.full_name = full_name;
+    Import import(std::move(drawing), kHeader + kS1);
+    import.platform.file_system.files[TitleBlockPath(full_name)] = kHeader + kS1;
+    import.Run();
+    EXPECT_EQ(import.platform.messages, Texts{std::string{pranmor::kNoPathMessage}});
+    EXPECT_EQ(import.platform.readings.readings, 0);
+  }
 }
 
 // A value the drawing refuses is reported, naming its record: at the next
@@ -732,6 +743,7 @@ TEST(ImportRun, EndsWithTheExitCodeOfItsEnd) {
       {"not a drawing", not_a_drawing, kHeader + kS1, {}, ExitCode::NotADrawing},
       {"no file", TwoSheets(), std::nullopt, {}, ExitCode::FileNotOpened},
       {"a workbook", TwoSheets(), std::string{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"} + kS1, {}, ExitCode::Workbook},
+      {"no text", TwoSheets(), std::string(100, '\0'), {}, ExitCode::NotText},
       {"a line not read",
        TwoSheets(),
        kHeader + kS1 + "\"S2\",zwei,\"Blatt 2\",\"Zwei\"\r\n",

@@ -181,7 +181,7 @@ TEST(RecordWrite, AFailureOnAKeptObjectLooksTheSheetUpAgain) {
 // second record on a kept sheet looks the sheet up afresh once; every record
 // after it costs its one lookup, no more than a record that is written
 // (lookup, read, conversion, write), and not a sheet's lookup on top.
-TEST(ImportChanges, RecordsWhoseIdsTheSheetLacksCostOneLookupEach) {
+TEST(RecordWrite, RecordsWhoseIdsTheSheetLacksCostOneLookupEach) {
   constexpr int kRecords = 20;
   const struct {
     const char* name;

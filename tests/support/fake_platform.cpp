@@ -20,7 +20,7 @@ class MemoryOutputFile : public OutputFile {
   }
   void Rewrite(std::string_view bytes) override { files_.temporaries[target_] = std::string{bytes}; }
   void Commit() override {
-    if (files_.fail_commit) Fail(errors::kFileWriteFailed, "cannot replace");
+    if (files_.fail_commit || target_ == files_.fail_commit_of) Fail(errors::kFileWriteFailed, "cannot replace");
     files_.files[target_] = files_.temporaries[target_];
   }
 
@@ -38,13 +38,15 @@ std::string Number(float value) {
 }  // namespace
 
 std::unique_ptr<OutputFile> MemoryFileSystem::CreateReplacement(const std::string& target) {
-  if (fail_create) Fail(errors::kPathNotFound, "folder not writable");
+  if (fail_create || target == fail_create_of) Fail(errors::kPathNotFound, "folder not writable");
   return std::make_unique<MemoryOutputFile>(*this, target);
 }
 
 std::string MemoryFileSystem::ReadAll(const std::string& path) {
+  if (before_read) before_read(*this);
   auto found = files.find(path);
-  if (fail_read || found == files.end()) Fail(errors::kFileNotFound, "file not found");
+  if (fail_read) Fail(errors::kFileReadFailed, "cannot read");
+  if (found == files.end()) Fail(errors::kFileNotFound, "file not found");
   return found->second;
 }
 

@@ -20,7 +20,11 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> files;
   std::map<std::string, std::string> temporaries;  // replacements not yet committed
   bool fail_create = false;
+  std::string fail_create_of;  // the one target whose replacement cannot be created
   bool fail_commit = false;
+  std::string fail_commit_of;  // the one target that cannot be replaced
+  // Called before each ReadAll, as another program's save between two readings.
+  std::function<void(MemoryFileSystem&)> before_read;
   bool fail_read = false;
   std::optional<int> fail_write_number;  // the n-th Write (from 0) fails
   int writes = 0;

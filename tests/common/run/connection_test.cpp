@@ -126,7 +126,7 @@ void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
 class ConnectionWithoutPath : public testing::TestWithParam<NameCase> {};
 
-TEST_P(ConnectionWithoutPath, AFullNameThatIsUnreadableOrEmptyGivesNoPath) {
+TEST_P(ConnectionWithoutPath, AFullNameThatIsUnreadableOrNoAbsolutePathGivesNoPath) {
   cadsim::Drawing drawing = DrawingNamed(GetParam().full_name);
   drawing.faults = GetParam().faults;
   Opening opening{drawing};
@@ -138,7 +138,14 @@ TEST_P(ConnectionWithoutPath, AFullNameThatIsUnreadableOrEmptyGivesNoPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectionWithoutPath,
-    testing::Values(NameCase{"Empty", {}, "", false},
+    testing::Values(NameCase{"Empty", {}, "", false}, NameCase{"BareName", {}, "Zeichnung1", false},
+                    NameCase{"BareNameWithExtension", {}, "Zeichnung1.dft", false},
+                    NameCase{"InAFolderOfTheCurrentOne", {}, "Pläne\\Rahmen.dft", false},
+                    NameCase{"AtTheRootOfTheCurrentDrive", {}, "\\Pläne\\Rahmen.dft", false},
+                    NameCase{"InTheCurrentFolderOfADrive", {}, "D:Rahmen.dft", false},
+                    NameCase{"ADriveAlone", {}, "D:\\", false},
+                    NameCase{"AServerWithoutAShare", {}, "\\\\server\\Rahmen.dft", false},
+                    NameCase{"AShareWithoutAFile", {}, "\\\\server\\share\\", false},
                     NameCase{"Unreadable", {cadsim::Fault{.object = "document", .call = "get 9"}}, "D:\\a.dft", true},
                     NameCase{
                         "NoDocument", {cadsim::Fault{.object = "application", .call = "get 2"}}, "D:\\a.dft", true},
@@ -159,9 +166,12 @@ TEST(ConnectionTitleBlockPath, ReplacesTheExtensionOfTheFileName) {
       {"C:/x.y/a", "C:/x.y/a.xls"},
       {"D:\\Plans\\name.", "D:\\Plans\\name.xls"},
       {"D:\\Pläne\\Größe.dft", "D:\\Pläne\\Größe.xls"},
+      {"\\\\server\\Pläne\\Rahmen.dft", "\\\\server\\Pläne\\Rahmen.xls"},
+      {"\\\\?\\D:\\Pläne\\Rahmen.dft", "\\\\?\\D:\\Pläne\\Rahmen.xls"},
   };
   for (const auto& [full_name, path] : cases) {
     EXPECT_EQ(TitleBlockPath(full_name), path) << full_name;
+    if (full_name == "Frame") continue;  // no absolute path: the connection gives none (ConnectionWithoutPath)
     Opening opening{DrawingNamed(full_name)};
     opening.Open();
     EXPECT_EQ(opening.connection.title_block_path, path) << full_name;

@@ -646,6 +646,83 @@ INSTANTIATE_TEST_SUITE_P(
         WorkbookCase{"a file of zero bytes", "", Workbook::None}),
     CaseName<WorkbookCase>);
 
+// A file that holds NUL bytes is no text in the code page nor in UTF-8: it
+// is refused as no text, unless UTF-16 of one byte order reads it as text
+// without a byte order mark, and is then read so.
+struct NulCase {
+  const char* what;
+  std::string bytes;
+  std::optional<std::vector<TitleBlockRecord>> records;  // nothing: no text
+};
+
+void PrintTo(const NulCase& c, std::ostream* out) { *out << c.what; }
+
+class TitleBlockFileWithNulBytes : public testing::TestWithParam<NulCase> {};
+
+TEST_P(TitleBlockFileWithNulBytes, IsRefusedAsNoTextUnlessUtf16ReadsIt) {
+  const NulCase& c = GetParam();
+  MemoryFileSystem files = FileHolding(c.bytes);
+  TitleBlockReader reader(files);
+  if (c.records) {
+    EXPECT_EQ(ReadBack(files, kPath), *c.records);
+    reader.Open(kPath);
+    EXPECT_FALSE(reader.OpenedNoText());
+    return;
+  }
+  EXPECT_EQ(FailureNumber([&] { reader.Open(kPath); }), errors::kInvalidFileFormat);
+  EXPECT_TRUE(reader.OpenedNoText());
+  EXPECT_EQ(reader.OpenedWorkbook(), Workbook::None);
+  EXPECT_EQ(FailureNumber([&] { reader.AtEnd(); }), errors::kBadFileMode) << "nothing of it is read";
+  files.files[kPath] = std::string{kHeader} + kT1Line;
+  reader.Open(kPath);
+  EXPECT_FALSE(reader.OpenedNoText());
+}
+
+std::string WithoutMark(const std::string& utf16) { return utf16.substr(2); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TitleBlockFileWithNulBytes,
+    testing::Values(
+        NulCase{"NUL bytes alone", std::string(4096, '\0'), std::nullopt},
+        NulCase{"one NUL byte", std::string(1, '\0'), std::nullopt},
+        NulCase{"a record with a NUL byte in its value",
+                std::string{kHeader} + std::string{"\"T1\",1,\"S\",\"a\0b\"\r\n", 17}, std::nullopt},
+        NulCase{"a file cut off in the middle of a copy: text, then NUL bytes",
+                std::string{kHeader} + kT1Line + "\r\n" + std::string(1000, '\0'), std::nullopt},
+        NulCase{"an odd number of bytes", std::string{"T\0\r\0\n", 5}, std::nullopt},
+        NulCase{"UTF-16 little endian without its mark",
+                WithoutMark(Utf16(std::string{kHeader} + "\"T1\",1,\"S\",\"geh\xC3\xA4rtet \xF0\xA0\xAE\xB7\"\r\n")),
+                std::vector<TitleBlockRecord>{{"T1", 1, "S", "geh\xC3\xA4rtet \xF0\xA0\xAE\xB7"}}},
+        NulCase{"UTF-16 big endian without its mark",
+                WithoutMark(Utf16(std::string{kHeader} + "\"T1\",1,\"S\",\"Ma\xC3\x9F\"\r\n", true)),
+                std::vector<TitleBlockRecord>{{"T1", 1, "S", "Ma\xC3\x9F"}}},
+        NulCase{"UTF-8 behind its byte order mark with a NUL byte",
+                std::string{"\xEF\xBB\xBF"} + kHeader + std::string{"\"T1\",1,\"S\",\"a\0\"\r\n", 15}, std::nullopt},
+        NulCase{"UTF-16 behind its byte order mark with a NUL character",
+                Utf16(std::string{kHeader} + "\"T1\",1,\"S\",\"a") + std::string(2, '\0') + Utf16("\"\r\n").substr(2),
+                std::nullopt},
+        NulCase{"UTF-16 whose text holds a NUL character",
+                WithoutMark(Utf16("\"T1\",1,\"S\",\"a")) + std::string(2, '\0'), std::nullopt}),
+    CaseName<NulCase>);
+
+TEST(TitleBlockReader, HandsOverTheTextItReadOnClosing) {
+  MemoryFileSystem files = FileHolding(std::string{kByteOrderMark} + kHeader + kT1Line);
+  TitleBlockReader reader(files);
+  reader.Open(kPath);
+  EXPECT_EQ(reader.CloseTakingText(), std::string{kHeader} + kT1Line);
+  EXPECT_EQ(FailureNumber([&] { reader.AtEnd(); }), errors::kBadFileMode);
+  EXPECT_EQ(reader.OpenedText(), "");
+}
+
+// The layout is judged on the first bytes of each field: a long field
+// around them changes nothing of how the file is read.
+TEST(TitleBlockReader, ReadsAFileWithFieldsFarLongerThanTheLayoutLooksAt) {
+  const std::string long_text(100000, 'x');
+  MemoryFileSystem files = FileHolding("\"" + long_text + R"(";"Type";"Sheetname";"Value";")" + long_text +
+                                       "\"\r\nT1;2004510816;B;" + long_text + ";" + long_text + "\r\n");
+  EXPECT_EQ(ReadBack(files, kPath), (std::vector<TitleBlockRecord>{{"T1", TypeTextBox, "B", long_text}}));
+}
+
 struct FaultCase {
   const char* what;
   std::string file;
@@ -789,6 +866,12 @@ const std::vector<EncodingCase> kEncodingCases = {
     {"Polish", {"Łódź, Śruba M8×20, Wałek ⌀40", "Zatwierdził: Żaneta Wójcik"}},
     {"Czech", {"Český Krumlov, Šroub M8×20", "Schválil: Jiří Dvořák, Měřítko 1:5", "Hřídel ⌀40 – Povrch Ra 0,8"}},
     {"Czech in the code page alone", {"Šroub M8×20, Žlutý"}},
+    {"a Chinese character of Extension B beside another", {"𠮷田 H."}},
+    {"a Chinese character of Extension B alone among Latin letters", {"Fischwerk 𩸽 Hakodate"}},
+    {"Extension B beside umlauts in another record", {"Gebäude Süd", "𠮷野家 Köln"}},
+    {"emoji", {"Prüfung ✓ 🙂", "Abnahme 👍"}},
+    {"ó and three ellipses, a character of no block as UTF-8", {"Informació………"}, true},
+    {"ò and three ellipses, so too", {"Però………"}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, TitleBlockFileWithoutMark, testing::ValuesIn(kEncodingCases), CaseName<EncodingCase>);

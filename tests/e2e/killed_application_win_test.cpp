@@ -78,8 +78,10 @@ Scene KilledAt(const Scene& scene, std::size_t call) {
 
 TEST(KilledApplication, AtEveryKindOfCallOfAnExportStopsWithTheEarlierFileByteForByte) {
   const Scene scene{.drawing = TwoSheets(), .title_block = kEarlierFile};
+  // The earlier file holds a value the drawing does not: a run to its end
+  // keeps it beside the new file, a run the kill stops leaves it in place.
   const Outcome clean = RunProgram(kZelvik, scene);
-  ASSERT_EQ(clean.message_boxes, std::vector<MessageBoxSeen>{});
+  ASSERT_EQ(clean.exit_code, 16U);
   std::set<std::string> kinds;
   for (const std::size_t at : KillMoments(clean.calls)) {
     SCOPED_TRACE("killed in call " + std::to_string(at) + ": " + clean.calls[at]);

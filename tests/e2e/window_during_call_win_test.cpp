@@ -94,8 +94,8 @@ void CloseAsTheUserDoes(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CL
 
 TEST(WindowDuringCall, AnswersWithinASecondThroughoutAHeldCall) {
   WhileHeld seen;
-  const Outcome outcome = HeldAt(kZelvik, {.drawing = TwoSmallSheets(), .title_block = kEarlierFile},
-                                 "textbox:Blatt 1/T2 get 31", 4000, 3000, L"Drimlok", {}, seen);
+  const Outcome outcome =
+      HeldAt(kZelvik, {.drawing = TwoSmallSheets()}, "textbox:Blatt 1/T2 get 31", 4000, 3000, L"Drimlok", {}, seen);
   EXPECT_GT(seen.asked, 10);
   EXPECT_LT(seen.slowest_answer_ms, 1000U) << "the window did not answer while the call waited";
   EXPECT_EQ(outcome.message_boxes, std::vector<MessageBoxSeen>{});
@@ -152,7 +152,7 @@ void TypeKeys(HWND window) {
 TEST(WindowDuringCall, KeysTypedDuringAHeldCallDoNotAnswerTheMessageThatFollows) {
   cadsim::Drawing drawing = TwoSmallSheets();
   drawing.faults.push_back(cadsim::Fault{.object = "textbox:Blatt 1/T2", .call = "get 31"});
-  Scene scene{.drawing = drawing, .title_block = kEarlierFile};
+  Scene scene{.drawing = drawing};
   scene.answer_boxes_after = std::chrono::seconds{5};
   WhileHeld seen;
   const Outcome outcome = HeldAt(kZelvik, scene, "textbox:Blatt 1/T1 get 31", 1500, 200, L"Drimlok", TypeKeys, seen);

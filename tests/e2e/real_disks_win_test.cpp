@@ -211,22 +211,30 @@ struct WorkbookSave {
   std::string kind;  // as the message names it
 };
 
+const WorkbookSave kExcelSaves[] = {
+    {"xls:MS Excel 97", "xls", "eine Excel-Arbeitsmappe (Excel 97-2003)"},
+    {"xlsx:Calc MS Excel 2007 XML", "xlsx", "eine Excel-Arbeitsmappe (.xlsx)"},
+};
+
+// The exported file with one value edited, saved by Calc as `save` in a folder of the case `name`.
+std::string EditedWorkbook(const std::string& name, std::string exported, const WorkbookSave& save) {
+  exported.replace(exported.find("Rahmen 2"), 8, "Rahmen zwei");
+  return ConvertedByCalc(name + "-" + save.extension, exported, save.convert_to, save.extension);
+}
+
 TEST(RealDisks, AWorkbookSavedUnderTheTitleBlockFilesNameIsNamedAndNothingApplied) {
   const cadsim::Drawing drawing = DrawingFile("three_sheets.json");
   const Outcome exported = RunProgram(kZelvik, {.drawing = drawing});
   ASSERT_TRUE(exported.title_block);
   const WorkbookSave saves[] = {
-      {"xls:MS Excel 97", "xls", "eine Excel-Arbeitsmappe (Excel 97-2003)"},
-      {"xlsx:Calc MS Excel 2007 XML", "xlsx", "eine Excel-Arbeitsmappe (.xlsx)"},
+      kExcelSaves[0],
+      kExcelSaves[1],
       {"ods", "ods", "eine OpenDocument-Tabelle (.ods)"},
       {"html:XHTML Calc File:UTF8", "html", "eine HTML-Tabelle (Webseite)"},
   };
   for (const WorkbookSave& save : saves) {
     SCOPED_TRACE(save.extension);
-    std::string edited = *exported.title_block;
-    edited.replace(edited.find("Rahmen 2"), 8, "Rahmen zwei");
-    const std::string workbook =
-        ConvertedByCalc(std::string{"workbook-"} + save.extension, edited, save.convert_to, save.extension);
+    const std::string workbook = EditedWorkbook("workbook", *exported.title_block, save);
     const Outcome outcome = RunProgram(kPranmor, {.drawing = drawing, .title_block = workbook});
     EXPECT_EQ(outcome.message_boxes,
               (std::vector<MessageBoxSeen>{OkBox(
@@ -244,16 +252,9 @@ TEST(RealDisks, AWorkbookSavedUnderTheTitleBlockFilesNameIsLeftAsItIsByAnExport)
   const cadsim::Drawing drawing = DrawingFile("three_sheets.json");
   const Outcome exported = RunProgram(kZelvik, {.drawing = drawing});
   ASSERT_TRUE(exported.title_block);
-  const WorkbookSave saves[] = {
-      {"xls:MS Excel 97", "xls", "eine Excel-Arbeitsmappe (Excel 97-2003)"},
-      {"xlsx:Calc MS Excel 2007 XML", "xlsx", "eine Excel-Arbeitsmappe (.xlsx)"},
-  };
-  for (const WorkbookSave& save : saves) {
+  for (const WorkbookSave& save : kExcelSaves) {
     SCOPED_TRACE(save.extension);
-    std::string edited = *exported.title_block;
-    edited.replace(edited.find("Rahmen 2"), 8, "Rahmen zwei");
-    const std::string workbook =
-        ConvertedByCalc(std::string{"export-over-"} + save.extension, edited, save.convert_to, save.extension);
+    const std::string workbook = EditedWorkbook("export-over", *exported.title_block, save);
     const Outcome outcome = RunProgram(kZelvik, {.drawing = drawing, .title_block = workbook});
     EXPECT_EQ(
         outcome.message_boxes,
